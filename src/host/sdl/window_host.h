@@ -1,0 +1,65 @@
+// The window host: emag in an SDL2 window, in real time.
+//
+// The machine calls the host at every frame boundary. There the host hands over the keys the
+// user typed, sleeps until the wall clock reaches the frame's deadline (waiting on the window's
+// events, so a program that polls the retrace or the keyboard costs no CPU) and presents the
+// newest finished frame when it differs from the one on screen.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "src/pc/config.h"
+#include "src/pc/machine.h"
+
+namespace host::sdl {
+
+// How emulated time follows the host.
+enum class Pace {
+  kReal,     // 70.0866 frames a second on the host's monotonic clock
+  kDisplay,  // one emulated frame per display refresh (even scrolling at 60/70 of the speed)
+};
+
+// The picture shape.
+enum class Aspect {
+  k4By3,  // the monitor's 4:3 picture: 720x400 shown as 960x720 would be
+  kOff,   // square pixels
+};
+
+// How the picture is scaled to the window.
+enum class Scale {
+  kSharp,    // the largest whole factor that fits, then smoothly to the window
+  kInteger,  // whole factors only, black borders
+  kSmooth,   // plain bilinear
+};
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct WindowOptions {
+  Pace pace = Pace::kReal;
+  Aspect aspect = Aspect::k4By3;
+  Scale scale = Scale::kSharp;
+  // The window's size in desktop units; unset: the largest size that fits about 90 % of the
+  // desktop.
+  std::optional<WindowSize> size;
+  bool fullscreen = false;
+  // Where Ctrl+F5 writes its screenshots.
+  std::filesystem::path shots_dir = ".";
+  // Deliver a 101-key keyboard's words (the cursor block's E0h words included) instead of the
+  // numeric keypad's words for every cursor key.
+  bool enhanced_keys = false;
+};
+
+// Opens the window, runs `program` on a machine made from `config` and returns emag's exit
+// status: the program's own, 0 when the user closed the window, 130/143 on SIGINT/SIGTERM, 1
+// when there is no display (after a one-line message on standard error naming --headless).
+// When the program ends by itself, the window keeps its final screen until a key or close, and
+// the final screen goes to standard output as the headless host writes it.
+int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,
+              const WindowOptions& options);
+
+}  // namespace host::sdl
