@@ -79,6 +79,8 @@ class Machine {
   void CtrlBreak();
   bool program_running() const { return running_; }
   std::optional<int> exit_code() const { return exit_code_; }
+  // How many DAC block writes (int 10h AX=1012h) the machine has served, for tests of fades.
+  uint64_t dac_block_writes() const { return dac_block_writes_; }
 
   // Interrupt vectors that hold a host function (nullptr: the BIOS's IRET).
   InterruptHandler vector(uint8_t number) const { return vectors_[number]; }
@@ -103,6 +105,7 @@ class Machine {
   };
   void Cost(uint64_t dots);
   void Int10(Regs& regs);
+  void PaletteService(Regs& regs);  // int 10h AH=10h
   void Int15(Regs& regs);
   void Int16(Regs& regs);
   void Int21(Regs& regs);
@@ -125,6 +128,7 @@ class Machine {
   std::array<InterruptHandler, 256> vectors_{};
   std::array<InterruptHandler, 256> saved_vectors_{};
   uint64_t now_dots_ = 0;
+  uint64_t dac_block_writes_ = 0;
   LastCall last_call_;
   bool interrupts_enabled_ = true;
   bool running_ = false;
