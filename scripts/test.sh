@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds emag with warnings as errors and runs every test; the last lines are CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh build -DEMAG_WERROR=ON
+cd build
+ctest --output-on-failure -j"$(nproc)" --timeout 600
