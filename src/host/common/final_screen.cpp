@@ -1,0 +1,133 @@
+#include "src/host/common/final_screen.h"
+
+#include <unistd.h>
+
+#include "src/pc/cp437.h"
+#include "src/pc/scanout.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint16_t kTextWindowMask = static_cast<uint16_t>(pc::kTextWindowBytes - 1);
+
+// The DAC entry that colour `index` (0-15) of an attribute byte shows, through the colour plane
+// enable mask, the attribute palette and the colour select register.
+uint8_t DacIndex(const pc::VgaAdapter& vga, uint8_t index) {
+  const auto& ar = vga.attribute_registers();
+  const uint8_t palette = ar[index & ar[pc::attr::kColorPlaneEnable] & 0x0F];
+  const uint8_t select = ar[pc::attr::kColorSelect];
+  uint8_t entry = palette & 0x3F;
+  if ((ar[pc::attr::kModeControl] & 0x80) != 0) {
+    entry = static_cast<uint8_t>((palette & 0x0F) | ((select & 0x03) << 4));
+  }
+  return static_cast<uint8_t>(entry | ((select & 0x0C) << 4));
+}
+
+void AppendRgb(const pc::VgaAdapter& vga, uint8_t index, std::string& out) {
+  const pc::DacEntry& dac = vga.dac()[DacIndex(vga, index)];
+  out += std::to_string(pc::Widen6To8(dac.red & 0x3F)) + ';' +
+         std::to_string(pc::Widen6To8(dac.green & 0x3F)) + ';' +
+         std::to_string(pc::Widen6To8(dac.blue & 0x3F));
+}
+
+void AppendCharacter(uint8_t character, std::string& out) {
+  const char32_t code_point = pc::Cp437ToUnicode(character);
+  // Cells the font shows blank (00h and the control range a terminal would act on) print as
+  // spaces.
+  AppendUtf8(code_point < 0x20 || code_point == 0x7F ? U' ' : code_point, out);
+}
+
+}  // namespace
+
+void AppendUtf8(char32_t code_point, std::string& out) {
+  const auto cp = static_cast<uint32_t>(code_point);
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+ScreenCells DisplayedCells(const pc::Machine& machine) {
+  ScreenCells cells{};
+  const pc::VgaAdapter& vga = machine.vga();
+  if (vga.graphics_mode() || !vga.screen_enabled()) return cells;
+  const auto& crtc = vga.crtc_registers();
+  const auto& text = machine.memory().text();
+  const int char_height = (crtc[pc::crtc::kMaximumScanLine] & 0x1F) + 1;
+  const int pitch_bytes = crtc[pc::crtc::kOffset] * 4;
+  const int line_compare = vga.line_compare();
+  const int preset = vga.latched().preset_row_scan & 0x1F;
+  const int start_bytes = vga.latched().start_address * 2;
+  for (int row = 0; row < kFinalScreenRows; ++row) {
+    // The text row that fills most of this row's scan lines: the one under its middle line
+    // (with a preset row scan of 8 the upper one still has half).
+    const int line = row * char_height + char_height / 2 - 1;
+    if (line >= static_cast<int>(pc::kDisplayedLines)) break;
+    int row_bytes = 0;
+    if (line > line_compare) {
+      row_bytes = (line - line_compare - 1) / char_height * pitch_bytes;
+    } else {
+      row_bytes = start_bytes + (line + preset) / char_height * pitch_bytes;
+    }
+    for (int column = 0; column < kFinalScreenColumns; ++column) {
+      const auto at = static_cast<uint16_t>(row_bytes + column * 2);
+      ScreenCell& cell = cells[row * kFinalScreenColumns + column];
+      cell.character = text[at & kTextWindowMask];
+      cell.attribute = text[static_cast<uint16_t>(at + 1) & kTextWindowMask];
+    }
+  }
+  return cells;
+}
+
+std::string FinalScreenText(const pc::Machine& machine, bool ansi_colours) {
+  const ScreenCells cells = DisplayedCells(machine);
+  const pc::VgaAdapter& vga = machine.vga();
+  const bool blink = vga.blink_enabled();
+  std::string out;
+  for (int row = 0; row < kFinalScreenRows; ++row) {
+    const ScreenCell* line = &cells[row * kFinalScreenColumns];
+    int length = kFinalScreenColumns;
+    if (!ansi_colours) {
+      while (length > 0 && (line[length - 1].character == 0x00 ||
+                            line[length - 1].character == 0x20 ||
+                            line[length - 1].character == 0xFF)) {
+        --length;
+      }
+    }
+    int previous_attribute = -1;
+    for (int column = 0; column < length; ++column) {
+      const ScreenCell& cell = line[column];
+      if (ansi_colours && cell.attribute != previous_attribute) {
+        previous_attribute = cell.attribute;
+        const bool blinking = blink && (cell.attribute & 0x80) != 0;
+        const auto background =
+            static_cast<uint8_t>(blink ? (cell.attribute >> 4) & 0x07 : cell.attribute >> 4);
+        out += blinking ? "\x1b[0;5;38;2;" : "\x1b[0;38;2;";
+        AppendRgb(vga, cell.attribute & 0x0F, out);
+        out += ";48;2;";
+        AppendRgb(vga, background, out);
+        out += 'm';
+      }
+      AppendCharacter(cell.character, out);
+    }
+    if (ansi_colours) out += "\x1b[0m";
+    out += '\n';
+  }
+  return out;
+}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+}  // namespace host
