@@ -1,8 +1,8 @@
 // Console text output: the text output of a Pascal run time's screen unit.
 //
 // It writes straight into screen memory at the hardware cursor, in its text attribute, and
-// moves the cursor; a line break goes to column 1 of the next row and scrolls the screen up at
-// the bottom. It is not DOS standard output and cannot be redirected.
+// moves the cursor; a line break goes to column 1 of the next row and scrolls the 80x25 screen
+// up at the bottom. It is not DOS standard output and cannot be redirected.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,12 @@ class Console {
 
  private:
   void Put(uint8_t ch);
+  void NextRow();
   Machine& machine_;
   uint8_t text_attribute_ = 0x07;
+  // The cursor while a write call runs, from 0; the BIOS holds it between calls.
+  uint8_t row_ = 0;
+  uint8_t column_ = 0;
 };
 
 }  // namespace pc

@@ -28,7 +28,7 @@ inline constexpr uint16_t kInvalidAccessCode = 0x0C;
 
 struct DosResult {
   bool ok = false;
-  uint16_t value = 0;  // the handle, count or error code (AX)
+  uint16_t value = 0;     // the handle, count or error code (AX)
   uint32_t position = 0;  // DX:AX of a seek
 };
 
@@ -39,10 +39,10 @@ class Dos {
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
-  DosResult Open(const std::string& name, uint8_t open_mode);  // int 21h AH=3Dh
-  DosResult Read(uint16_t handle, void* buffer, uint16_t count);  // int 21h AH=3Fh
+  DosResult Open(const std::string& name, uint8_t open_mode);        // int 21h AH=3Dh
+  DosResult Read(uint16_t handle, void* buffer, uint16_t count);     // int 21h AH=3Fh
   DosResult Seek(uint16_t handle, uint8_t method, uint32_t offset);  // int 21h AH=42h
-  DosResult Close(uint16_t handle);  // int 21h AH=3Eh
+  DosResult Close(uint16_t handle);                                  // int 21h AH=3Eh
   void CloseAll();  // at termination, as DOS closes a process's files
 
   int open_count() const { return static_cast<int>(files_.size()); }

@@ -1,0 +1,170 @@
+// DOS file handles over the host directory that stands for the DOS current directory.
+//
+// Every host file is opened read-only whatever the access code asked for: the write access a
+// program requests is only checked against the read-only attribute, as DOS would check it, and
+// emag never writes. The file pointer is kept here, not in the host descriptor, so that a seek
+// can hold any 32-bit value, as a DOS file pointer can.
+#include "src/pc/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+// Handles 0-4 are the standard devices a DOS process inherits; its handle table has 20 slots.
+constexpr uint16_t kFirstHandle = 5;
+constexpr uint16_t kHandleSlots = 20;
+
+constexpr uint8_t kAccessRead = 0;
+constexpr uint8_t kAccessWrite = 1;
+constexpr uint8_t kAccessReadWrite = 2;
+constexpr uint8_t kSharingDenyNone = 4;
+
+constexpr uint16_t kInvalidMethod = 0x01;  // int 21h AH=42h with AL above 2
+
+DosResult Fail(uint16_t error) {
+  return DosResult{false, error, 0};
+}
+
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// A name that reaches outside the current directory: a path, a parent reference or a drive.
+bool NamesAnotherDirectory(const std::string& name) {
+  return name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos;
+}
+
+}  // namespace
+
+Dos::Dos(std::filesystem::path current_directory) : directory_(std::move(current_directory)) {}
+
+Dos::~Dos() {
+  CloseAll();
+}
+
+DosResult Dos::Open(const std::string& name, uint8_t open_mode) {
+  const uint8_t access = open_mode & 0x07;
+  const uint8_t sharing = (open_mode >> 4) & 0x07;
+  if (access > kAccessReadWrite || sharing > kSharingDenyNone) {
+    return Fail(dos_error::kInvalidAccessCode);
+  }
+  // DOS takes a slot in the process's handle table before it looks for the file.
+  uint16_t handle = kFirstHandle;
+  while (handle < kHandleSlots && files_.count(handle) != 0) ++handle;
+  if (handle == kHandleSlots) return Fail(dos_error::kTooManyOpenFiles);
+  if (NamesAnotherDirectory(name)) return Fail(dos_error::kPathNotFound);
+  if (name.empty()) return Fail(dos_error::kFileNotFound);
+
+  // DOS names have no case: MISC.DAT and misc.dat are one file. Should the host directory hold
+  // several spellings, the exact one wins, else the first in byte order, so every run picks
+  // the same file.
+  std::error_code error;
+  std::filesystem::directory_iterator entries(directory_, error);
+  if (error) return Fail(dos_error::kPathNotFound);
+  std::vector<std::string> matches;
+  for (const auto& entry : entries) {
+    std::string entry_name = entry.path().filename().string();
+    if (SameIgnoringCase(entry_name, name)) matches.push_back(std::move(entry_name));
+  }
+  if (matches.empty()) return Fail(dos_error::kFileNotFound);
+  std::sort(matches.begin(), matches.end());
+  const auto exact = std::find(matches.begin(), matches.end(), name);
+  const std::filesystem::path path = directory_ / (exact != matches.end() ? *exact : matches[0]);
+
+  // Look before opening: opening a FIFO could block, and opening a device could act on it.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return Fail(dos_error::kFileNotFound);
+  if (!S_ISREG(info.st_mode)) return Fail(dos_error::kAccessDenied);
+  if ((info.st_mode & S_IWUSR) == 0 && access != kAccessRead) {
+    return Fail(dos_error::kAccessDenied);  // the read-only attribute
+  }
+  // The entry may have been replaced since the look: open without blocking and look again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Fail(dos_error::kFileNotFound);
+    if (errno == EMFILE || errno == ENFILE) return Fail(dos_error::kTooManyOpenFiles);
+    return Fail(dos_error::kAccessDenied);
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Fail(dos_error::kAccessDenied);
+  }
+  files_[handle] = OpenFile{fd, access, 0};
+  return DosResult{true, handle, 0};
+}
+
+DosResult Dos::Read(uint16_t handle, void* buffer, uint16_t count) {
+  const auto it = files_.find(handle);
+  if (it == files_.end()) return Fail(dos_error::kInvalidHandle);
+  OpenFile& file = it->second;
+  if (file.access == kAccessWrite) return Fail(dos_error::kAccessDenied);
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  uint16_t done = 0;
+  while (done < count) {
+    // A position past the end, including one that a seek left "before the start" (a large
+    // unsigned value), reads nothing.
+    const ssize_t got =
+        ::pread(file.fd, out + done, count - done, static_cast<off_t>(file.position) + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail(dos_error::kAccessDenied);
+    if (got == 0) break;
+    done = static_cast<uint16_t>(done + got);
+  }
+  file.position += done;
+  return DosResult{true, done, 0};
+}
+
+DosResult Dos::Seek(uint16_t handle, uint8_t method, uint32_t offset) {
+  const auto it = files_.find(handle);
+  if (it == files_.end()) return Fail(dos_error::kInvalidHandle);
+  OpenFile& file = it->second;
+  uint32_t base = 0;
+  switch (method) {
+    case 0:
+      break;
+    case 1:
+      base = file.position;
+      break;
+    case 2: {
+      struct stat info {};
+      if (::fstat(file.fd, &info) != 0) return Fail(dos_error::kAccessDenied);
+      base = static_cast<uint32_t>(info.st_size);
+      break;
+    }
+    default:
+      return Fail(kInvalidMethod);
+  }
+  // For methods 1 and 2 CX:DX is signed. DOS adds it in 32 bits and reports no error for a
+  // pointer moved before the start of the file; the pointer then lies far past the end.
+  file.position = base + offset;
+  return DosResult{true, static_cast<uint16_t>(file.position), file.position};
+}
+
+DosResult Dos::Close(uint16_t handle) {
+  const auto it = files_.find(handle);
+  if (it == files_.end()) return Fail(dos_error::kInvalidHandle);
+  ::close(it->second.fd);
+  files_.erase(it);
+  return DosResult{true, 0, 0};
+}
+
+void Dos::CloseAll() {
+  for (const auto& [handle, file] : files_) ::close(file.fd);
+  files_.clear();
+}
+
+}  // namespace pc
