@@ -1,0 +1,256 @@
+// How a frame flows. The adapter's state decides first whether there is a text picture at all:
+// a graphics mode shows black, and a cleared palette-address-source bit (the attribute
+// controller is being programmed) shows the overscan colour. Otherwise the 16 attribute colours
+// are worked out once, through colour plane enable, the palette registers, colour select and
+// the DAC, and from them the foreground and background of all 256 attributes with the blink
+// phase applied. Then the 400 display lines are drawn one after another as the CRT controller
+// walks memory: a row address that starts at the latched start address and a row scan counter
+// that starts at the latched preset row scan; at the last scan line of a row (CR09) the row
+// address moves on by the offset register (CR13, in words: two cells each), and after the line
+// compare line both restart at address 0, scan line 0. Each line draws its cells (one more when
+// the pel panning shifts the picture left, so that part of an 81st cell shows), lays the cursor
+// over its cell, and lands in the frame from the panned pixel on.
+//
+// A cell's scan line is one glyph byte and one attribute. A precomputed table turns the glyph
+// byte into eight lane masks, and the pixels are background ^ ((foreground ^ background) &
+// mask), four pixels to a vector operation, so no pixel is decided one at a time.
+#include "src/pc/scanout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kScreenOff = 0x20;            // SR01 bit 5
+constexpr uint8_t kEightDotCells = 0x01;        // SR01 bit 0
+constexpr uint8_t kLineGraphics = 0x04;         // AR10 bit 2
+constexpr uint8_t kPanLowerPartNot = 0x20;      // AR10 bit 5: the split's lower part stays put
+constexpr uint8_t kPaletteBits54Select = 0x80;  // AR10 bit 7: AR14 bits 0-1 give DAC bits 4-5
+constexpr uint8_t kCursorDisable = 0x20;        // CR0A bit 5
+constexpr size_t kTextWindowCells = kTextWindowBytes / 2;
+constexpr int kMaxColumns = 256;  // CR01 + 1
+
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+// For each glyph byte, eight lanes of all-ones where the pixel is foreground, left to right.
+struct LaneMasks {
+  uint32_t lane[8];
+};
+constexpr std::array<LaneMasks, 256> MakeLaneMasks() {
+  std::array<LaneMasks, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < 8; ++x) masks[bits].lane[x] = (bits & (0x80 >> x)) ? 0xFFFFFFFFu : 0u;
+  }
+  return masks;
+}
+alignas(16) constexpr std::array<LaneMasks, 256> kLaneMasks = MakeLaneMasks();
+
+struct AttributeColours {
+  std::array<uint32_t, 256> foreground;
+  std::array<uint32_t, 256> background;
+};
+
+AttributeColours MakeAttributeColours(const CellLook& look) {
+  AttributeColours table;
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    uint32_t foreground = look.colours[attribute & 0x0F];
+    uint32_t background;
+    if (look.blink_enabled) {
+      background = look.colours[(attribute >> 4) & 0x07];
+      if ((attribute & 0x80) && !look.blink_on_phase) foreground = background;
+    } else {
+      background = look.colours[attribute >> 4];
+    }
+    table.foreground[attribute] = foreground;
+    table.background[attribute] = background;
+  }
+  return table;
+}
+
+// One scan line of `count` consecutive cells; `glyph_rows` points at scan line s of glyph 0.
+template <bool kNineDot>
+void DrawCellLine(const uint8_t* cells, int count, const uint8_t* glyph_rows, int glyph_stride,
+                  bool line_graphics, const AttributeColours& table, uint32_t* out) {
+  for (int i = 0; i < count; ++i) {
+    const uint8_t character = cells[2 * i];
+    const uint8_t attribute = cells[2 * i + 1];
+    const uint8_t bits = glyph_rows[character * glyph_stride];
+    const uint32_t foreground = table.foreground[attribute];
+    const uint32_t background = table.background[attribute];
+    const U32x4 base = {background, background, background, background};
+    const uint32_t diff = foreground ^ background;
+    const U32x4 flip = {diff, diff, diff, diff};
+    U32x4 left;
+    U32x4 right;
+    std::memcpy(&left, &kLaneMasks[bits].lane[0], sizeof left);
+    std::memcpy(&right, &kLaneMasks[bits].lane[4], sizeof right);
+    left = base ^ (flip & left);
+    right = base ^ (flip & right);
+    std::memcpy(out, &left, sizeof left);
+    std::memcpy(out + 4, &right, sizeof right);
+    if constexpr (kNineDot) {
+      // The 9th column is background, except that the line-drawing characters continue their
+      // 8th column into it so that boxes join up.
+      const bool extend = line_graphics && character >= 0xC0 && character <= 0xDF;
+      out[8] = extend && (bits & 0x01) ? foreground : background;
+      out += 9;
+    } else {
+      out += 8;
+    }
+  }
+}
+
+void DrawLine(const uint8_t* cells, int count, int row_scan, const CellLook& look,
+              const AttributeColours& table, uint32_t* out) {
+  const uint8_t* glyph_rows = look.font + row_scan;
+  if (look.nine_dot) {
+    DrawCellLine<true>(cells, count, glyph_rows, look.glyph_stride, look.line_graphics, table, out);
+  } else {
+    DrawCellLine<false>(cells, count, glyph_rows, look.glyph_stride, look.line_graphics, table,
+                        out);
+  }
+}
+
+uint32_t DacColour(const DacEntry& entry) {
+  return static_cast<uint32_t>(Widen6To8(entry.red & 0x3F)) << 16 |
+         static_cast<uint32_t>(Widen6To8(entry.green & 0x3F)) << 8 | Widen6To8(entry.blue & 0x3F);
+}
+
+// The pixel shift of a pel panning code: in 9-dot cells 8 is no shift and 0-7 shift left by
+// 1-8 pixels (9-15 act as 8); in 8-dot cells the code is the shift, modulo 8.
+int PanShift(uint8_t code, bool nine_dot) {
+  if (!nine_dot) return code & 7;
+  return code < 8 ? code + 1 : 0;
+}
+
+struct Cursor {
+  bool shown = false;
+  uint32_t address = 0;  // in cells, within the text window
+  int first_line = 0;
+  int last_line = 0;
+};
+
+Cursor FrameCursor(const std::array<uint8_t, crtc::kCount>& crtc, uint64_t frame_counter) {
+  Cursor cursor;
+  const uint8_t start = crtc[crtc::kCursorStart];
+  cursor.first_line = start & 0x1F;
+  cursor.last_line = crtc[crtc::kCursorEnd] & 0x1F;
+  const bool blink_on = frame_counter % kCursorBlinkPeriodFrames < kCursorBlinkPeriodFrames / 2;
+  cursor.shown = !(start & kCursorDisable) && cursor.last_line >= cursor.first_line && blink_on;
+  cursor.address =
+      ((crtc[crtc::kCursorLocationHigh] << 8) | crtc[crtc::kCursorLocationLow]) % kTextWindowCells;
+  return cursor;
+}
+
+}  // namespace
+
+std::array<uint32_t, 16> TextColours(const VgaAdapter& vga) {
+  const auto& ar = vga.attribute_registers();
+  const uint8_t plane_enable = ar[attr::kColorPlaneEnable] & 0x0F;
+  const uint8_t select = ar[attr::kColorSelect];
+  std::array<uint32_t, 16> colours{};
+  for (int c = 0; c < 16; ++c) {
+    const uint8_t palette = ar[c & plane_enable] & 0x3F;
+    int index = (ar[attr::kModeControl] & kPaletteBits54Select)
+                    ? (palette & 0x0F) | ((select & 0x03) << 4)
+                    : palette;
+    index |= (select & 0x0C) << 4;
+    colours[c] = DacColour(vga.dac()[index]);
+  }
+  return colours;
+}
+
+void RenderCells(const uint8_t* cells, int columns, int rows, int char_height, const CellLook& look,
+                 uint32_t* out, int out_stride) {
+  const AttributeColours table = MakeAttributeColours(look);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* row_cells = cells + static_cast<size_t>(row) * columns * 2;
+    for (int scan = 0; scan < char_height; ++scan) {
+      DrawLine(row_cells, columns, scan, look, table, out);
+      out += out_stride;
+    }
+  }
+}
+
+void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
+                 uint64_t frame_counter, Frame& out) {
+  out.pixels.resize(static_cast<size_t>(Frame::kWidth) * Frame::kHeight);
+  uint32_t* pixels = out.pixels.data();
+  const auto& crtc = vga.crtc_registers();
+  const auto& ar = vga.attribute_registers();
+  const uint32_t overscan = DacColour(vga.dac()[ar[attr::kOverscan]]);
+  if (vga.graphics_mode() || (vga.sequencer(1) & kScreenOff)) {
+    std::fill(out.pixels.begin(), out.pixels.end(), 0u);
+    return;
+  }
+  if (!vga.screen_enabled()) {
+    std::fill(out.pixels.begin(), out.pixels.end(), overscan);
+    return;
+  }
+
+  CellLook look;
+  look.font = vga.font().data();
+  look.glyph_stride = 32;
+  look.nine_dot = !(vga.sequencer(1) & kEightDotCells);
+  look.line_graphics = (ar[attr::kModeControl] & kLineGraphics) != 0;
+  look.blink_enabled = vga.blink_enabled();
+  look.blink_on_phase = frame_counter % kCharBlinkPeriodFrames < kCharBlinkPeriodFrames / 2;
+  look.colours = TextColours(vga);
+  const AttributeColours table = MakeAttributeColours(look);
+
+  const int cell_width = look.nine_dot ? 9 : 8;
+  const int columns = crtc[1] + 1;  // horizontal display end
+  const int width = std::min(columns * cell_width, Frame::kWidth);
+  const int last_scan = crtc[crtc::kMaximumScanLine] & 0x1F;
+  const uint32_t pitch = crtc[crtc::kOffset] * 2u;
+  const int line_compare = vga.line_compare();
+  const Cursor cursor = FrameCursor(crtc, frame_counter);
+  const VgaLatches& latched = vga.latched();
+  const int upper_shift = PanShift(latched.pel_panning, look.nine_dot);
+  const int lower_shift = (ar[attr::kModeControl] & kPanLowerPartNot) ? 0 : upper_shift;
+
+  uint32_t row_address = latched.start_address;
+  int row_scan = latched.preset_row_scan & 0x1F;
+  int shift = upper_shift;
+  std::array<uint32_t, (kMaxColumns + 1) * 9> line_buffer;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    uint32_t* target = pixels + static_cast<size_t>(y) * Frame::kWidth;
+    const int count =
+        std::min(columns + (shift ? 1 : 0), (shift + width + cell_width - 1) / cell_width);
+    uint32_t* line =
+        shift == 0 && count * cell_width <= Frame::kWidth ? target : line_buffer.data();
+    // The cells of a line may run past the end of the window and continue at its start.
+    for (int done = 0; done < count;) {
+      const size_t offset = (2 * (row_address + done)) % kTextWindowBytes;
+      const int run = std::min(count - done, static_cast<int>((kTextWindowBytes - offset) / 2));
+      DrawLine(text.data() + offset, run, row_scan, look, table, line + done * cell_width);
+      done += run;
+    }
+    if (cursor.shown && row_scan >= cursor.first_line && row_scan <= cursor.last_line) {
+      const uint32_t column =
+          (cursor.address + kTextWindowCells - row_address % kTextWindowCells) % kTextWindowCells;
+      if (column < static_cast<uint32_t>(count)) {
+        const uint8_t attribute = text[(2 * cursor.address + 1) % kTextWindowBytes];
+        std::fill_n(line + column * cell_width, 8, look.colours[attribute & 0x0F]);
+      }
+    }
+    if (line != target) std::copy_n(line + shift, width, target);
+    std::fill(target + width, target + Frame::kWidth, overscan);
+
+    // The CRT controller's counters, as they step at the end of the line.
+    if (y == line_compare) {
+      row_address = 0;
+      row_scan = 0;
+      shift = lower_shift;
+    } else if (row_scan == last_scan) {
+      row_address += pitch;
+      row_scan = 0;
+    } else {
+      row_scan = (row_scan + 1) & 0x1F;
+    }
+  }
+}
+
+}  // namespace pc
