@@ -1,0 +1,56 @@
+// The pacing decisions of the window host, as pure functions of the clocks.
+//
+// Wall times are microseconds of the host's monotonic clock. Emulated frame n is due at the
+// wall time origin + n frame periods; the host sleeps until then. A host that has fallen behind
+// (a suspended laptop, a slow machine) runs the frames it missed back to back while it is at
+// most a few frames late, and otherwise starts counting afresh from the frame at hand, so the
+// program never runs faster than real time for more than those few frames.
+#pragma once
+
+#include <cstdint>
+
+namespace host::sdl {
+
+class FramePacer {
+ public:
+  // period_us: the wall time of one emulated frame; max_catch_up_frames: how late the host may
+  // be and still run the missed frames.
+  FramePacer(double period_us, int max_catch_up_frames)
+      : period_us_(period_us), max_catch_up_frames_(max_catch_up_frames) {}
+
+  // The wall time at which frame `frame` begins, seen at wall time `now_us`: later than now
+  // means "wait until then".
+  int64_t Deadline(uint64_t frame, int64_t now_us);
+
+ private:
+  double period_us_;
+  int max_catch_up_frames_;
+  bool started_ = false;
+  uint64_t origin_frame_ = 0;
+  int64_t origin_us_ = 0;
+};
+
+// Whether to present a frame that differs from the one on screen. A present with vsync waits for
+// the display's next refresh; presenting at most once in half a refresh keeps that wait shorter
+// than an emulated frame (70 Hz frames on a 60 Hz display), so the display never paces the
+// machine, and a frame held back goes out at the next frame boundary, the newest by then.
+bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us);
+
+// The BIOS's typematic: a held key repeats after 500 ms, 10.9 times a second, counted on the
+// emulated clock (in dots), so that a held Down scrolls at the same pace in every run.
+class Typematic {
+ public:
+  void Press(uint16_t word, uint64_t now_dots);
+  void Release() { held_ = false; }
+  bool held() const { return held_; }
+  uint16_t word() const { return word_; }
+  // The number of repeats that fall due by `now_dots` and have not been counted yet.
+  int Due(uint64_t now_dots);
+
+ private:
+  bool held_ = false;
+  uint16_t word_ = 0;
+  uint64_t next_dots_ = 0;
+};
+
+}  // namespace host::sdl
