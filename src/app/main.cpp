@@ -1,0 +1,15 @@
+// emag: reads the command line, then runs the magazine under the headless host or in a window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "src/app/run.h"
+#include "src/driver/program.h"
+#include "src/host/common/final_screen.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return app::RunCommandLine(
+      arguments, [](pc::Machine& machine) { emag::driver::RunProgram(machine); }, std::cout,
+      std::cerr, host::StandardOutputIsTerminal());
+}

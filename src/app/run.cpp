@@ -1,0 +1,45 @@
+#include "src/app/run.h"
+
+#include <ostream>
+
+#include "src/app/options.h"
+#include "src/host/headless/headless_host.h"
+#ifdef EMAG_HAVE_SDL
+#include "src/host/sdl/window_host.h"
+#endif
+
+namespace app {
+
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const std::function<void(pc::Machine&)>& program, std::ostream& out,
+                   std::ostream& err, bool out_is_terminal) {
+  ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (parsed.error) {
+    err << "emag: " << *parsed.error << " (see emag --help)\n";
+    return host::headless::kExitUsage;
+  }
+  CommandLine& command_line = parsed.command_line;
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      out << UsageText();
+      return 0;
+    case CommandLine::Action::kVersion:
+      out << "emag " << EMAG_VERSION << "\n";
+      return 0;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  if (command_line.headless) {
+    command_line.headless_options.ansi_colours = out_is_terminal;
+    return host::headless::RunHeadless(command_line.machine, program,
+                                       command_line.headless_options, out, err);
+  }
+#ifdef EMAG_HAVE_SDL
+  return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
+#else
+  err << "emag: this build has no window host; run it with --headless\n";
+  return host::headless::kExitFailure;
+#endif
+}
+
+}  // namespace app

@@ -1,0 +1,165 @@
+#include "src/host/headless/headless_host.h"
+
+#include <fstream>
+#include <ostream>
+#include <system_error>
+
+#include "src/host/common/final_screen.h"
+#include "src/host/headless/state_json.h"
+#include "src/pc/png_file.h"
+
+namespace host::headless {
+
+namespace {
+// The dumps' sizes: the 200 rows the program clears and fills, and block 0 at 16 bytes a glyph.
+constexpr size_t kMemDumpBytes = 32000;
+constexpr size_t kFontGlyphs = 256;
+constexpr size_t kFontDumpBytesPerGlyph = 16;
+constexpr size_t kFontSlotBytes = 32;
+}  // namespace
+
+HeadlessHost::HeadlessHost(pc::MachineConfig config, HeadlessOptions options, std::ostream& out,
+                           std::ostream& err)
+    : machine_(std::move(config)), options_(std::move(options)), out_(out), err_(err) {
+  machine_.set_standard_output(out_);
+}
+
+HeadlessHost::~HeadlessHost() { machine_.SetHost(nullptr); }
+
+int HeadlessHost::Run(const std::function<void(pc::Machine&)>& program) {
+  int status = kExitScriptRanOut;
+  RunWords();
+  if (!failed_ && Waiting()) {
+    phase_ = Phase::kRunning;
+    machine_.SetHost(this);
+    const int code = machine_.Run(program);
+    machine_.SetHost(nullptr);
+    if (stop_status_) {
+      status = *stop_status_;
+    } else {
+      status = code;
+      phase_ = Phase::kEnded;
+      waiting_for_end_ = false;
+      while (!failed_) {
+        while (frames_to_wait_ > 0 && machine_.frame() < options_.max_frames) {
+          --frames_to_wait_;
+          machine_.AdvanceToNextFrame();
+        }
+        frames_to_wait_ = 0;
+        if (next_word_ >= options_.script.size()) break;
+        RunWords();
+      }
+    }
+  }
+  if (options_.final_screen) out_ << FinalScreenText(machine_, options_.ansi_colours);
+  out_.flush();
+  return failed_ ? kExitFailure : status;
+}
+
+void HeadlessHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
+  if (frames_to_wait_ > 0 && --frames_to_wait_ == 0) RunWords();
+  if (failed_) {
+    Stop(kExitFailure);
+  } else if (!Waiting()) {
+    Stop(kExitScriptRanOut);
+  } else if (frame >= options_.max_frames) {
+    Stop(kExitMaxFrames);
+  }
+  (void)machine;
+}
+
+void HeadlessHost::Stop(int status) {
+  stop_status_ = status;
+  machine_.Stop(status);
+}
+
+void HeadlessHost::RunWords() {
+  using Kind = ScriptWord::Kind;
+  while (next_word_ < options_.script.size()) {
+    const ScriptWord& word = options_.script[next_word_++];
+    switch (word.kind) {
+      case Kind::kKey:
+        // A full buffer drops the key, as the BIOS does.
+        if (phase_ != Phase::kEnded) machine_.keyboard().Push(word.key_word);
+        break;
+      case Kind::kCtrlBreak:
+        if (phase_ != Phase::kEnded) machine_.CtrlBreak();
+        break;
+      case Kind::kWait:
+        if (word.frames > 0) {
+          frames_to_wait_ = word.frames;
+          return;
+        }
+        break;
+      case Kind::kWaitEnd:
+        if (phase_ != Phase::kEnded) {
+          waiting_for_end_ = true;
+          return;
+        }
+        break;
+      case Kind::kShot:
+      case Kind::kMem:
+      case Kind::kFont:
+      case Kind::kState:
+        if (!WriteDump(word)) {
+          failed_ = true;
+          return;
+        }
+        break;
+    }
+  }
+}
+
+bool HeadlessHost::WriteDump(const ScriptWord& word) {
+  std::error_code error;
+  std::filesystem::create_directories(options_.out_dir, error);
+  const std::filesystem::path path = options_.out_dir / word.file_name;
+  switch (word.kind) {
+    case ScriptWord::Kind::kShot: {
+      if (!frame_) frame_ = std::make_unique<pc::Frame>();
+      pc::RenderFrame(machine_.vga(), machine_.memory().text(), machine_.frame(), *frame_);
+      if (!pc::WritePng(path, *frame_)) {
+        err_ << "emag: cannot write " << path.string() << "\n";
+        return false;
+      }
+      return true;
+    }
+    case ScriptWord::Kind::kMem:
+      return WriteFile(path, machine_.memory().text().data(), kMemDumpBytes);
+    case ScriptWord::Kind::kFont: {
+      std::vector<uint8_t> font(kFontGlyphs * kFontDumpBytesPerGlyph);
+      const auto& block = machine_.vga().font();
+      for (size_t glyph = 0; glyph < kFontGlyphs; ++glyph) {
+        std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(glyph * kFontSlotBytes),
+                    kFontDumpBytesPerGlyph,
+                    font.begin() + static_cast<std::ptrdiff_t>(glyph * kFontDumpBytesPerGlyph));
+      }
+      return WriteFile(path, font.data(), font.size());
+    }
+    case ScriptWord::Kind::kState: {
+      const std::string json = StateJson(machine_);
+      return WriteFile(path, json.data(), json.size());
+    }
+    default:
+      return true;
+  }
+}
+
+bool HeadlessHost::WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  file.close();
+  if (!file) {
+    err_ << "emag: cannot write " << path.string() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int RunHeadless(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,
+                const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+  HeadlessHost host(config, options, out, err);
+  return host.Run(program);
+}
+
+}  // namespace host::headless

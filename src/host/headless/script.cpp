@@ -1,0 +1,134 @@
+#include "src/host/headless/script.h"
+
+#include <cctype>
+
+#include "src/host/common/key_names.h"
+
+namespace host::headless {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+std::optional<uint64_t> ParseDecimal(std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
+std::optional<uint16_t> ParseHexWord(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  uint16_t value = 0;
+  for (char c : digits) {
+    const int digit = std::isxdigit(static_cast<unsigned char>(c))
+                          ? (std::isdigit(static_cast<unsigned char>(c))
+                                 ? c - '0'
+                                 : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10)
+                          : -1;
+    if (digit < 0) return std::nullopt;
+    value = static_cast<uint16_t>(value * 16 + digit);
+  }
+  return value;
+}
+
+// One word, or nullopt when it is not a word of the script language.
+std::optional<ScriptWord> ParseWord(std::string_view text) {
+  using Kind = ScriptWord::Kind;
+  const std::string lower = Lower(text);
+  ScriptWord word;
+  const size_t colon = lower.find(':');
+  if (colon == std::string::npos) {
+    if (lower == "ctrl-break") {
+      word.kind = Kind::kCtrlBreak;
+      return word;
+    }
+    const auto key = KeyWordForName(lower);
+    if (!key) return std::nullopt;
+    word.kind = Kind::kKey;
+    word.key_word = *key;
+    return word;
+  }
+  const std::string_view prefix = std::string_view(lower).substr(0, colon);
+  const std::string_view argument = text.substr(colon + 1);
+  if (prefix == "key") {
+    const auto value = ParseHexWord(argument);
+    if (!value) return std::nullopt;
+    word.kind = Kind::kKey;
+    word.key_word = *value;
+    return word;
+  }
+  if (prefix == "wait") {
+    if (Lower(argument) == "end") {
+      word.kind = Kind::kWaitEnd;
+      return word;
+    }
+    const auto frames = ParseDecimal(argument);
+    if (!frames) return std::nullopt;
+    word.kind = Kind::kWait;
+    word.frames = *frames;
+    return word;
+  }
+  const struct {
+    std::string_view prefix;
+    Kind kind;
+  } kDumps[] = {{"shot", Kind::kShot}, {"mem", Kind::kMem}, {"font", Kind::kFont},
+                {"state", Kind::kState}};
+  for (const auto& dump : kDumps) {
+    if (prefix != dump.prefix) continue;
+    if (!IsPlainFileName(argument)) return std::nullopt;
+    word.kind = dump.kind;
+    word.file_name = std::string(argument);
+    return word;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
+         name != "." && name.find('\0') == std::string_view::npos;
+}
+
+ParsedScript ParseScript(std::string_view text) {
+  ParsedScript parsed;
+  size_t at = 0;
+  while (at < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (std::isspace(c)) {
+      ++at;
+      continue;
+    }
+    if (c == '#') {
+      const size_t end_of_line = text.find('\n', at);
+      at = end_of_line == std::string_view::npos ? text.size() : end_of_line;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+           text[end] != '#') {
+      ++end;
+    }
+    const std::string_view token = text.substr(at, end - at);
+    auto word = ParseWord(token);
+    if (!word) {
+      parsed.error = "bad script word \"" + std::string(token) + "\"";
+      parsed.words.clear();
+      return parsed;
+    }
+    parsed.words.push_back(std::move(*word));
+    at = end;
+  }
+  return parsed;
+}
+
+}  // namespace host::headless

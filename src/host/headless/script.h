@@ -1,0 +1,40 @@
+// Key scripts: the words that drive a headless run.
+//
+// A script is white-space separated words; "#" starts a comment to the end of the line. Words
+// are case-insensitive (file names keep their case):
+//   a key name (host/common/key_names.h), key:HHHH (any word in hex), ctrl-break,
+//   wait:N (N frames pass), wait:end (frames pass until the program ends),
+//   shot:NAME (the frame on the display as a PNG), mem:NAME (the first 32000 bytes of the text
+//   window), font:NAME (character generator block 0, 4096 bytes), state:NAME (a JSON object of
+//   the machine's state).
+// The whole script is parsed before the run, so a bad word fails before anything happens.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::headless {
+
+struct ScriptWord {
+  enum class Kind { kKey, kCtrlBreak, kWait, kWaitEnd, kShot, kMem, kFont, kState };
+  Kind kind = Kind::kKey;
+  uint16_t key_word = 0;    // kKey
+  uint64_t frames = 0;      // kWait
+  std::string file_name;    // the dumps
+};
+
+struct ParsedScript {
+  std::vector<ScriptWord> words;
+  // Set when a word is bad: a one-line message that names it.
+  std::optional<std::string> error;
+};
+
+ParsedScript ParseScript(std::string_view text);
+
+// A name the dumps may write to: not empty, no path separator, no "..".
+bool IsPlainFileName(std::string_view name);
+
+}  // namespace host::headless
