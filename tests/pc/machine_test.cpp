@@ -86,7 +86,7 @@ TEST(Ports, DacTakesThreeWritesPerEntryAndAutoIncrements) {
   Machine m;
   RunProgram(m, [](Machine& pc) {
     pc.Out8(port::kDacWriteIndex, 58);
-    for (uint8_t v : {10, 20, 30, 0x7F, 1, 2}) pc.Out8(port::kDacData, v);
+    for (int v : {10, 20, 30, 0x7F, 1, 2}) pc.Out8(port::kDacData, static_cast<uint8_t>(v));
     pc.Out8(port::kDacReadIndex, 58);
     EXPECT_EQ(pc.In8(port::kDacData), 10);
     EXPECT_EQ(pc.In8(port::kDacData), 20);
