@@ -1,0 +1,95 @@
+// The viewer's screen memory: the header image in rows 1 to 5 (offsets 0-799), which the
+// display shows below the split line at scan line 320, and page 1 (from offset 4000) holding
+// 26 article rows from TopRow, which the upper area shows from scan line 400 + ScanOffset.
+//
+// One pass per frame: at most one key, the frame step, the view set (which returns at the
+// start of a retrace), a re-copy of page 1 when a moving view has crossed a row, and the
+// percentage and legend rewritten.
+#include "src/viewer/viewer.h"
+
+#include "src/pc/run_time.h"
+#include "src/screen/crunch.h"
+#include "src/screen/viewer_header.h"
+#include "src/vga/display.h"
+#include "src/viewer/block_copy.h"
+#include "src/viewer/viewer_logic.h"
+
+namespace emag::viewer {
+namespace {
+
+constexpr uint16_t kPage1 = 4000;
+constexpr size_t kScreenBytes = 4000;
+constexpr size_t kRecopyBytes = 26 * kRowBytes;
+constexpr size_t kClearedBytes = 32000;
+constexpr uint16_t kSplitLine = 320;
+constexpr uint16_t kPage1ScanLine = 400;
+
+constexpr uint8_t kWhite = 0x0F;
+constexpr uint8_t kLightGrey = 0x07;
+constexpr uint8_t kDarkGrey = 0x08;
+
+void Recopy(pc::Memory& memory, pc::HeapBlock& block, const ViewerState& s) {
+  CopyBlockToText(memory, block, static_cast<size_t>(s.TopRow) * kRowBytes, kRecopyBytes, kPage1);
+}
+
+void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
+  const Panel panel = ComputePanel(s);
+  writer.WriteAttr(36, 3, kLightGrey, panel.percent_text);
+  for (int i = 1; i <= static_cast<int>(ProgressLegend.size()); ++i) {
+    const uint8_t attribute =
+        i < panel.legend_count ? kWhite : (i == panel.legend_count ? kLightGrey : kDarkGrey);
+    writer.WriteAttr(static_cast<uint8_t>(16 + i), 4, attribute,
+                     ProgressLegend.substr(static_cast<size_t>(i - 1), 1));
+  }
+}
+
+}  // namespace
+
+void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) {
+  pc::Memory& memory = machine_.memory();
+  vga::SetTextMode(machine_);
+  memory.FillText(0, 0, kClearedBytes);
+  vga::HideCursor(machine_);
+
+  ViewerState state;
+  uint16_t key = 0;
+  pc::HeapBlock block;
+  if (!reader_.LoadDatRecord(FileName, CurrentItem, block)) {
+    block.Release();
+    return;
+  }
+  state.ArticleLength = static_cast<uint16_t>(reader_.LastDatLength);
+  scroll_.SetSplitLine(kSplitLine);
+  // Until the first pass the top of the display is the last (zeroed) scan line before page 1.
+  scroll_.SetViewOrigin(0, kPage1ScanLine - 1);
+  screen::DecodeCrunched(memory, screen::ViewerHeader.data(), 0,
+                         static_cast<uint16_t>(screen::ViewerHeader.size()));
+  CopyBlockToText(memory, block, 0, kScreenBytes, kPage1);
+
+  do {
+    if (keyboard_.KeyPressed()) {
+      key = keyboard_.ReadKey();
+      if (ApplyViewerKey(state, key)) {
+        scroll_.SetViewOrigin(0, static_cast<uint16_t>(kPage1ScanLine + state.ScanOffset));
+        Recopy(memory, block, state);
+      }
+    }
+    FrameStep(state);
+    scroll_.SetViewOrigin(0, static_cast<uint16_t>(kPage1ScanLine + state.ScanOffset));
+    if (NeedsRecopy(state)) Recopy(memory, block, state);
+    WritePanel(writer_, state);
+  } while (key != kKeyEsc);
+
+  memory.FillText(0, 0, kScreenBytes);
+  block.Release();
+  scroll_.SetViewOrigin(0, 0);
+  vga::SetTextMode(machine_);
+  // The mode set brought back the BIOS font; the menu screen is left in its own font.
+  menu_screen_.InstallScreenFont();
+  vga::HideCursor(machine_);
+  memory.FillText(0, 0, kScreenBytes);
+  menu_screen_.LoadInterfaceScreen();
+  menu_screen_.DrawMenus();
+}
+
+}  // namespace emag::viewer
