@@ -20,8 +20,10 @@ int64_t FramePacer::Deadline(uint64_t frame, int64_t now_us) {
   return due();
 }
 
-bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us) {
-  return static_cast<double>(now_us - last_present_us) >= refresh_period_us / 2;
+bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us,
+                   double frame_period_us) {
+  return static_cast<double>(last_present_us) + refresh_period_us <=
+         static_cast<double>(now_us) + frame_period_us;
 }
 
 namespace {

@@ -30,11 +30,14 @@ class FramePacer {
   int64_t origin_us_ = 0;
 };
 
-// Whether to present a frame that differs from the one on screen. A present with vsync waits for
-// the display's next refresh; presenting at most once in half a refresh keeps that wait shorter
-// than an emulated frame (70 Hz frames on a 60 Hz display), so the display never paces the
-// machine, and a frame held back goes out at the next frame boundary, the newest by then.
-bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us);
+// Whether to present a frame that differs from the one on screen, at a frame boundary. A
+// present with vsync waits for the display's next refresh, about one refresh period after the
+// last present; it is made only when that wait ends before the next emulated frame is due, so
+// the display never paces the machine (70 Hz frames on a 60 Hz display). A frame held back goes
+// out at the next boundary, the newest by then: each refresh shows the newest frame finished
+// before it, and a frame that two boundaries in one refresh make stale is never drawn.
+bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us,
+                   double frame_period_us);
 
 // The BIOS's typematic: a held key repeats after 500 ms, 10.9 times a second, counted on the
 // emulated clock (in dots), so that a held Down scrolls at the same pace in every run.

@@ -166,7 +166,7 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     CaptureScreen(machine, frame - 1, current_);
     const bool changed = !have_shown_ || !(current_ == shown_);
     const bool due = options_.pace == Pace::kDisplay ||
-                     ShouldPresent(NowUs(), last_present_us_, refresh_period_us_);
+                     ShouldPresent(NowUs(), last_present_us_, refresh_period_us_, kFramePeriodUs);
     if (changed && due) {
       std::swap(current_, shown_);
       have_shown_ = true;

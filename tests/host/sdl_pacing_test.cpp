@@ -1,0 +1,105 @@
+#include "src/host/sdl/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/pc/timing.h"
+
+namespace host::sdl {
+namespace {
+
+TEST(SdlPacing, FramesFollowTheClockCatchUpALittleAndResynchroniseAfterAStall) {
+  struct Step {
+    uint64_t frame;
+    int64_t now_us;
+    int64_t deadline_us;
+  };
+  const Step steps[] = {
+      {10, 5'000, 5'000},      // the first boundary starts the count
+      {11, 5'100, 6'000},      // ahead: wait
+      {12, 6'000, 7'000},
+      {13, 9'500, 8'000},      // 1.5 frames late: run at once ...
+      {14, 9'600, 9'000},      // ... and the next, until caught up
+      {15, 9'700, 10'000},
+      {16, 14'900, 11'000},    // 3.9 frames late: still caught up
+      {17, 14'950, 12'000},
+      {18, 100'000, 100'000},  // a long stall: count afresh from here
+      {19, 100'010, 101'000},
+  };
+  FramePacer pacer(1000.0, 4);
+  for (const Step& step : steps) {
+    EXPECT_EQ(pacer.Deadline(step.frame, step.now_us), step.deadline_us) << "frame " << step.frame;
+  }
+}
+
+// Emulated frames at 70 Hz on a display of `refresh_hz` whose presents wait for the refresh
+// after the one the previous present went out at; the program itself takes no time.
+struct PacedRun {
+  uint64_t frames = 0;
+  std::vector<uint64_t> shown;  // the frame each refresh showed
+};
+
+PacedRun Simulate(double refresh_hz, bool vsync, int64_t seconds) {
+  const double frame_us = 1e6 / pc::kFramesPerSecond;
+  const double refresh_us = 1e6 / refresh_hz;
+  FramePacer pacer(frame_us, 4);
+  PacedRun run;
+  int64_t now = 0;
+  int64_t last_present = -1'000'000;
+  const int64_t end = seconds * 1'000'000;
+  for (uint64_t frame = 0; now < end; ++frame) {
+    now = std::max(now, pacer.Deadline(frame, now));
+    run.frames = frame;
+    if (frame == 0 || !ShouldPresent(now, last_present, refresh_us, frame_us)) continue;
+    if (vsync) {
+      const double refresh = std::ceil(static_cast<double>(now) / refresh_us);
+      now = static_cast<int64_t>(std::llround(refresh * refresh_us));
+    }
+    last_present = now;
+    run.shown.push_back(frame - 1);
+  }
+  return run;
+}
+
+TEST(SdlPacing, A60HzDisplayShowsANewFrameAtEveryRefreshWithoutSlowingTheMachine) {
+  const PacedRun run = Simulate(60, true, 10);
+  // Real time: 70.0866 frames a second.
+  EXPECT_NEAR(static_cast<double>(run.frames), 700.9, 1.5);
+  // Every refresh got a frame, each newer than the one before.
+  EXPECT_NEAR(static_cast<double>(run.shown.size()), 600, 2);
+  for (size_t i = 1; i < run.shown.size(); ++i) ASSERT_GT(run.shown[i], run.shown[i - 1]);
+}
+
+TEST(SdlPacing, WithoutVsyncOrOnAFastDisplayEveryFrameIsPresented) {
+  for (auto [hz, vsync] : {std::pair{60.0, false}, std::pair{144.0, true}}) {
+    const PacedRun run = Simulate(hz, vsync, 2);
+    EXPECT_NEAR(static_cast<double>(run.frames), 140.2, 1.5) << hz;
+    ASSERT_FALSE(run.shown.empty());
+    EXPECT_EQ(run.shown.size(), run.shown.back() + 1) << hz;  // frames 0 to the last
+  }
+}
+
+TEST(SdlPacing, TypematicRepeatsAHeldKeyAfterHalfASecondAtTenPointNinePerSecond) {
+  constexpr uint64_t kMs = pc::MicrosecondsToDots(1000);
+  Typematic typematic;
+  EXPECT_EQ(typematic.Due(10'000 * kMs), 0);  // nothing held
+  typematic.Press(0x5000, 1000 * kMs);
+  EXPECT_EQ(typematic.word(), 0x5000);
+  EXPECT_EQ(typematic.Due(1499 * kMs), 0);
+  EXPECT_EQ(typematic.Due(1500 * kMs), 1);
+  EXPECT_EQ(typematic.Due(1591 * kMs), 0);
+  EXPECT_EQ(typematic.Due(1592 * kMs), 1);
+  // Ten seconds held: 500 ms of delay, then 10.9 a second.
+  EXPECT_EQ(typematic.Due(11'450 * kMs), 107);
+  // Another key takes over and waits its own delay.
+  typematic.Press(0x4800, 12'000 * kMs);
+  EXPECT_EQ(typematic.Due(12'400 * kMs), 0);
+  EXPECT_EQ(typematic.word(), 0x4800);
+  typematic.Release();
+  EXPECT_EQ(typematic.Due(20'000 * kMs), 0);
+}
+
+}  // namespace
+}  // namespace host::sdl
