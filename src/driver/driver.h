@@ -1,0 +1,81 @@
+// The program object: every module of the reader as a member, declared in the order the
+// modules start, so that construction runs their start-up steps in that order; then the
+// driver state and the start-up, main menu loop and shutdown sequences.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "src/data/catalogue.h"
+#include "src/data/dat_reader.h"
+#include "src/dosenv/multitasker.h"
+#include "src/pc/machine.h"
+#include "src/screen/console_objects.h"
+#include "src/vga/palette.h"
+#include "src/vga/scroll.h"
+#include "src/viewer/viewer.h"
+
+namespace emag::driver {
+
+inline constexpr std::string_view kLoadingMessage = "- Loading DAT files :";
+inline constexpr std::string_view kLoadingDone = " Done!";
+inline constexpr std::string_view kHintLine = "|0FF2 |07- |0FC|07hange interface|08!";
+inline constexpr std::string_view kCreditsLine =
+    "- emag: a krond magazine reader, built with love in text mode";
+inline constexpr std::string_view kLastLine = "- Pimpin dem bitches 'n` hoes in da 95!";
+inline constexpr std::string_view kInterfaceFile = "intrface.dat";
+
+// The state the driver, the menu loop, the menu drawing and the viewer share for the whole
+// run. Everything is 0 until start-up assigns it.
+struct DriverState {
+  bool InterfaceVariant = false;  // true: intrface.dat record 1, false: record 2
+  uint16_t LastKey = 0;           // the key word the menu loop read last
+  uint8_t PulseLevel = 0;         // grey level of palette entry 58, 31 to 63
+  bool PulseRising = false;
+  uint8_t CurrentMenu = 0;  // 1 to 4
+  uint8_t CurrentItem = 0;  // from 1; 0 only after Up in an empty menu
+};
+
+// The console's start-up step: mode 3 unless the BIOS is in a text mode, and the text
+// attribute from the cell under the cursor.
+struct ConsoleStart {
+  explicit ConsoleStart(pc::Machine& machine) { machine.console().Init(); }
+};
+
+class Program : public viewer::MenuScreen {
+ public:
+  explicit Program(pc::Machine& machine);
+
+  // Start-up, the main menu loop until Esc, shutdown; ends the program with exit code 0.
+  [[noreturn]] void Run();
+
+  // intrface.dat record 1 or 2 (by InterfaceVariant) from row 2 down; nothing when it cannot
+  // be read.
+  void LoadInterfaceScreen() override;
+  void DrawMenus() override;
+  void InstallScreenFont() override;
+
+  const DriverState& state() const { return state_; }
+
+ private:
+  void StartUp();
+  void MainMenuLoop();
+  void ActOnKey(uint16_t key);
+  void WritePulse();
+  void ShutDown();
+
+  pc::Machine& machine_;
+  // Holds FileOpenMode, which the multitasker module sets; it makes no platform call until a
+  // record is loaded, so it may come before the modules.
+  data::DatReader dat_reader_;
+  vga::ScrollModule scroll_;
+  ConsoleStart console_;
+  vga::PaletteModule palette_;
+  dosenv::MultitaskerModule multitasker_;
+  screen::ScreenModule screen_;
+  data::MenuCatalogue catalogue_;
+  DriverState state_;
+  viewer::ArticleViewer viewer_;
+};
+
+}  // namespace emag::driver

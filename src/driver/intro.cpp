@@ -1,0 +1,67 @@
+#include "src/driver/intro.h"
+
+#include "src/pc/run_time.h"
+#include "src/viewer/block_copy.h"
+
+namespace emag::driver {
+namespace {
+
+constexpr const char* kMiscFile = "misc.dat";
+constexpr uint8_t kIntroRecord = 1;
+constexpr uint8_t kExitRecord = 2;
+// The first stage of a long intro shows this much; it is also where the two ways part.
+constexpr int32_t kFirstStageBytes = 32000;
+constexpr uint16_t kFirstStageLastStep = 700;
+// The second stage starts at payload row 176, the top row of the first stage's last view.
+constexpr int32_t kSecondStageFrom = 28000;
+constexpr uint16_t kScanLinesPerStep = 4;
+
+// Views at scan lines 0, 4, ... 4 * last_step, one a frame; at least the first is made.
+void Roll(vga::ScrollModule& scroll, uint16_t last_step) {
+  for (uint32_t s = 0; s <= last_step; ++s) {
+    scroll.SetViewOrigin(0, static_cast<uint16_t>(kScanLinesPerStep * s));
+  }
+}
+
+}  // namespace
+
+void PlayIntro(const IntroServices& services) {
+  pc::Memory& memory = services.machine.memory();
+  memory.FillText(0, 0, kFirstStageBytes);
+  pc::HeapBlock block;
+  const int32_t length =
+      services.reader.LoadDatRecord(kMiscFile, kIntroRecord, block) ? services.reader.LastDatLength
+                                                                    : 0;
+  if (length < kFirstStageBytes) {
+    viewer::CopyBlockToText(memory, block, 0, static_cast<uint16_t>(length), 0);
+    services.palette.FadeIn(0);
+    Roll(services.scroll, static_cast<uint16_t>(length / 16 / 4));
+  } else {
+    viewer::CopyBlockToText(memory, block, 0, kFirstStageBytes, 0);
+    services.palette.FadeIn(0);
+    Roll(services.scroll, kFirstStageLastStep);
+    // Payload row 176 becomes row 1 of screen memory, which the view now returns to: the
+    // picture goes on without a jump. What lies past the 32 KB window is not shown.
+    viewer::CopyBlockToText(memory, block, kSecondStageFrom,
+                            static_cast<uint16_t>(length - kSecondStageFrom), 0);
+    Roll(services.scroll, static_cast<uint16_t>((length - 20000) / 16 / 4 - 8));
+  }
+  block.Release();
+  // Keys pressed during the roll wait in the buffer; the first ends the intro and goes no further.
+  services.keyboard.ReadKey();
+  services.palette.FadeOut(0);
+  services.scroll.SetViewOrigin(0, 0);
+}
+
+void ShowExitScreen(const IntroServices& services) {
+  pc::HeapBlock block;
+  if (services.reader.LoadDatRecord(kMiscFile, kExitRecord, block)) {
+    // Cells the payload does not reach keep what the mode set left there.
+    viewer::CopyBlockToText(services.machine.memory(), block, 0,
+                            static_cast<uint16_t>(services.reader.LastDatLength), 0);
+  }
+  block.Release();
+  services.palette.FadeIn(0);
+}
+
+}  // namespace emag::driver

@@ -1,0 +1,36 @@
+// The main menu loop's decisions, free of side effects: the glow of the open menu's title and
+// the wrap-around of items and menus. All values are unsigned bytes, as the loop keeps them.
+#pragma once
+
+#include <cstdint>
+
+namespace emag::driver {
+
+inline constexpr uint16_t kKeyF2 = 0x3C00;
+inline constexpr uint16_t kKeyDown = 0x5000;
+inline constexpr uint16_t kKeyUp = 0x4800;
+inline constexpr uint16_t kKeyRight = 0x4D00;
+inline constexpr uint16_t kKeyLeft = 0x4B00;
+inline constexpr uint16_t kKeyEnter = 0x1C0D;
+inline constexpr uint16_t kKeyEsc = 0x011B;
+
+inline constexpr uint8_t kPulseHigh = 63;
+inline constexpr uint8_t kPulseLow = 31;
+
+struct Pulse {
+  uint8_t PulseLevel = 0;
+  bool PulseRising = false;
+};
+
+// One step of the triangle between 31 and 63: move one level, then turn at either end.
+Pulse PulseStep(Pulse pulse);
+
+// Down: the next item, after the last (or in an empty menu) item 1.
+uint8_t NextItem(uint8_t CurrentItem, uint8_t ItemCount);
+// Up: the previous item, before item 1 the last one (0 in an empty menu).
+uint8_t PreviousItem(uint8_t CurrentItem, uint8_t ItemCount);
+// Right and Left over the four menus.
+uint8_t NextMenu(uint8_t CurrentMenu);
+uint8_t PreviousMenu(uint8_t CurrentMenu);
+
+}  // namespace emag::driver

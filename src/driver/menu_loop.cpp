@@ -1,0 +1,87 @@
+// The main menu loop: one pass every two frames, the palette pulse written at the start of a
+// retrace, at most one key a pass.
+#include "src/driver/driver.h"
+#include "src/driver/menu_logic.h"
+#include "src/pc/vga.h"
+#include "src/vga/blink.h"
+#include "src/vga/display.h"
+
+namespace emag::driver {
+namespace {
+
+// Palette entries 58 and 59: colours 10 and 11 of the default attribute palette, the
+// highlighted menu title's.
+constexpr uint8_t kPulseEntry = 58;
+constexpr uint8_t kHalfPulseEntry = 59;
+
+void WriteGrey(pc::Machine& machine, uint8_t entry, uint8_t level) {
+  machine.Out8(pc::port::kDacWriteIndex, entry);
+  for (int component = 0; component < 3; ++component) {
+    machine.Out8(pc::port::kDacData, level);
+  }
+}
+
+}  // namespace
+
+void Program::MainMenuLoop() {
+  screen::KeyboardReader& keyboard = screen_.keyboard_reader();
+  do {
+    // A mode set in the viewer turns blinking and the cursor back on; every pass undoes it.
+    vga::BrightBackground(machine_);
+    vga::HideCursor(machine_);
+    vga::WaitRetrace(machine_);
+    vga::WaitRetrace(machine_);
+    const Pulse pulse = PulseStep({state_.PulseLevel, state_.PulseRising});
+    state_.PulseLevel = pulse.PulseLevel;
+    state_.PulseRising = pulse.PulseRising;
+    WritePulse();
+    if (keyboard.KeyPressed()) {
+      state_.LastKey = keyboard.ReadKey();
+      ActOnKey(state_.LastKey);
+    }
+  } while (state_.LastKey != kKeyEsc);
+}
+
+void Program::WritePulse() {
+  WriteGrey(machine_, kPulseEntry, state_.PulseLevel);
+  WriteGrey(machine_, kHalfPulseEntry, static_cast<uint8_t>(state_.PulseLevel >> 1));
+}
+
+void Program::ActOnKey(uint16_t key) {
+  screen::ScreenWriter& writer = screen_.screen_writer();
+  const uint8_t item_count = catalogue_.menu(state_.CurrentMenu).ItemCount;
+  switch (key) {
+    case kKeyF2:
+      state_.InterfaceVariant = !state_.InterfaceVariant;
+      LoadInterfaceScreen();
+      DrawMenus();
+      writer.WritePipe(30, 25, kHintLine);
+      break;
+    case kKeyDown:
+      state_.CurrentItem = NextItem(state_.CurrentItem, item_count);
+      DrawMenus();
+      break;
+    case kKeyUp:
+      state_.CurrentItem = PreviousItem(state_.CurrentItem, item_count);
+      DrawMenus();
+      break;
+    case kKeyRight:
+    case kKeyLeft:
+      state_.CurrentMenu =
+          key == kKeyRight ? NextMenu(state_.CurrentMenu) : PreviousMenu(state_.CurrentMenu);
+      // The interface screen goes back first, erasing the drop-down of the menu that was open.
+      LoadInterfaceScreen();
+      writer.WritePipe(30, 25, kHintLine);
+      state_.CurrentItem = 1;
+      DrawMenus();
+      break;
+    case kKeyEnter:
+      viewer_.ViewArticle(catalogue_.menu(state_.CurrentMenu).FileName, state_.CurrentItem);
+      break;
+    default:
+      // Esc ends the loop after this pass; every other word is read and ignored.
+      break;
+  }
+}
+
+}  // namespace emag::driver
