@@ -1,0 +1,86 @@
+#include "tests/e2e/fixtures.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "src/app/run.h"
+
+namespace e2e {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "emag-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  // A test may have write-protected a fixture; the directory itself stays writable.
+  fs::remove_all(path_, error);
+}
+
+std::vector<uint8_t> EncodeRecord(const DatRecord& record) {
+  return EncodeRecord(record, static_cast<int32_t>(record.payload.size()));
+}
+
+std::vector<uint8_t> EncodeRecord(const DatRecord& record, int32_t length) {
+  std::vector<uint8_t> bytes(24, 0);
+  const size_t title_length = std::min<size_t>(record.title.size(), 19);
+  bytes[0] = static_cast<uint8_t>(title_length);
+  for (size_t i = 0; i < title_length; ++i) bytes[1 + i] = static_cast<uint8_t>(record.title[i]);
+  const auto raw = static_cast<uint32_t>(length);
+  for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<uint8_t>(raw >> (8 * i));
+  bytes.insert(bytes.end(), record.payload.begin(), record.payload.end());
+  return bytes;
+}
+
+void WriteDat(const fs::path& file, const std::vector<DatRecord>& records) {
+  std::vector<uint8_t> bytes;
+  for (const DatRecord& record : records) {
+    const std::vector<uint8_t> encoded = EncodeRecord(record);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  WriteBytes(file, bytes);
+}
+
+void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<uint8_t> Cells(std::string_view text, uint8_t attribute) {
+  std::vector<uint8_t> cells;
+  for (char c : text) {
+    cells.push_back(static_cast<uint8_t>(c));
+    cells.push_back(attribute);
+  }
+  return cells;
+}
+
+std::vector<uint8_t> ScreenPayload(int rows, char character, uint8_t attribute) {
+  return Cells(std::string(static_cast<size_t>(rows) * 80, character), attribute);
+}
+
+RunResult RunWithProgram(const std::vector<std::string>& arguments,
+                         const std::function<void(pc::Machine&)>& program) {
+  std::ostringstream out;
+  std::ostringstream err;
+  RunResult result;
+  result.status = app::RunCommandLine(arguments, program, out, err, false);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+#include "tests/e2e/harness.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "src/driver/program.h"
+
+extern char** environ;
+
+namespace e2e {
+
+RunResult RunInProcess(const std::vector<std::string>& arguments) {
+  return RunWithProgram(arguments, [](pc::Machine& machine) { emag::driver::RunProgram(machine); });
+}
+
+RunResult RunEmag(const std::vector<std::string>& arguments) {
+  TempDir capture;
+  const std::string out_path = (capture / "stdout").string();
+  const std::string err_path = (capture / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> argv_strings = {EMAG_EXECUTABLE};
+  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argv_strings) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, EMAG_EXECUTABLE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + std::string(EMAG_EXECUTABLE));
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  const std::vector<uint8_t> out = ReadBytes(out_path);
+  const std::vector<uint8_t> err = ReadBytes(err_path);
+  result.out.assign(out.begin(), out.end());
+  result.err.assign(err.begin(), err.end());
+  return result;
+}
+
+std::vector<std::string> HeadlessArguments(const TempDir& dir, const std::string& keys) {
+  return {"--headless", "--data-dir", dir.str(), "--out", dir.str(), "--keys", keys};
+}
+
+}  // namespace e2e

@@ -1,0 +1,142 @@
+#include "src/app/options.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/fixtures.h"
+
+namespace app {
+namespace {
+
+TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
+  e2e::TempDir dir;
+  std::vector<uint8_t> screen(4000, 0x41);
+  e2e::WriteBytes(dir / "screen.bin", screen);
+  e2e::WriteBytes(dir / "keys.txt", {'e', 's', 'c', ' ', '#', 'x', '\n', 'w', 'a', 'i', 't',
+                                     ':', '2'});
+  const ParsedCommandLine parsed = ParseCommandLine(
+      {"--headless", "--data-dir", dir.str(), "--script", (dir / "keys.txt").string(),
+       "--out=" + dir.str(), "--max-frames", "123", "--no-final-screen", "--cpu", "80286",
+       "--video-mode", "12H", "--screen", (dir / "screen.bin").string(), "--cursor", "80,25",
+       "--pace", "display", "--aspect", "off", "--scale", "integer", "--size", "1440x800",
+       "--fullscreen", "--shots", dir.str(), "--enhanced-keys"});
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  const CommandLine& c = parsed.command_line;
+  EXPECT_EQ(c.action, CommandLine::Action::kRun);
+  EXPECT_TRUE(c.headless);
+  EXPECT_EQ(c.machine.data_dir, dir.path());
+  EXPECT_EQ(c.machine.cpu, pc::Cpu::k80286);
+  EXPECT_EQ(c.machine.video_mode, 0x12);
+  EXPECT_EQ(c.machine.screen, screen);
+  EXPECT_EQ(c.machine.cursor_column, 80);
+  EXPECT_EQ(c.machine.cursor_row, 25);
+  ASSERT_EQ(c.headless_options.script.size(), 2u);
+  EXPECT_EQ(c.headless_options.script[1].frames, 2u);
+  EXPECT_EQ(c.headless_options.out_dir, dir.path());
+  EXPECT_EQ(c.headless_options.max_frames, 123u);
+  EXPECT_FALSE(c.headless_options.final_screen);
+  EXPECT_EQ(c.window_options.pace, host::sdl::Pace::kDisplay);
+  EXPECT_EQ(c.window_options.aspect, host::sdl::Aspect::kOff);
+  EXPECT_EQ(c.window_options.scale, host::sdl::Scale::kInteger);
+  ASSERT_TRUE(c.window_options.size);
+  EXPECT_EQ(c.window_options.size->width, 1440);
+  EXPECT_EQ(c.window_options.size->height, 800);
+  EXPECT_TRUE(c.window_options.fullscreen);
+  EXPECT_EQ(c.window_options.shots_dir, dir.path());
+  EXPECT_TRUE(c.window_options.enhanced_keys);
+}
+
+TEST(CommandLine, Defaults) {
+  const ParsedCommandLine parsed = ParseCommandLine({});
+  ASSERT_FALSE(parsed.error);
+  const CommandLine& c = parsed.command_line;
+  EXPECT_FALSE(c.headless);
+  EXPECT_EQ(c.machine.cpu, pc::Cpu::k80486);
+  EXPECT_EQ(c.machine.video_mode, 0x03);
+  EXPECT_FALSE(c.machine.screen);
+  EXPECT_EQ(c.headless_options.max_frames, 1'000'000u);
+  EXPECT_TRUE(c.headless_options.final_screen);
+  EXPECT_TRUE(c.headless_options.script.empty());
+  EXPECT_EQ(c.window_options.pace, host::sdl::Pace::kReal);
+  EXPECT_EQ(c.window_options.aspect, host::sdl::Aspect::k4By3);
+  EXPECT_EQ(c.window_options.scale, host::sdl::Scale::kSharp);
+  EXPECT_FALSE(c.window_options.size);
+}
+
+TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
+  e2e::TempDir dir;
+  e2e::WriteBytes(dir / "short.bin", std::vector<uint8_t>(3999, 0));
+  const std::string missing = (dir / "missing").string();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* named;
+  } kCases[] = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"stray"}, "stray"},
+      {{"--headless", "--keys"}, "--keys"},
+      {{"--headless", "--keys", "esc wait:x"}, "wait:x"},
+      {{"--headless", "--keys", "shot:../up.png"}, "shot:../up.png"},
+      {{"--headless", "--keys", "esc", "--script", missing}, "--script"},
+      {{"--headless", "--script", missing}, "missing"},
+      {{"--data-dir", missing}, "--data-dir"},
+      {{"--cpu", "8088"}, "8088"},
+      {{"--cpu", "386"}, "386"},
+      {{"--video-mode", "7"}, "7"},
+      {{"--video-mode", "13"}, "13"},
+      {{"--screen", (dir / "short.bin").string()}, "4000"},
+      {{"--screen", missing}, "--screen"},
+      {{"--cursor", "81,1"}, "81,1"},
+      {{"--cursor", "0,1"}, "0,1"},
+      {{"--cursor", "5"}, "--cursor"},
+      {{"--headless", "--max-frames", "-1"}, "-1"},
+      {{"--headless", "--max-frames", "ten"}, "ten"},
+      {{"--pace", "fast"}, "fast"},
+      {{"--aspect", "16:9"}, "16:9"},
+      {{"--scale", "nearest"}, "nearest"},
+      {{"--size", "800"}, "800"},
+      {{"--size", "0x600"}, "0x600"},
+      {{"--fullscreen=yes"}, "--fullscreen"},
+      {{"--keys", "esc"}, "--headless"},
+      {{"--max-frames", "5"}, "--headless"},
+  };
+  for (const auto& c : kCases) {
+    const std::string shown = c.arguments.back();
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.error) << shown;
+    EXPECT_NE(parsed.error->find(c.named), std::string::npos) << *parsed.error;
+    // The whole run: status 2 and one line on standard error, nothing run.
+    bool ran = false;
+    const e2e::RunResult run =
+        e2e::RunWithProgram(c.arguments, [&ran](pc::Machine&) { ran = true; });
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << shown;
+    EXPECT_FALSE(ran) << shown;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  bool ran = false;
+  const auto program = [&ran](pc::Machine&) { ran = true; };
+  const e2e::RunResult help = e2e::RunWithProgram({"--cpu", "8086", "--help"}, program);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: emag"), std::string::npos);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const e2e::RunResult version = e2e::RunWithProgram({"--version"}, program);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("emag ", 0), 0u);
+  EXPECT_FALSE(ran);
+}
+
+TEST(CommandLine, WithoutAWindowHostTheMessageNamesHeadless) {
+#ifdef EMAG_HAVE_SDL
+  GTEST_SKIP() << "this build has the window host";
+#else
+  const e2e::RunResult run = e2e::RunWithProgram({}, [](pc::Machine&) {});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("--headless"), std::string::npos);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+#endif
+}
+
+}  // namespace
+}  // namespace app
