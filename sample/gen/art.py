@@ -186,7 +186,7 @@ def _Skyline(c, rng, top, bottom):
 def _TitleScreen(c, top, rng):
     """The last 24 rows: the view stops here and waits for a key."""
     Stars(c, rng, 40, top, top + 24)
-    Frame(c, 3, top + 1, 74, 21, 0x09, 0x01)
+    Frame(c, 2, top + 1, 77, 21, 0x09, 0x01)
     Logo(c, top + 4)
     Centre(c, top + 12, "|0Cissue |0F#1")
     Centre(c, top + 14, "|07the text-mode magazine of |0Fkrond")
