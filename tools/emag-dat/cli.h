@@ -1,0 +1,61 @@
+// What every subcommand shares: its arguments, its errors and exit statuses, reading inputs
+// and writing outputs safely.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace emag::dat {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitInput = 1;
+inline constexpr int kExitUsage = 2;
+
+// A problem with an input file; the message names the file and, where it applies, the
+// record, line and column.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A command line the subcommand cannot run.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the subcommand's name. Options are taken out by name; whatever is left
+// are the operands, and an unknown option left among them is a usage error.
+class Args {
+ public:
+  explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  bool Flag(const std::string& name);
+  std::optional<std::string> Option(const std::string& name);
+  // Checks that no option is left and that there are `min` to `max` operands.
+  std::vector<std::string> Operands(size_t min, size_t max);
+
+ private:
+  std::vector<std::string> args_;
+};
+
+// The whole file. Fails with an InputError naming it.
+std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path);
+
+// Writes `bytes` to `path` so that the file is either the old one or the whole new one: a
+// temporary file in the same folder, flushed to the disk, then renamed over. An existing file
+// is replaced only with `force`, and `path` may not be any of `inputs`.
+void WriteOutputFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                     bool force, const std::vector<std::filesystem::path>& inputs);
+
+// A record number operand: 1 to 255, as the reader counts them.
+int ParseRecordNumber(const std::string& text);
+
+// "FILE: record N: " and similar prefixes for messages.
+std::string Where(const std::filesystem::path& file, int record = 0, int line = 0, int column = 0);
+
+}  // namespace emag::dat

@@ -1,0 +1,137 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/data/dat_format.h"
+#include "tools/emag-dat/commands.h"
+#include "tools/emag-dat/load_art.h"
+#include "tools/emag-dat/text.h"
+
+namespace emag::dat {
+
+namespace fs = std::filesystem;
+
+const char kBuildHelp[] =
+    "usage: emag-dat build OUT.dat ITEM... [--from LISTFILE] [--force] [--ice] [--crop]\n"
+    "\n"
+    "Makes a DAT file with one record per ITEM, in order. An ITEM is PATH or TITLE=PATH;\n"
+    "without a title, the SAUCE title or the file's name without its extension is used.\n"
+    "A title may hold pipe codes and has at most 19 characters.\n"
+    "\n"
+    "Sources, by extension:\n"
+    "  .bin   raw screen memory, 160 bytes a row\n"
+    "  .ans   ANSI art in code page 437, with its SAUCE record\n"
+    "  .xb    XBin, plain or compressed (an embedded font or palette is not used)\n"
+    "  .txt   plain text in UTF-8 or code page 437, light grey on black\n"
+    "\n"
+    "  --from LISTFILE  more items, one a line (blank lines and lines starting with # are\n"
+    "                   skipped; paths are relative to the list file)\n"
+    "  --force          replace OUT.dat if it exists\n"
+    "  --ice            read ANSI art with iCE colours (bit 7 a bright background)\n"
+    "  --crop           cut art wider than 80 columns instead of refusing it\n"
+    "\n"
+    "The file is written whole or not at all, and never over one of its inputs.\n";
+
+namespace {
+
+struct Item {
+  std::string origin;  // "LIST:LINE: " for an item of a list file
+  std::string title;
+  bool has_title = false;
+  fs::path path;
+};
+
+Item ParseItem(const std::string& text, const fs::path& base, std::string origin) {
+  Item item;
+  item.origin = std::move(origin);
+  const size_t eq = text.find('=');
+  std::error_code ec;
+  if (eq != std::string::npos && !fs::exists(base / text, ec)) {
+    item.title = text.substr(0, eq);
+    item.has_title = true;
+    item.path = base / text.substr(eq + 1);
+  } else {
+    item.path = base / text;
+  }
+  return item;
+}
+
+std::vector<Item> ReadList(const fs::path& list) {
+  const std::vector<uint8_t> bytes = ReadInputFile(list);
+  std::vector<Item> items;
+  int number = 0;
+  const std::string text(bytes.begin(), bytes.end());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    items.push_back(ParseItem(line, list.parent_path(), Where(list, 0, number)));
+  }
+  return items;
+}
+
+std::vector<uint8_t> Record(const Item& item, const ImportOptions& options) {
+  const LoadedArt loaded = LoadArt(item.path, options);
+  for (const std::string& note : loaded.art.notes) {
+    std::fprintf(stderr, "%snote: %s\n", Where(item.path).c_str(), note.c_str());
+  }
+  std::string title;
+  if (item.has_title) {
+    title = ToCp437(item.title);
+  } else if (loaded.sauce && !loaded.sauce->title.empty()) {
+    title = loaded.sauce->title;
+  } else {
+    title = ToCp437(item.path.stem().string());
+  }
+  if (title.size() > data::kDatMaxTitle) {
+    throw InputError(item.origin + Where(item.path) + "the title \"" + Cp437ToUtf8(title) +
+                     "\" has " + std::to_string(title.size()) +
+                     " characters; a title has at most 19 (give one with TITLE=PATH)");
+  }
+  if (loaded.art.cells.size() >= 65536) {
+    throw InputError(item.origin + Where(item.path) + "the payload would be " +
+                     std::to_string(loaded.art.cells.size()) + " bytes (" +
+                     std::to_string(loaded.art.rows()) +
+                     " rows); the reader reads payloads below 65536 bytes (409 rows)");
+  }
+  return data::EncodeDatRecord(title, loaded.art.cells);
+}
+
+}  // namespace
+
+int RunBuild(Args& args) {
+  const bool force = args.Flag("--force");
+  ImportOptions options;
+  options.ice = args.Flag("--ice");
+  options.crop = args.Flag("--crop");
+  const std::optional<std::string> list = args.Option("--from");
+  const std::vector<std::string> operands = args.Operands(list ? 1 : 2, SIZE_MAX);
+  const fs::path out = operands[0];
+
+  std::vector<Item> items;
+  std::vector<fs::path> inputs;
+  for (size_t i = 1; i < operands.size(); ++i) items.push_back(ParseItem(operands[i], "", ""));
+  if (list) {
+    inputs.push_back(*list);
+    for (Item& item : ReadList(*list)) items.push_back(std::move(item));
+  }
+  for (const Item& item : items) inputs.push_back(item.path);
+
+  std::vector<uint8_t> bytes;
+  for (const Item& item : items) {
+    const std::vector<uint8_t> record = Record(item, options);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  WriteOutputFile(out, bytes, force, inputs);
+  std::printf("%s: %zu record%s, %zu bytes\n", out.string().c_str(), items.size(),
+              items.size() == 1 ? "" : "s", bytes.size());
+  return kExitOk;
+}
+
+}  // namespace emag::dat

@@ -1,0 +1,79 @@
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/pc/memory.h"
+#include "src/screen/crunch.h"
+#include "tools/emag-dat/commands.h"
+#include "tools/emag-dat/load_art.h"
+
+namespace emag::dat {
+
+namespace fs = std::filesystem;
+
+const char kCrunchHelp[] =
+    "usage: emag-dat crunch IN.bin -o OUT.crunch [--force]\n"
+    "\n"
+    "Crunches raw cells (160 bytes a row; .ans, .xb and .txt are read too) into the crunched\n"
+    "screen form the reader decodes: colour codes, row breaks and runs. Every cell is\n"
+    "encoded, so the stream gives these cells whatever the screen held before.\n";
+
+const char kUncrunchHelp[] =
+    "usage: emag-dat uncrunch IN.crunch -o OUT.bin [--force]\n"
+    "\n"
+    "Decodes a crunched screen with the reader's own decoder onto a cleared text window and\n"
+    "writes the rows it reached as raw cells, 160 bytes a row. Cells the stream passes over\n"
+    "are left 00h. A stream is at most 65535 bytes, as the decoder's length is 16-bit.\n";
+
+int RunCrunch(Args& args) {
+  const bool force = args.Flag("--force");
+  const std::optional<std::string> out = args.Option("-o");
+  const std::string in = args.Operands(1, 1)[0];
+  if (!out) throw UsageError("-o OUT.crunch is needed");
+  const LoadedArt loaded = LoadArt(in, ImportOptions{});
+  const std::vector<uint8_t> crunched =
+      screen::EncodeCrunched(loaded.art.cells.data(), loaded.art.rows());
+  WriteOutputFile(*out, crunched, force, {in});
+  std::printf("%s: %zu bytes for %d rows (%zu bytes of cells)\n", out->c_str(), crunched.size(),
+              loaded.art.rows(), loaded.art.cells.size());
+  return kExitOk;
+}
+
+int RunUncrunch(Args& args) {
+  const bool force = args.Flag("--force");
+  const std::optional<std::string> out = args.Option("-o");
+  const std::string in = args.Operands(1, 1)[0];
+  if (!out) throw UsageError("-o OUT.bin is needed");
+  const std::vector<uint8_t> stream = ReadInputFile(in);
+  if (stream.size() > 0xFFFF) {
+    throw InputError(Where(in) + std::to_string(stream.size()) +
+                     " bytes; a crunched screen is at most 65535");
+  }
+  // The decoder only writes, so two windows cleared to different bytes agree exactly where it
+  // wrote; the last such byte tells how far the picture reaches.
+  pc::Memory zeros, ones;
+  ones.FillText(0, 0xFF, pc::kTextWindowBytes);
+  const auto length = static_cast<uint16_t>(stream.size());
+  screen::DecodeCrunched(zeros, stream.data(), 0, length);
+  screen::DecodeCrunched(ones, stream.data(), 0, length);
+  size_t reached = 0;
+  for (size_t i = pc::kTextWindowBytes; i > 0; --i) {
+    if (zeros.text()[i - 1] == ones.text()[i - 1]) {
+      reached = i;
+      break;
+    }
+  }
+  const size_t rows = (reached + kRowBytes - 1) / kRowBytes;
+  const size_t bytes = std::min(rows * kRowBytes, pc::kTextWindowBytes);
+  if (reached == pc::kTextWindowBytes) {
+    std::fprintf(stderr, "%snote: the picture fills the 32 KB text window; anything past it "
+                 "is lost\n", Where(in).c_str());
+  }
+  const std::vector<uint8_t> cells(zeros.text().begin(), zeros.text().begin() + bytes);
+  WriteOutputFile(*out, cells, force, {in});
+  return kExitOk;
+}
+
+}  // namespace emag::dat

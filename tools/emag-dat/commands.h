@@ -1,0 +1,33 @@
+// The subcommands, one file each; main.cpp dispatches to them.
+#pragma once
+
+#include "tools/emag-dat/cli.h"
+
+namespace emag::dat {
+
+struct Command {
+  const char* name;
+  const char* summary;
+  const char* help;  // the text of `emag-dat help NAME`
+  int (*run)(Args& args);
+};
+
+int RunList(Args& args);
+int RunCheck(Args& args);
+int RunBuild(Args& args);
+int RunExtract(Args& args);
+int RunRender(Args& args);
+int RunCrunch(Args& args);
+int RunUncrunch(Args& args);
+int RunSauce(Args& args);
+
+extern const char kListHelp[];
+extern const char kCheckHelp[];
+extern const char kBuildHelp[];
+extern const char kExtractHelp[];
+extern const char kRenderHelp[];
+extern const char kCrunchHelp[];
+extern const char kUncrunchHelp[];
+extern const char kSauceHelp[];
+
+}  // namespace emag::dat

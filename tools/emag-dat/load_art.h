@@ -1,0 +1,24 @@
+// Art files by their extension, for `build`, `render` and `crunch`.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "tools/emag-dat/art.h"
+#include "tools/emag-dat/sauce.h"
+
+namespace emag::dat {
+
+struct LoadedArt {
+  Art art;
+  std::optional<Sauce> sauce;
+};
+
+// .ans, .xb, .bin or .txt (in any case). Throws InputError naming the file, and the line and
+// column where the format has them.
+LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& options);
+
+// True for the extensions LoadArt knows.
+bool IsArtFile(const std::filesystem::path& path);
+
+}  // namespace emag::dat

@@ -1,0 +1,95 @@
+// emag-dat: makes, inspects and renders the DAT files of an issue, in the git style of one
+// program with subcommands.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/emag-dat/commands.h"
+
+namespace emag::dat {
+namespace {
+
+const Command kCommands[] = {
+    {"list", "the records of a DAT file and what a reader would trip on", kListHelp, RunList},
+    {"check", "DAT files or an issue's folder, as the reader will show them", kCheckHelp,
+     RunCheck},
+    {"build", "a DAT file from art and text files", kBuildHelp, RunBuild},
+    {"extract", "one record's payload as raw cells, ANSI or PNG", kExtractHelp, RunExtract},
+    {"render", "a record or an art file as a PNG of the reader's screen", kRenderHelp,
+     RunRender},
+    {"crunch", "raw cells into a crunched screen", kCrunchHelp, RunCrunch},
+    {"uncrunch", "a crunched screen into raw cells", kUncrunchHelp, RunUncrunch},
+    {"sauce", "the SAUCE record of a file", kSauceHelp, RunSauce},
+};
+
+const Command* Find(const std::string& name) {
+  for (const Command& c : kCommands) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+void PrintOverview(std::FILE* out) {
+  std::fputs("usage: emag-dat COMMAND [ARGS...]\n\ncommands:\n", out);
+  for (const Command& c : kCommands) std::fprintf(out, "  %-9s %s\n", c.name, c.summary);
+  std::fputs("\n'emag-dat help COMMAND' tells more about one of them.\n"
+             "Exit status: 0 done, 1 a problem with an input, 2 a usage error.\n",
+             out);
+}
+
+int Help(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    PrintOverview(stdout);
+    return kExitOk;
+  }
+  const Command* c = Find(args[0]);
+  if (c == nullptr || args.size() > 1) {
+    std::fprintf(stderr, "emag-dat: no help for \"%s\"\n", args[0].c_str());
+    return kExitUsage;
+  }
+  std::fputs(c->help, stdout);
+  return kExitOk;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    PrintOverview(stderr);
+    return kExitUsage;
+  }
+  const std::string name = args[0];
+  args.erase(args.begin());
+  if (name == "help" || name == "--help" || name == "-h") return Help(args);
+  const Command* c = Find(name);
+  if (c == nullptr) {
+    std::fprintf(stderr, "emag-dat: \"%s\" is not a command; 'emag-dat help' lists them\n",
+                 name.c_str());
+    return kExitUsage;
+  }
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(c->help, stdout);
+      return kExitOk;
+    }
+  }
+  try {
+    Args parsed(args);
+    return c->run(parsed);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
+    std::fprintf(stderr, "see 'emag-dat help %s'\n", c->name);
+    return kExitUsage;
+  } catch (const InputError& e) {
+    std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
+    return kExitInput;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
+    return kExitInput;
+  }
+}
+
+}  // namespace
+}  // namespace emag::dat
+
+int main(int argc, char** argv) { return emag::dat::Main(argc, argv); }

@@ -1,0 +1,39 @@
+// Cells to a PNG of the reader's screen, through the scan-out's own cell renderer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/emag-dat/cli.h"
+
+namespace emag::dat {
+
+struct RenderOptions {
+  bool nine_dot = true;
+  const uint8_t* font = nullptr;  // 256 glyphs of 16 bytes
+  bool ice = false;               // bit 7 a bright background instead of blink
+  bool blink_on_phase = true;     // show the characters that blink
+};
+
+// The render options as given: --cell, --font, --blink-phase and --ice.
+struct RenderChoices {
+  std::string cell = "9";
+  std::optional<std::string> font;
+  std::string blink_phase = "on";
+  bool ice = false;
+};
+
+// Takes the render options out of `args`, checking their values.
+RenderChoices TakeRenderChoices(Args& args);
+
+// `font_default` ("vga" or "screen") and `ice_default` stand where the options do not say;
+// --ice can only turn iCE colours on. `font_storage` keeps a font read from a file alive.
+RenderOptions ResolveRenderOptions(const RenderChoices& choices, const std::string& font_default,
+                                   bool ice_default, std::vector<uint8_t>& font_storage);
+
+// The PNG of `rows` rows of 80 cells, each 9 (or 8) by 16 pixels.
+std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptions& options);
+
+}  // namespace emag::dat
