@@ -23,12 +23,13 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kScreenOff = 0x20;            // SR01 bit 5
-constexpr uint8_t kEightDotCells = 0x01;        // SR01 bit 0
-constexpr uint8_t kLineGraphics = 0x04;         // AR10 bit 2
-constexpr uint8_t kPanLowerPartNot = 0x20;      // AR10 bit 5: the split's lower part stays put
-constexpr uint8_t kPaletteBits54Select = 0x80;  // AR10 bit 7: AR14 bits 0-1 give DAC bits 4-5
-constexpr uint8_t kCursorDisable = 0x20;        // CR0A bit 5
+constexpr uint8_t kHorizontalDisplayEnd = 0x01;  // CR01: columns - 1
+constexpr uint8_t kScreenOff = 0x20;             // SR01 bit 5
+constexpr uint8_t kEightDotCells = 0x01;         // SR01 bit 0
+constexpr uint8_t kLineGraphics = 0x04;          // AR10 bit 2
+constexpr uint8_t kPanLowerPartNot = 0x20;       // AR10 bit 5: the split's lower part stays put
+constexpr uint8_t kPaletteBits54Select = 0x80;   // AR10 bit 7: AR14 bits 0-1 give DAC bits 4-5
+constexpr uint8_t kCursorDisable = 0x20;         // CR0A bit 5
 constexpr size_t kTextWindowCells = kTextWindowBytes / 2;
 constexpr int kMaxColumns = 256;  // CR01 + 1
 
@@ -201,7 +202,7 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   const AttributeColours table = MakeAttributeColours(look);
 
   const int cell_width = look.nine_dot ? 9 : 8;
-  const int columns = crtc[1] + 1;  // horizontal display end
+  const int columns = crtc[kHorizontalDisplayEnd] + 1;
   const int width = std::min(columns * cell_width, Frame::kWidth);
   const int last_scan = crtc[crtc::kMaximumScanLine] & 0x1F;
   const uint32_t pitch = crtc[crtc::kOffset] * 2u;
