@@ -62,7 +62,7 @@ class Program : public viewer::MenuScreen {
   void MainMenuLoop();
   void ActOnKey(uint16_t key);
   void WritePulse();
-  void ShutDown();
+  [[noreturn]] void ShutDown();
 
   pc::Machine& machine_;
   // Holds FileOpenMode, which the multitasker module sets; it makes no platform call until a
