@@ -33,6 +33,17 @@ std::optional<int> SignalExitStatus() {
   return std::nullopt;
 }
 
+// SDL falls back to drivers that draw into memory when it finds no display; a window nobody
+// can see is no window, unless SDL_VIDEODRIVER asks for one of them by name.
+bool HasDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested && name == requested;
+}
+
 int64_t NowUs() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -367,6 +378,11 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::cerr << "emag: no display to open a window on (" << SDL_GetError()
               << "); use --headless to run without one\n";
+    return 1;
+  }
+  if (!HasDisplay()) {
+    SDL_Quit();
+    std::cerr << "emag: no display to open a window on; use --headless to run without one\n";
     return 1;
   }
   int status = 1;

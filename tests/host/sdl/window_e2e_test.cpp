@@ -1,0 +1,194 @@
+// Whole runs of the window host under Xvfb: what the window shows, its keys, and how it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "src/host/sdl/layout.h"
+#include "src/host/sdl/screenshot.h"
+#include "src/pc/machine.h"
+#include "src/pc/png_file.h"
+#include "src/pc/scanout.h"
+#include "tests/host/sdl/probe_program.h"
+#include "tests/host/sdl/x_session.h"
+
+namespace host::sdl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The probe's frame after it has read `keys`, as a host without a window sees it.
+pc::Frame HeadlessFrame(std::vector<uint16_t> keys) {
+  struct Feeder : pc::Host {
+    std::vector<uint16_t> keys;
+    void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override {
+      if (frame == 2) {
+        for (uint16_t word : keys) machine.keyboard().Push(word);
+      }
+      if (frame == 40) machine.Stop(0);
+    }
+  } feeder;
+  feeder.keys = std::move(keys);
+  pc::Machine machine;
+  machine.SetHost(&feeder);
+  machine.Run(ProbeProgram);
+  pc::Frame frame;
+  pc::RenderFrame(machine.vga(), machine.memory().text(), machine.frame(), frame);
+  return frame;
+}
+
+// How far a window picture is from `expected`: the share of pixels off by more than
+// `tolerance` in some channel.
+double Mismatch(const Capture& capture, const std::vector<uint32_t>& expected, int tolerance) {
+  if (expected.size() != capture.pixels.size()) return 1;
+  size_t off = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int a = static_cast<int>(expected[i] >> shift & 0xFF);
+      const int b = static_cast<int>(capture.pixels[i] >> shift & 0xFF);
+      if (std::abs(a - b) > tolerance) {
+        ++off;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(off) / static_cast<double>(expected.size());
+}
+
+class WindowHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!session_.Start()) GTEST_SKIP() << "no Xvfb here";
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("emag_window_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "shots");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Child Start(std::vector<std::string> options) {
+    options.insert(options.begin(), EMAG_WINDOW_PROBE);
+    return session_.Launch(options, dir_.string());
+  }
+
+  // Waits until the window shows `expected` (within `tolerance`): a screen at rest settles.
+  std::optional<Capture> WaitForPicture(unsigned long window, const std::vector<uint32_t>& expected,
+                                        int tolerance) {
+    std::optional<Capture> capture;
+    for (int i = 0; i < 100; ++i) {
+      session_.ServeWindowManagerRequests();
+      capture = session_.Grab(window);
+      if (capture && Mismatch(*capture, expected, tolerance) < 0.001) return capture;
+      std::this_thread::sleep_for(50ms);
+    }
+    return capture;
+  }
+
+  XSession session_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(WindowHost, ShowsTheHeadlessFrameAtRestPixelForPixelAndCtrlQEndsWithZero) {
+  const Child child = Start({"aspect", "off", "size", "720x400", "scale", "integer"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "Down KP_Enter"));
+  const pc::Frame expected = HeadlessFrame({0x5000, 0x1C0D});
+  const auto capture = WaitForPicture(window, expected.pixels, 0);
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->width, 720);
+  EXPECT_EQ(capture->height, 400);
+  EXPECT_EQ(Mismatch(*capture, expected.pixels, 0), 0);
+  ASSERT_TRUE(session_.Keys(window, "ctrl+q"));
+  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(ReadFile(child.stdout_path), "") << "closed early: no final screen";
+}
+
+TEST_F(WindowHost, FourByThreeFullScreenAndBackScreenshotsAndTheCloseButton) {
+  const Child child = Start({"size", "960x720", "shots", (dir_ / "shots").string()});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "Up"));
+  const pc::Frame frame = HeadlessFrame({0x4800});
+  const std::vector<uint32_t> shaped = ScaleFrame(frame, {960, 720}, Scale::kSharp);
+  // The window's filter and ours may round differently by a step or two.
+  auto capture = WaitForPicture(window, shaped, 4);
+  ASSERT_TRUE(capture);
+  EXPECT_LT(Mismatch(*capture, shaped, 4), 0.001);
+
+  ASSERT_TRUE(session_.Keys(window, "alt+Return"));
+  // Full screen: the 4:3 picture fills the width, 1280x960, with black borders above and below.
+  const Placement full = PlacePicture({1280, 1024}, Aspect::k4By3, Scale::kSharp);
+  ASSERT_EQ(full.dest, (Rect{0, 32, 1280, 960}));
+  std::vector<uint32_t> full_screen(1280 * 1024, 0);
+  const std::vector<uint32_t> picture = ScaleFrame(frame, {1280, 960}, Scale::kSharp);
+  std::copy(picture.begin(), picture.end(), full_screen.begin() + 32 * 1280);
+  capture = WaitForPicture(window, full_screen, 4);
+  ASSERT_TRUE(capture);
+  ASSERT_EQ(capture->width, 1280);
+  ASSERT_EQ(capture->height, 1024);
+  EXPECT_LT(Mismatch(*capture, full_screen, 4), 0.001);
+  ASSERT_TRUE(session_.Keys(window, "alt+KP_Enter"));
+  capture = WaitForPicture(window, shaped, 4);
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->width, 960);
+  EXPECT_LT(Mismatch(*capture, shaped, 4), 0.001);
+
+  ASSERT_TRUE(session_.Keys(window, "ctrl+F5"));
+  const auto raw = dir_ / "shots" / "emag-0001.png";
+  const auto big = dir_ / "shots" / "emag-0001-960x720.png";
+  for (int i = 0; i < 50 && !std::filesystem::exists(big); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(200ms);
+  const auto raw_image = pc::ReadPng(raw);
+  const auto big_image = pc::ReadPng(big);
+  ASSERT_TRUE(raw_image && big_image);
+  EXPECT_EQ(raw_image->width, 720);
+  EXPECT_EQ(raw_image->height, 400);
+  EXPECT_EQ(raw_image->pixels, frame.pixels);
+  EXPECT_EQ(big_image->width, 960);
+  EXPECT_EQ(big_image->height, 720);
+  EXPECT_EQ(session_.Title(window), "emag - emag-0001.png");
+
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0);
+}
+
+TEST_F(WindowHost, AProgramThatEndsKeepsItsFinalScreenUntilAKeyThenExitsWithItsStatus) {
+  const Child child = Start({"aspect", "off", "size", "720x400"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "Escape"));
+  const pc::Frame closing = HeadlessFrame({0x011B});
+  ASSERT_TRUE(WaitForPicture(window, closing.pixels, 0));
+  // Still there a moment later, waiting for a key.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(session_.FindWindow(100ms), window);
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  EXPECT_EQ(WaitExit(child, 5s), kProbeExitStatus);
+  EXPECT_EQ(ReadFile(child.stdout_path), "closing screen\n" + std::string(24, '\n'));
+}
+
+TEST_F(WindowHost, SignalsEndItWithTheirStatus) {
+  for (auto [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    const Child child = Start({"aspect", "off", "size", "720x400"});
+    ASSERT_NE(session_.FindWindow(10s), 0u);
+    kill(child.pid, signal);
+    EXPECT_EQ(WaitExit(child, 5s), status) << signal;
+  }
+}
+
+TEST_F(WindowHost, WithoutADisplayItSaysToUseHeadless) {
+  const Child child = session_.Launch({EMAG_WINDOW_PROBE}, dir_.string(), false);
+  EXPECT_EQ(WaitExit(child, 5s), 1);
+  const std::string message = ReadFile(child.stderr_path);
+  // One line of ours (the display libraries may add their own complaints before it).
+  const size_t at = message.find("emag: ");
+  ASSERT_NE(at, std::string::npos) << message;
+  const std::string line = message.substr(at, message.find('\n', at) - at);
+  EXPECT_NE(line.find("--headless"), std::string::npos) << message;
+  EXPECT_EQ(message.find("emag: ", at + 1), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace host::sdl::testing
