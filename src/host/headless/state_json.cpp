@@ -93,6 +93,7 @@ std::string StateJson(pc::Machine& machine) {
   }
   state.Raw("dac", dac + "]");
   state.Raw("key_buffer", NumberArray(machine.keyboard().Waiting()));
+  state.Number("break_flag", memory.Read8(pc::kBiosDataSegment, pc::bda::kBreakFlag));
   const bool ended = !machine.program_running() && machine.exit_code().has_value();
   state.Bool("program_ended", ended);
   state.Raw("exit_code", ended ? std::to_string(*machine.exit_code()) : "null");
