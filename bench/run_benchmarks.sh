@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds emag in Release (if needed) and prints its speed and memory goals with PASS or FAIL:
+#   - the scan-out of a 720x400 frame against a plain fill of the same buffer (goal: <= 3x);
+#   - a headless run of 10,000 frames on the menu screen, as emulated frames a second of wall
+#     time against the real 70.0866 (goal: >= 1000x);
+#   - the peak resident memory of that run (goal: <= 30 MiB).
+# Usage: bench/run_benchmarks.sh [BUILD_DIR]   (default: build-release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-release}
+
+bash scripts/deps.sh >/dev/null
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build_dir" -j"$(nproc)" --target emag emag_bench_scanout >/dev/null
+# The sample issue makes the menu screen a real one; without it the menus run on black.
+cmake --build "$build_dir" -j"$(nproc)" --target sample_issue >/dev/null 2>&1 || true
+
+emag=$build_dir/src/app/emag
+scanout_bench=$build_dir/bench/emag_bench_scanout
+data_dir=$build_dir/sample
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [ ! -f "$data_dir/misc.dat" ]; then
+  data_dir=$work/empty
+  mkdir -p "$data_dir"
+fi
+
+status=0
+verdict() {  # verdict OK_EXPRESSION: prints PASS or FAIL and remembers a failure
+  if python3 -c "import sys; sys.exit(0 if ($1) else 1)"; then
+    echo PASS
+  else
+    status=1
+    echo FAIL
+  fi
+}
+
+echo "== scan-out against fill (same run) =="
+"$scanout_bench" --benchmark_filter='^BM_(FillFrame|RenderFrame)$' --benchmark_format=json \
+  >"$work/scanout.json"
+read -r fill_ms render_ms < <(python3 - "$work/scanout.json" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+ms = lambda b: b["real_time"] * scale[b["time_unit"]]
+print(ms(runs["BM_FillFrame"]), ms(runs["BM_RenderFrame"]))
+PY
+)
+ratio=$(python3 -c "print(f'{$render_ms / $fill_ms:.2f}')")
+printf 'fill %.4f ms, scan-out %.4f ms: %sx the fill (goal <= 3x) ' "$fill_ms" "$render_ms" "$ratio"
+verdict "$ratio <= 3"
+
+echo "== headless speed on the menu screen =="
+# Two runs to the same point on the menu screen, one of them 10,000 frames longer: the
+# difference of their times is the time of those frames alone, without start-up and intro.
+to_menu="space wait:3000"
+run_emag() {  # run_emag KEYS: prints the best wall time of 5 runs, in seconds
+  python3 - "$emag" "$data_dir" "$work" "$1" <<'PY'
+import subprocess, sys, time
+emag, data_dir, out, keys = sys.argv[1:]
+best = None
+for _ in range(5):
+    start = time.perf_counter()
+    subprocess.run([emag, "--headless", "--no-final-screen", "--data-dir", data_dir,
+                    "--out", out, "--keys", keys], check=False, stdout=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    best = elapsed if best is None else min(best, elapsed)
+print(best)
+PY
+}
+base_s=$(run_emag "$to_menu state:menu.json")
+long_s=$(run_emag "$to_menu wait:10000 state:after.json")
+on_menu=$(python3 -c "
+import json
+a, b = json.load(open('$work/menu.json')), json.load(open('$work/after.json'))
+print(int(not a['program_ended'] and not a['blink_enabled'] and b['frame'] - a['frame'] == 10000))")
+if [ "$on_menu" != 1 ]; then
+  echo "the run did not stay on the menu screen for 10,000 frames"
+  status=1
+fi
+speed=$(python3 -c "print(f'{10000 / max($long_s - $base_s, 1e-6) / 70.0866:.0f}')")
+printf '10,000 frames in %.4f s: %sx real time (goal >= 1000x) ' \
+  "$(python3 -c "print(max($long_s - $base_s, 0))")" "$speed"
+verdict "$speed >= 1000"
+
+echo "== peak resident memory of the headless run =="
+/usr/bin/time -v "$emag" --headless --no-final-screen --data-dir "$data_dir" --out "$work" \
+  --keys "$to_menu wait:10000" >/dev/null 2>"$work/time.txt" || true
+peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+peak_mib=$(python3 -c "print(f'{$peak_kb / 1024:.1f}')")
+printf '%s MiB (goal <= 30 MiB) ' "$peak_mib"
+verdict "$peak_mib <= 30"
+
+exit $status
