@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev
   xvfb xdotool imagemagick x11-utils
   ansilove
-  python3
+  python3 time
 )
 
 missing=()
