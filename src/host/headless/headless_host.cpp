@@ -56,7 +56,7 @@ int HeadlessHost::Run(const std::function<void(pc::Machine&)>& program) {
   return failed_ ? kExitFailure : status;
 }
 
-void HeadlessHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
+void HeadlessHost::OnFrameBoundary(pc::Machine& /*machine*/, uint64_t frame) {
   if (frames_to_wait_ > 0 && --frames_to_wait_ == 0) RunWords();
   if (failed_) {
     Stop(kExitFailure);
@@ -65,7 +65,6 @@ void HeadlessHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   } else if (frame >= options_.max_frames) {
     Stop(kExitMaxFrames);
   }
-  (void)machine;
 }
 
 void HeadlessHost::Stop(int status) {
