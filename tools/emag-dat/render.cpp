@@ -1,8 +1,10 @@
 #include "tools/emag-dat/render.h"
 
-#include <algorithm>
+#include <png.h>
 
-#include "src/pc/png_file.h"
+#include <algorithm>
+#include <cstring>
+
 #include "src/pc/scanout.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/screen_font.h"
@@ -15,6 +17,61 @@ namespace {
 
 constexpr size_t kFontBytes = 256 * 16;
 constexpr int kCharHeight = 16;
+
+// A picture of text cells never has more than the 16 colours, so it goes out as a 4-bit
+// palette PNG, drawn and compressed one text row at a time: a tall picture never needs a
+// whole frame buffer, and the file is a fraction of the size of 24-bit RGB.
+struct PngJob {
+  const uint8_t* cells;
+  int rows;
+  int width;
+  const pc::CellLook* look;
+  std::vector<uint32_t>* row_pixels;  // one text row: width x 16
+  std::vector<uint8_t>* packed;       // one scan line, two pixels a byte
+  std::vector<uint8_t>* out;
+};
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+// Only trivially destructible locals here: libpng reports an error with longjmp.
+bool WritePng(png_structp png, png_infop info, const PngJob& job) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, job.out, AppendToVector, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(job.width),
+               static_cast<png_uint_32>(job.rows * kCharHeight), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (size_t i = 0; i < 16; ++i) {
+    palette[i].red = static_cast<png_byte>(kTextColours[i] >> 16);
+    palette[i].green = static_cast<png_byte>(kTextColours[i] >> 8);
+    palette[i].blue = static_cast<png_byte>(kTextColours[i]);
+  }
+  png_set_PLTE(png, info, palette, 16);
+  // Runs of one colour are what text art is made of; zlib's fastest level finds them well.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  uint32_t* pixels = job.row_pixels->data();
+  uint8_t* packed = job.packed->data();
+  for (int row = 0; row < job.rows; ++row) {
+    pc::RenderCells(job.cells + static_cast<size_t>(row) * kRowBytes, kColumns, 1, kCharHeight,
+                    *job.look, pixels, job.width);
+    for (int line = 0; line < kCharHeight; ++line) {
+      const uint32_t* p = pixels + static_cast<size_t>(line) * static_cast<size_t>(job.width);
+      for (int x = 0; x < job.width; x += 2) {
+        packed[x / 2] = static_cast<uint8_t>(p[x] << 4 | p[x + 1]);
+      }
+      png_write_row(png, packed);
+    }
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
 
 }  // namespace
 
@@ -61,14 +118,23 @@ std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptio
   look.line_graphics = true;  // as mode 3 sets it
   look.blink_enabled = !options.ice;
   look.blink_on_phase = options.blink_on_phase;
-  look.colours = kTextColours;
-  const int width = kColumns * (options.nine_dot ? 9 : 8);
-  const int height = rows * kCharHeight;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  pc::RenderCells(cells, kColumns, rows, kCharHeight, look, pixels.data(), width);
-  std::vector<uint8_t> png = pc::EncodePng(pixels.data(), width, std::max(height, 0));
-  if (png.empty()) throw InputError("the PNG encoder failed");
-  return png;
+  // The renderer writes whatever the colour table holds, so a table of the colour numbers
+  // gives the palette index of every pixel.
+  for (size_t i = 0; i < look.colours.size(); ++i) look.colours[i] = static_cast<uint32_t>(i);
+
+  const int width = kColumns * (options.nine_dot ? 9 : 8);  // even, so pixels pair up
+  std::vector<uint32_t> row_pixels(static_cast<size_t>(width) * kCharHeight);
+  std::vector<uint8_t> packed(static_cast<size_t>(width) / 2);
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(rows) * 4096);
+  const PngJob job{cells, rows, width, &look, &row_pixels, &packed, &out};
+
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool ok = info != nullptr && WritePng(png, info, job);
+  png_destroy_write_struct(&png, &info);
+  if (!ok) throw InputError("the PNG encoder failed");
+  return out;
 }
 
 }  // namespace emag::dat
