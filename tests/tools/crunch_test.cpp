@@ -26,7 +26,7 @@ void ExpectRoundTrip(const std::vector<uint8_t>& cells, const char* what) {
   const int rows = static_cast<int>(cells.size() / kRowBytes);
   const std::vector<uint8_t> stream = screen::EncodeCrunched(cells.data(), rows);
   ASSERT_LT(stream.size(), 65536u) << what;
-  for (const uint8_t fill : {0x00, 0xFF}) {
+  for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
     EXPECT_EQ(Decode(stream, cells.size(), fill), cells) << what << ", fill " << int{fill};
   }
 }

@@ -77,7 +77,12 @@ std::vector<Item> ReadList(const fs::path& list) {
 }
 
 std::vector<uint8_t> Record(const Item& item, const ImportOptions& options) {
-  const LoadedArt loaded = LoadArt(item.path, options);
+  LoadedArt loaded;
+  try {
+    loaded = LoadArt(item.path, options);
+  } catch (const InputError& e) {
+    throw InputError(item.origin + e.what());
+  }
   for (const std::string& note : loaded.art.notes) {
     std::fprintf(stderr, "%snote: %s\n", Where(item.path).c_str(), note.c_str());
   }
