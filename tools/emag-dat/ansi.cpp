@@ -98,7 +98,13 @@ class Canvas {
   }
 
   void Fill(int y, int from_x, int to_x) {
-    for (int x = from_x; x <= std::min(to_x, kColumns - 1); ++x) Store(x, y, ' ');
+    if (from_x >= kColumns || !Store(from_x, y, ' ')) return;
+    uint8_t* row = art_.cells.data() + static_cast<size_t>(y) * kRowBytes;
+    const uint8_t attr = Attribute();
+    for (int x = from_x + 1; x <= std::min(to_x, kColumns - 1); ++x) {
+      row[2 * x] = ' ';
+      row[2 * x + 1] = attr;
+    }
   }
   void EraseLine(int mode) {
     if (mode == 0) Fill(y_, x_, width_ - 1);

@@ -1,16 +1,17 @@
 #include "tools/emag-dat/art.h"
 
+#include <vector>
+
 namespace emag::dat {
 
 void GrowRows(Art& art, int rows) {
   if (rows <= art.rows()) return;
-  art.cells.reserve(static_cast<size_t>(rows) * kRowBytes);
-  while (art.rows() < rows) {
-    for (int x = 0; x < kColumns; ++x) {
-      art.cells.push_back(kBlankChar);
-      art.cells.push_back(kBlankAttr);
-    }
-  }
+  static const std::vector<uint8_t> kBlankRow = [] {
+    std::vector<uint8_t> row(kRowBytes);
+    for (size_t i = 0; i < row.size(); i += 2) row[i] = kBlankChar, row[i + 1] = kBlankAttr;
+    return row;
+  }();
+  while (art.rows() < rows) art.cells.insert(art.cells.end(), kBlankRow.begin(), kBlankRow.end());
 }
 
 }  // namespace emag::dat
