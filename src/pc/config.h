@@ -15,8 +15,8 @@ enum class Cpu : uint8_t { k8086, k80186, k80286, k80386, k80486 };
 // answers every probe as plain DOS 5 unless the configuration says it runs under one or more of
 // these; each of them also offers the idle service a program calls to give up its time slice.
 struct Environments {
-  bool desqview = false;   // int 21h AX=2B01h CX=4445h DX=5351h answers AL != FFh
-  bool doubledos = false;  // int 21h AX=E400h answers AL != 00h
+  bool desqview = false;          // int 21h AX=2B01h CX=4445h DX=5351h answers AL != FFh
+  bool doubledos = false;         // int 21h AX=E400h answers AL != 00h
   bool windows_enhanced = false;  // int 2Fh AX=1600h answers AL = 03h (Windows 3.x)
   bool os2 = false;               // int 21h AX=3001h answers AL = 20 (OS/2 2.x)
   bool netware = false;           // int 2Fh AX=7A00h answers AL = FFh (IPX loaded)

@@ -20,27 +20,27 @@ inline constexpr size_t kBiosDataBytes = 256;
 
 // Offsets into the BIOS data area (segment 0040h) that the machine keeps up to date.
 namespace bda {
-inline constexpr uint16_t kKeyboardHead = 0x1A;      // word: offset of the next key to read
-inline constexpr uint16_t kKeyboardTail = 0x1C;      // word: offset of the next free slot
-inline constexpr uint16_t kKeyboardBuffer = 0x1E;    // 16 words from 001Eh to 003Dh
-inline constexpr uint16_t kVideoMode = 0x49;         // byte
-inline constexpr uint16_t kColumns = 0x4A;           // word
-inline constexpr uint16_t kPageSize = 0x4C;          // word
-inline constexpr uint16_t kPageStart = 0x4E;         // word
-inline constexpr uint16_t kCursorPositions = 0x50;   // 8 words, low byte column, high byte row
-inline constexpr uint16_t kCursorShape = 0x60;       // word: end line in the low byte
-inline constexpr uint16_t kActivePage = 0x62;        // byte
-inline constexpr uint16_t kCrtcPort = 0x63;          // word: 3D4h colour, 3B4h mono
-inline constexpr uint16_t kModeControl = 0x65;       // byte: copy of port 3D8h; bit 5 = blink
-inline constexpr uint16_t kPalette = 0x66;           // byte: copy of port 3D9h
-inline constexpr uint16_t kBreakFlag = 0x71;         // byte: bit 7 = Ctrl-Break seen
+inline constexpr uint16_t kKeyboardHead = 0x1A;         // word: offset of the next key to read
+inline constexpr uint16_t kKeyboardTail = 0x1C;         // word: offset of the next free slot
+inline constexpr uint16_t kKeyboardBuffer = 0x1E;       // 16 words from 001Eh to 003Dh
+inline constexpr uint16_t kVideoMode = 0x49;            // byte
+inline constexpr uint16_t kColumns = 0x4A;              // word
+inline constexpr uint16_t kPageSize = 0x4C;             // word
+inline constexpr uint16_t kPageStart = 0x4E;            // word
+inline constexpr uint16_t kCursorPositions = 0x50;      // 8 words, low byte column, high byte row
+inline constexpr uint16_t kCursorShape = 0x60;          // word: end line in the low byte
+inline constexpr uint16_t kActivePage = 0x62;           // byte
+inline constexpr uint16_t kCrtcPort = 0x63;             // word: 3D4h colour, 3B4h mono
+inline constexpr uint16_t kModeControl = 0x65;          // byte: copy of port 3D8h; bit 5 = blink
+inline constexpr uint16_t kPalette = 0x66;              // byte: copy of port 3D9h
+inline constexpr uint16_t kBreakFlag = 0x71;            // byte: bit 7 = Ctrl-Break seen
 inline constexpr uint16_t kKeyboardBufferStart = 0x80;  // word
 inline constexpr uint16_t kKeyboardBufferEnd = 0x82;    // word
-inline constexpr uint16_t kRows = 0x84;              // byte: rows on screen minus one
-inline constexpr uint16_t kCharHeight = 0x85;        // word: scan lines per character
-inline constexpr uint16_t kVideoControl = 0x87;      // byte
-inline constexpr uint16_t kSwitches = 0x88;          // byte
-inline constexpr uint16_t kVgaFlags = 0x89;          // byte: bit 0 = VGA active
+inline constexpr uint16_t kRows = 0x84;                 // byte: rows on screen minus one
+inline constexpr uint16_t kCharHeight = 0x85;           // word: scan lines per character
+inline constexpr uint16_t kVideoControl = 0x87;         // byte
+inline constexpr uint16_t kSwitches = 0x88;             // byte
+inline constexpr uint16_t kVgaFlags = 0x89;             // byte: bit 0 = VGA active
 }  // namespace bda
 
 class Memory {

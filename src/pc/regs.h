@@ -22,10 +22,10 @@ struct Regs {
   uint16_t si = 0;
   uint16_t di = 0;
   uint16_t bp = 0;
-  bool carry = false;  // CF: set by DOS on error, AX then holds the DOS error code
-  bool zero = false;   // ZF: int 16h AH=11h sets it when no key is waiting
-  void* buffer = nullptr;                // ES:DX, ES:BP or DS:DX of the calls that pass a buffer
-  InterruptHandler handler = nullptr;    // DS:DX of int 21h AH=25h / ES:BX of AH=35h
+  bool carry = false;                  // CF: set by DOS on error, AX then holds the DOS error code
+  bool zero = false;                   // ZF: int 16h AH=11h sets it when no key is waiting
+  void* buffer = nullptr;              // ES:DX, ES:BP or DS:DX of the calls that pass a buffer
+  InterruptHandler handler = nullptr;  // DS:DX of int 21h AH=25h / ES:BX of AH=35h
 
   uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
   uint8_t al() const { return static_cast<uint8_t>(ax); }

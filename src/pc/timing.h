@@ -16,8 +16,8 @@ inline constexpr uint64_t kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
 inline constexpr double kFramesPerSecond =
     static_cast<double>(kDotClockHz) / static_cast<double>(kDotsPerFrame);  // 70.0866
 
-inline constexpr uint64_t kDisplayedLines = 400;   // lines 0-399 show the picture
-inline constexpr uint64_t kRetraceStartLine = 412; // input status 1 bit 3 is set in 412 and 413
+inline constexpr uint64_t kDisplayedLines = 400;    // lines 0-399 show the picture
+inline constexpr uint64_t kRetraceStartLine = 412;  // input status 1 bit 3 is set in 412 and 413
 inline constexpr uint64_t kRetraceEndLine = 414;
 
 constexpr uint64_t MicrosecondsToDots(uint64_t us) {

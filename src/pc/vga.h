@@ -15,17 +15,17 @@ namespace pc {
 // CRT controller register indices (port 3D4h index, 3D5h data).
 namespace crtc {
 inline constexpr uint8_t kHorizontalTotal = 0x00;
-inline constexpr uint8_t kOverflow = 0x07;          // bit 4: line compare bit 8
-inline constexpr uint8_t kPresetRowScan = 0x08;     // bits 0-4 row scan, bits 5-6 byte panning
-inline constexpr uint8_t kMaximumScanLine = 0x09;   // bits 0-4 height - 1, bit 6 line compare 9
-inline constexpr uint8_t kCursorStart = 0x0A;       // bits 0-4 start line, bit 5 cursor off
-inline constexpr uint8_t kCursorEnd = 0x0B;         // bits 0-4 end line
+inline constexpr uint8_t kOverflow = 0x07;         // bit 4: line compare bit 8
+inline constexpr uint8_t kPresetRowScan = 0x08;    // bits 0-4 row scan, bits 5-6 byte panning
+inline constexpr uint8_t kMaximumScanLine = 0x09;  // bits 0-4 height - 1, bit 6 line compare 9
+inline constexpr uint8_t kCursorStart = 0x0A;      // bits 0-4 start line, bit 5 cursor off
+inline constexpr uint8_t kCursorEnd = 0x0B;        // bits 0-4 end line
 inline constexpr uint8_t kStartAddressHigh = 0x0C;
 inline constexpr uint8_t kStartAddressLow = 0x0D;
 inline constexpr uint8_t kCursorLocationHigh = 0x0E;
 inline constexpr uint8_t kCursorLocationLow = 0x0F;
 inline constexpr uint8_t kVerticalRetraceEnd = 0x11;  // bit 7: protect CR00-CR07
-inline constexpr uint8_t kOffset = 0x13;            // row pitch in words (cells / 2)
+inline constexpr uint8_t kOffset = 0x13;              // row pitch in words (cells / 2)
 inline constexpr uint8_t kLineCompare = 0x18;
 inline constexpr uint8_t kCount = 0x19;
 }  // namespace crtc
