@@ -6,8 +6,10 @@
 #   bench/window_cpu.sh BUILD_DIR [DATA_DIR]
 #
 # BUILD_DIR holds the emag executable (src/app/emag); DATA_DIR the DAT files (default: the
-# sample issue built in BUILD_DIR). Without emag, the window test probe (a screen at rest) is
-# measured instead. Goals: at most 3 % of a core at 720x400, peak memory under 60 MB.
+# sample issue built in BUILD_DIR). The runs leave the intro out (its misc.dat), so that a key
+# brings the menus up at once. Without emag, the window test probe (a screen at rest) is
+# measured instead. EMAG_RENDERER is passed on (software, accelerated or auto). Goals: at most
+# 3 % of a core at 720x400, peak memory under 60 MB.
 set -euo pipefail
 
 build=${1:?usage: window_cpu.sh BUILD_DIR [DATA_DIR]}
@@ -25,13 +27,19 @@ xvfb_pid=$!
 read -r display_number <&3
 export DISPLAY=:$display_number
 unset WAYLAND_DISPLAY
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+work=$(mktemp -d)
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+if [ -d "$data" ]; then
+  cp "$data"/*.dat "$work"/
+  rm -f "$work"/misc.dat
+fi
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # measure NAME KEYS-BEFORE HOLD-KEY COMMAND...: starts COMMAND, types KEYS-BEFORE once its window
-# is up, holds HOLD-KEY (or none: "-") and reports CPU over the measured seconds and peak memory.
+# is up ("sleep:S" waits S seconds between them), holds HOLD-KEY (or none: "-") and reports CPU
+# over the measured seconds and peak memory.
 measure() {
   local name=$1 keys=$2 hold=$3
   shift 3
@@ -40,7 +48,14 @@ measure() {
   local window
   window=$(xdotool search --sync --onlyvisible --name '^emag' | head -n 1)
   xdotool windowfocus --sync "$window"
-  [ "$keys" = "-" ] || xdotool key --delay 300 $keys
+  local key
+  for key in $keys; do
+    case $key in
+      -) ;;
+      sleep:*) sleep "${key#sleep:}" ;;
+      *) xdotool key "$key" ;;
+    esac
+  done
   sleep 2
   [ "$hold" = "-" ] || xdotool keydown "$hold"
   local before after
@@ -61,9 +76,12 @@ if [ -x "$emag" ]; then
     label=${size:-default size}
     # shellcheck disable=SC2086
     {
-      measure "menu, $label" - - "$emag" $size "$data"
-      measure "article scrolling, $label" Return Down "$emag" $size "$data"
-      measure "article at rest, $label" Return - "$emag" $size "$data"
+      # The menus' first drop-down lists the articles; the fourth is the longest, long enough to
+      # scroll through for the whole measurement.
+      to_article="space sleep:3 Down Down Down sleep:1 Return"
+      measure "menu, $label" "space sleep:1" - "$emag" $size --data-dir "$work"
+      measure "article scrolling, $label" "$to_article" Down "$emag" $size --data-dir "$work"
+      measure "article at rest, $label" "$to_article" - "$emag" $size --data-dir "$work"
     }
   done
 else

@@ -4,9 +4,11 @@
 #include "src/host/sdl/window_host.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
+#include "src/host/sdl/renderer_choice.h"
 #include "src/host/sdl/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/scanout.h"
@@ -42,6 +45,63 @@ bool HasDisplay() {
   if (name != "offscreen" && name != "dummy") return true;
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   return requested && name == requested;
+}
+
+// Whether a GPU can be reached. Elsewhere than on Linux there is no such node to look for, and a
+// GPU is taken to be there.
+bool HasRenderNode() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0 &&
+        access(entry.path().c_str(), R_OK | W_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// The OpenGL renderer string of the renderer's context ("" for a renderer without OpenGL).
+std::string GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return "";
+  const std::string name = info.name;
+  if (name.rfind("opengl", 0) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* text = get_string ? get_string(kGlRenderer) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+  // Otherwise SDL would draw the window's own surface through OpenGL again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// The renderer for the window, as PlanRenderer decides; vsync where the driver has it.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  bool unknown = false;
+  const char* asked = SDL_getenv("EMAG_RENDERER");
+  const RendererPlan plan =
+      PlanRenderer(asked, SDL_getenv("SDL_RENDER_DRIVER"), HasRenderNode(), unknown);
+  if (unknown) {
+    std::cerr << "emag: EMAG_RENDERER=" << asked
+              << " is not software, accelerated or auto; choosing by itself\n";
+  }
+  if (plan == RendererPlan::kSoftware) return CreateSoftwareRenderer(window);
+  const uint32_t gpu = plan == RendererPlan::kSdlChoice ? 0 : SDL_RENDERER_ACCELERATED;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, gpu | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, gpu);
+  if (plan == RendererPlan::kProbe && (!renderer || IsSoftwareGl(GlRendererName(renderer)))) {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = CreateSoftwareRenderer(window);
+  }
+  return renderer;
 }
 
 int64_t NowUs() {
@@ -77,6 +137,7 @@ class Window : public pc::Host {
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void ShowFrame(const pc::Machine& machine, uint64_t frame_counter);
+  void UploadFrame();
   void Draw();
   bool EnsurePrescaled(int width, int height);
   void ToggleFullscreen();
@@ -137,8 +198,7 @@ bool Window::Open() {
               << "); use --headless to run without a display\n";
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = CreateRenderer(window_);
   if (!renderer_) {
     std::cerr << "emag: cannot draw in the window (" << SDL_GetError()
               << "); use --headless to run without a display\n";
@@ -157,7 +217,7 @@ bool Window::Open() {
   }
   if (options_.pace == Pace::kDisplay) pacer_ = FramePacer(refresh_period_us_, kMaxCatchUpFrames);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  SDL_UpdateTexture(frame_texture_, nullptr, frame_.pixels.data(), pc::Frame::kWidth * 4);
+  UploadFrame();
   Draw();
   return true;
 }
@@ -241,7 +301,7 @@ void Window::Handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       prescaled_width_ = prescaled_height_ = 0;
-      SDL_UpdateTexture(frame_texture_, nullptr, frame_.pixels.data(), pc::Frame::kWidth * 4);
+      UploadFrame();
       Draw();
       break;
     default:
@@ -280,8 +340,28 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
 
 void Window::ShowFrame(const pc::Machine& machine, uint64_t frame_counter) {
   pc::RenderFrame(machine.vga(), machine.memory().text(), frame_counter, frame_);
-  SDL_UpdateTexture(frame_texture_, nullptr, frame_.pixels.data(), pc::Frame::kWidth * 4);
+  UploadFrame();
   Draw();
+}
+
+void Window::UploadFrame() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(frame_texture_, nullptr, &pixels, &pitch) != 0) {
+    SDL_UpdateTexture(frame_texture_, nullptr, frame_.pixels.data(), pc::Frame::kWidth * 4);
+    return;
+  }
+  // A loop of our own rather than SDL_UpdateTexture, which copies each row with memcpy: on some
+  // processors memcpy's string-move path takes three times as long for rows of this size, a
+  // third of a millisecond a frame. Setting the pixels' unused top byte keeps the compiler from
+  // turning the loop back into memcpy.
+  const uint32_t* source = frame_.pixels.data();
+  for (int y = 0; y < pc::Frame::kHeight; ++y, source += pc::Frame::kWidth) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                            static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < pc::Frame::kWidth; ++x) row[x] = source[x] | 0xFF000000u;
+  }
+  SDL_UnlockTexture(frame_texture_);
 }
 
 bool Window::EnsurePrescaled(int width, int height) {
@@ -317,7 +397,15 @@ void Window::Draw() {
   }
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Only the borders are cleared: the picture covers the rest, and a software renderer would
+  // otherwise fill every pixel once more.
+  const SDL_Rect borders[4] = {{0, 0, width, dest.y},
+                               {0, dest.y + dest.h, width, height - dest.y - dest.h},
+                               {0, dest.y, dest.x, dest.h},
+                               {dest.x + dest.w, dest.y, width - dest.x - dest.w, dest.h}};
+  for (const SDL_Rect& border : borders) {
+    if (border.w > 0 && border.h > 0) SDL_RenderFillRect(renderer_, &border);
+  }
   SDL_RenderCopy(renderer_, source, nullptr, &dest);
   SDL_RenderPresent(renderer_);
   last_present_us_ = NowUs();
