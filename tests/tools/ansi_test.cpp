@@ -197,6 +197,30 @@ TEST(Ansi, SauceGivesIceAndIsNotDrawn) {
   EXPECT_TRUE(Parse(WithSauce("A", 80, 0), ice).ice) << "--ice without the flag";
 }
 
+TEST(Ansi, SauceLineCountKeepsTrailingBlankRows) {
+  struct LinesCase {
+    const char* name;
+    uint16_t sauce_lines;
+    int rows;
+  };
+  const LinesCase cases[] = {{"more lines than drawn", 25, 25},
+                        {"no line count", 0, 2},
+                        {"fewer lines than drawn", 1, 2}};
+  for (const LinesCase& c : cases) {
+    std::vector<uint8_t> file = Bytes("A\r\nB\r\n\x1b[0m\r\n");
+    Sauce s;
+    s.data_type = kSauceDataTypeCharacter;
+    s.file_type = kSauceFileTypeAnsi;
+    s.tinfo[0] = 80;
+    s.tinfo[1] = c.sauce_lines;
+    const std::vector<uint8_t> tail = EncodeSauce(s);
+    file.insert(file.end(), tail.begin(), tail.end());
+    const Art art = Parse(file);
+    EXPECT_EQ(art.rows(), c.rows) << c.name;
+    EXPECT_EQ(CharAt(art, 1, 0), 'B') << c.name;
+  }
+}
+
 TEST(Ansi, WideArtIsRefusedUnlessCropped) {
   const std::vector<uint8_t> file = WithSauce(std::string(100, 'a') + "b", 100, 0);
   Art art;

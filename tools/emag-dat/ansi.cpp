@@ -300,6 +300,11 @@ bool ParseAnsi(const uint8_t* data, size_t size, const ImportOptions& options, A
       return false;
     }
   }
+  // Trailing blank rows leave no mark in the stream; the SAUCE record's line count keeps them.
+  if (split.sauce && split.sauce->data_type == kSauceDataTypeCharacter &&
+      split.sauce->tinfo[1] > art.rows()) {
+    GrowRows(art, std::min<int>(split.sauce->tinfo[1], kMaxRows));
+  }
   return true;
 }
 
