@@ -1,0 +1,217 @@
+// Whole runs of the emag executable in a window under Xvfb, on DAT files built here: the window
+// shows a screen at rest exactly as a headless run renders it, in a window and full screen, in
+// the monitor's shape, and its screenshots; how the window ends; no display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "src/host/sdl/layout.h"
+#include "src/host/sdl/screenshot.h"
+#include "src/pc/png_file.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/menu_fixtures.h"
+#include "tests/host/sdl/x_session.h"
+
+namespace host::sdl::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where a picture may differ from the headless frame: the cursor's cell at the exit screen
+// (column 1, row 24), whose blink phase depends on when the program ended. In frame pixels.
+struct Mask {
+  Rect area;
+  bool Covers(int x, int y) const {
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+  }
+};
+
+// The share of pixels of `picture` (width x height) off from `expected` by more than
+// `tolerance` in some channel; pixels under `mask` (scaled by `width / 720`, `height / 400`)
+// are not counted.
+double Mismatch(const std::vector<uint32_t>& picture, const std::vector<uint32_t>& expected,
+                int width, int height, int tolerance, const Mask& mask = {}) {
+  if (picture.size() != expected.size() || picture.size() != size_t(width) * size_t(height)) {
+    return 1;
+  }
+  size_t off = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (mask.Covers(x * pc::Frame::kWidth / width, y * pc::Frame::kHeight / height)) continue;
+      const uint32_t a = picture[size_t(y) * size_t(width) + size_t(x)];
+      const uint32_t b = expected[size_t(y) * size_t(width) + size_t(x)];
+      for (int shift = 0; shift <= 16; shift += 8) {
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) {
+          ++off;
+          break;
+        }
+      }
+    }
+  }
+  return double(off) / double(picture.size());
+}
+
+// `capture`'s pixels inside `rect`.
+std::vector<uint32_t> Crop(const Capture& capture, const Rect& rect) {
+  std::vector<uint32_t> pixels;
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      pixels.push_back(capture.pixels[size_t(y) * size_t(capture.width) + size_t(x)]);
+    }
+  }
+  return pixels;
+}
+
+class EmagWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!session_.Start()) GTEST_SKIP() << "no Xvfb here";
+  }
+
+  Child Start(std::vector<std::string> options) {
+    options.insert(options.begin(), {EMAG_EXECUTABLE, "--data-dir", dir_.str()});
+    return session_.Launch(options, dir_.str());
+  }
+
+  // The frame a headless run of `keys` on the same files shows at its shot.
+  pc::Image Headless(const std::string& keys) {
+    const e2e::RunResult run = e2e::RunEmag(e2e::HeadlessArguments(dir_, keys));
+    EXPECT_TRUE(run.status == 0 || run.status == 3) << run.err;
+    std::optional<pc::Image> image = pc::ReadPng(dir_ / "headless.png");
+    EXPECT_TRUE(image) << run.err;
+    if (!image) return {};
+    // A frame of one colour would match a blank window as well.
+    const auto& pixels = image->pixels;
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels.front()), long(pixels.size()));
+    return *image;
+  }
+
+  // Waits until `window` shows `expected` in `rect` (the whole window when empty): a screen at
+  // rest settles there.
+  std::optional<Capture> WaitFor(unsigned long window, const std::vector<uint32_t>& expected,
+                                 Rect rect, int tolerance, const Mask& mask = {}) {
+    std::optional<Capture> capture;
+    for (int i = 0; i < 150; ++i) {
+      session_.ServeWindowManagerRequests();
+      capture = session_.Grab(window);
+      if (capture) {
+        const Rect area = rect.width ? rect : Rect{0, 0, capture->width, capture->height};
+        if (area.x + area.width <= capture->width && area.y + area.height <= capture->height &&
+            Mismatch(Crop(*capture, area), expected, area.width, area.height, tolerance, mask) <
+                0.001) {
+          return capture;
+        }
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "the window never showed the expected picture";
+    return std::nullopt;
+  }
+
+  XSession session_;
+  e2e::TempDir dir_;
+};
+
+TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndTheCloseButtonEndsIt) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
+  const pc::Image article =
+      Headless(std::string(e2e::kToMenus) + "enter wait:60 shot:headless.png");
+
+  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  // The intro is black and waits for a key; the menus are up after the fades.
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(session_.Keys(window, "Return"));
+  ASSERT_TRUE(WaitFor(window, article.pixels, {0, 0, 720, 400}, 0));
+
+  // Full screen on the 1280x1024 screen: one whole factor, centred, black all round.
+  ASSERT_TRUE(session_.Keys(window, "alt+Return"));
+  const Rect centre = PlacePicture({1280, 1024}, Aspect::kOff, Scale::kInteger).dest;
+  ASSERT_EQ(centre, (Rect{280, 312, 720, 400}));
+  const auto full = WaitFor(window, article.pixels, centre, 0);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->width, 1280);
+  EXPECT_EQ(Crop(*full, {0, 0, 1280, 312}), std::vector<uint32_t>(1280 * 312, 0));
+  EXPECT_EQ(Crop(*full, {0, 712, 1280, 312}), std::vector<uint32_t>(1280 * 312, 0));
+  EXPECT_EQ(Crop(*full, {0, 312, 280, 400}), std::vector<uint32_t>(280 * 400, 0));
+
+  ASSERT_TRUE(session_.Keys(window, "alt+Return"));
+  const auto back = WaitFor(window, article.pixels, {0, 0, 720, 400}, 0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 720);
+  EXPECT_EQ(back->height, 400);
+
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(ReadFile(child.stdout_path), "") << "closed by the user: no final screen";
+}
+
+TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsStatus) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "misc.dat", {{"intro", e2e::ScreenPayload(25, 'I', 0x1E)},
+                                    {"exit", e2e::ScreenPayload(25, 'E', 0x4F)}});
+  const pc::Image exit = Headless("space wait:400 esc wait:end shot:headless.png");
+  const Mask cursor{{0, 23 * 16, 9, 16}};
+
+  const Child child = Start({"--size", "960x720", "--shots", dir_.str()});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  // The key ends the intro once it has rolled; Esc in the menus ends the program.
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  std::this_thread::sleep_for(6s);
+  ASSERT_TRUE(session_.Keys(window, "Escape"));
+  pc::Frame frame;
+  frame.pixels = exit.pixels;
+  // The window's filter and the screenshot's may round a step or two apart.
+  const std::vector<uint32_t> shaped = ScaleFrame(frame, {960, 720}, Scale::kSharp);
+  ASSERT_TRUE(WaitFor(window, shaped, {}, 4, cursor));
+
+  ASSERT_TRUE(session_.Keys(window, "ctrl+F5"));
+  const auto raw_path = dir_ / "emag-0001.png";
+  const auto shaped_path = dir_ / "emag-0001-960x720.png";
+  for (int i = 0; i < 60 && session_.Title(window) == "emag"; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(session_.Title(window), "emag - emag-0001.png");
+  const auto raw = pc::ReadPng(raw_path);
+  const auto big = pc::ReadPng(shaped_path);
+  ASSERT_TRUE(raw && big);
+  EXPECT_EQ(raw->width, 720);
+  EXPECT_EQ(raw->height, 400);
+  EXPECT_EQ(Mismatch(raw->pixels, exit.pixels, 720, 400, 0, cursor), 0);
+  EXPECT_EQ(big->width, 960);
+  EXPECT_EQ(big->height, 720);
+  EXPECT_LT(Mismatch(big->pixels, shaped, 960, 720, 0, cursor), 0.001);
+
+  // The final screen stays until a key; then the program's own status, and the screen's text.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(session_.FindWindow(100ms), window);
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  EXPECT_EQ(WaitExit(child, 5s), 0);
+  const std::vector<std::string> lines = e2e::Lines(ReadFile(child.stdout_path));
+  ASSERT_GE(lines.size(), 23u);
+  EXPECT_EQ(lines[0], std::string(80, 'E'));
+  EXPECT_EQ(lines[21].substr(0, 12), "- emag: a kr");
+}
+
+TEST_F(EmagWindow, WithoutADisplayOneLineSaysToUseHeadless) {
+  e2e::WriteInterfaces(dir_);
+  const Child child = session_.Launch({EMAG_EXECUTABLE, "--data-dir", dir_.str()}, dir_.str(),
+                                      false);
+  EXPECT_EQ(WaitExit(child, 5s), 1);
+  const std::string message = ReadFile(child.stderr_path);
+  // One line of ours (the display libraries may add their own complaints before it).
+  const size_t at = message.find("emag: ");
+  ASSERT_NE(at, std::string::npos) << message;
+  const std::string line = message.substr(at, message.find('\n', at) - at);
+  EXPECT_NE(line.find("--headless"), std::string::npos) << message;
+  EXPECT_EQ(message.find("emag: ", at + 1), std::string::npos) << message;
+  EXPECT_EQ(ReadFile(child.stdout_path), "");
+}
+
+}  // namespace
+}  // namespace host::sdl::testing
