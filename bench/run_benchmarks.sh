@@ -55,8 +55,10 @@ printf 'fill %.4f ms, scan-out %.4f ms: %sx the fill (goal <= 3x) ' "$fill_ms" "
 verdict "$ratio <= 3"
 
 echo "== headless speed on the menu screen =="
-# Two runs to the same point on the menu screen, one of them 10,000 frames longer: the
-# difference of their times is the time of those frames alone, without start-up and intro.
+# Two runs to the same point on the menu screen, one of them longer by 20 times 10,000 frames
+# (10,000 frames alone take about as long as starting a process): the difference of their times
+# is the time of those frames alone, without start-up and intro.
+frames=200000
 to_menu="space wait:3000"
 run_emag() {  # run_emag KEYS: prints the best wall time of 5 runs, in seconds
   python3 - "$emag" "$data_dir" "$work" "$1" <<'PY'
@@ -73,18 +75,18 @@ print(best)
 PY
 }
 base_s=$(run_emag "$to_menu state:menu.json")
-long_s=$(run_emag "$to_menu wait:10000 state:after.json")
+long_s=$(run_emag "$to_menu wait:$frames state:after.json")
 on_menu=$(python3 -c "
 import json
 a, b = json.load(open('$work/menu.json')), json.load(open('$work/after.json'))
-print(int(not a['program_ended'] and not a['blink_enabled'] and b['frame'] - a['frame'] == 10000))")
+print(int(not a['program_ended'] and not a['blink_enabled'] and b['frame'] - a['frame'] == $frames))")
 if [ "$on_menu" != 1 ]; then
-  echo "the run did not stay on the menu screen for 10,000 frames"
+  echo "the run did not stay on the menu screen for $frames frames"
   status=1
 fi
-speed=$(python3 -c "print(f'{10000 / max($long_s - $base_s, 1e-6) / 70.0866:.0f}')")
+speed=$(python3 -c "print(f'{$frames / max($long_s - $base_s, 1e-6) / 70.0866:.0f}')")
 printf '10,000 frames in %.4f s: %sx real time (goal >= 1000x) ' \
-  "$(python3 -c "print(max($long_s - $base_s, 0))")" "$speed"
+  "$(python3 -c "print(max($long_s - $base_s, 0) * 10000 / $frames)")" "$speed"
 verdict "$speed >= 1000"
 
 echo "== peak resident memory of the headless run =="
