@@ -178,16 +178,25 @@ void RenderCells(const uint8_t* cells, int columns, int rows, int char_height, c
 void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
                  uint64_t frame_counter, Frame& out) {
   out.pixels.resize(static_cast<size_t>(Frame::kWidth) * Frame::kHeight);
-  uint32_t* pixels = out.pixels.data();
+  RenderFrame(vga, text, frame_counter, out.pixels.data(), Frame::kWidth);
+}
+
+void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
+                 uint64_t frame_counter, uint32_t* pixels, size_t stride) {
+  auto fill = [&](uint32_t colour) {
+    for (int y = 0; y < Frame::kHeight; ++y) {
+      std::fill_n(pixels + static_cast<size_t>(y) * stride, Frame::kWidth, colour);
+    }
+  };
   const auto& crtc = vga.crtc_registers();
   const auto& ar = vga.attribute_registers();
   const uint32_t overscan = DacColour(vga.dac()[ar[attr::kOverscan]]);
   if (vga.graphics_mode() || (vga.sequencer(1) & kScreenOff)) {
-    std::fill(out.pixels.begin(), out.pixels.end(), 0u);
+    fill(0u);
     return;
   }
   if (!vga.screen_enabled()) {
-    std::fill(out.pixels.begin(), out.pixels.end(), overscan);
+    fill(overscan);
     return;
   }
 
@@ -217,7 +226,7 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   int shift = upper_shift;
   std::array<uint32_t, (kMaxColumns + 1) * 9> line_buffer;
   for (int y = 0; y < Frame::kHeight; ++y) {
-    uint32_t* target = pixels + static_cast<size_t>(y) * Frame::kWidth;
+    uint32_t* target = pixels + static_cast<size_t>(y) * stride;
     const int count =
         std::min(columns + (shift ? 1 : 0), (shift + width + cell_width - 1) / cell_width);
     uint32_t* line =

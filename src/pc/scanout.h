@@ -33,6 +33,10 @@ constexpr uint8_t Widen6To8(uint8_t v) {
 
 void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
                  uint64_t frame_counter, Frame& out);
+// The same frame into a caller's buffer of 400 rows, `stride` pixels apart (at least 720), such
+// as a window's locked texture, so the frame needs no copy of its own.
+void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
+                 uint64_t frame_counter, uint32_t* pixels, size_t stride);
 
 // What text cells look like: the font, the cell shape, the 16 colours and the blink state.
 struct CellLook {
