@@ -16,7 +16,7 @@ std::vector<uint8_t> Picture(int rows) {
   for (int k = 0; k < rows; ++k) {
     for (int column = 0; column < 80; ++column) {
       const bool band = (column + k) % 16 < 4;
-      payload.push_back(band ? 0xDB : static_cast<uint8_t>('a' + k % 26));
+      payload.push_back(static_cast<uint8_t>(band ? 0xDB : 'a' + k % 26));
       payload.push_back(static_cast<uint8_t>(band ? 0x0C + (k / 8) % 3 : 0x17));
     }
   }
