@@ -215,6 +215,79 @@ TEST(Foundation, UsageErrorsOfTheExecutable) {
   }
 }
 
+// State and memory dumps at `frames` + 1 consecutive frame boundaries, after `keys`.
+struct FrameSeries {
+  std::vector<Json> states;
+  std::vector<MemDump> mems;
+};
+FrameSeries DumpEveryFrame(const TempDir& dir, const std::string& keys, int frames) {
+  std::string script = keys;
+  for (int i = 0; i <= frames; ++i) {
+    script += " state:f" + std::to_string(i) + ".json mem:f" + std::to_string(i) + " wait:1";
+  }
+  RunInProcess(HeadlessArguments(dir, script));
+  FrameSeries series;
+  for (int i = 0; i <= frames; ++i) {
+    series.states.push_back(ReadJson(dir / ("f" + std::to_string(i) + ".json")));
+    series.mems.push_back(ReadMem(dir / ("f" + std::to_string(i))));
+  }
+  return series;
+}
+
+// The scan line at the top of the display, from the values the frame is drawn with.
+int64_t DisplayedScanLine(const Json& state) {
+  return state["latched"]["start_address"].Int() / 80 * 16 +
+         state["latched"]["preset_row_scan"].Int();
+}
+
+// A poll costs far less than the retrace lasts, so every loop that waits for one retrace a pass
+// makes one pass a frame: the intro moves 4 scan lines a frame, the viewer at speed 1 one scan
+// line a frame, and the menu loop, which waits for two retraces, steps its pulse every other
+// frame.
+TEST(Foundation, EachLoopPassTakesItsFramesExactly) {
+  constexpr int kFrames = 17;
+  {
+    TempDir dir;
+    WriteDat(dir / "misc.dat", {{"intro", ScreenPayload(60, 'I', 0x1F)}});
+    const FrameSeries intro = DumpEveryFrame(dir, "wait:80", kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+      EXPECT_EQ(DisplayedScanLine(intro.states[i + 1]) - DisplayedScanLine(intro.states[i]), 4)
+          << "intro, frame " << intro.states[i]["frame"].Int();
+    }
+  }
+  {
+    TempDir dir;
+    std::vector<uint8_t> article;
+    for (int row = 0; row < 50; ++row) {
+      const std::vector<uint8_t> cells = ScreenPayload(1, static_cast<char>(0x30 + row), 0x1F);
+      article.insert(article.end(), cells.begin(), cells.end());
+    }
+    WriteDat(dir / "int-art.dat", {{"article", article}});
+    const FrameSeries viewer =
+        DumpEveryFrame(dir, std::string(kToTheMenu) + " enter wait:4 down wait:3", kFrames);
+    // Page 1 (memory row 26) starts with the article's top row; the display starts at page 1
+    // plus the scan offset.
+    auto article_scan_line = [&viewer](int i) {
+      const int64_t top_row = viewer.mems[i].Char(40, 26) - 0x30;
+      return top_row * 16 + DisplayedScanLine(viewer.states[i]) - 25 * 16;
+    };
+    for (int i = 0; i < kFrames; ++i) {
+      EXPECT_EQ(article_scan_line(i + 1) - article_scan_line(i), 1)
+          << "viewer, frame " << viewer.states[i]["frame"].Int();
+    }
+  }
+  {
+    TempDir dir;
+    const FrameSeries menu = DumpEveryFrame(dir, kToTheMenu, kFrames);
+    auto stepped = [&menu](int i) {
+      return menu.states[i + 1]["dac"][58].Ints() != menu.states[i]["dac"][58].Ints();
+    };
+    for (int i = 1; i < kFrames; ++i) {
+      EXPECT_NE(stepped(i), stepped(i - 1)) << "menu, frame " << menu.states[i]["frame"].Int();
+    }
+  }
+}
+
 TEST(Foundation, TheSameScriptTwiceGivesTheSameBytes) {
   const std::string script =
       "wait:3 shot:a.png mem:a.mem space wait:120 shot:b.png state:b.json f2 wait:9 shot:c.png"
