@@ -11,8 +11,11 @@
 
 #include "src/data/dat_format.h"
 #include "src/pc/png_file.h"
+#include "src/pc/vga_font.h"
+#include "src/screen/screen_font.h"
 #include "tools/emag-dat/ansi.h"
 #include "tools/emag-dat/art.h"
+#include "tools/emag-dat/sauce.h"
 
 namespace emag::dat {
 namespace {
@@ -204,6 +207,135 @@ TEST_F(EmagDat, RenderDrawsTheReadersScreen) {
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->pixels[2 * 16 * 720 + 3], 0xFF5555u)
       << "every glyph of the font is solid: the B shows all in its bright red";
+}
+
+// The first character whose glyph differs between the VGA font and the program's own.
+int GlyphThatDiffers() {
+  for (int ch = 'A'; ch < 256; ++ch) {
+    const auto at = static_cast<size_t>(ch) * 16;
+    if (!std::equal(pc::kVgaFont8x16.begin() + static_cast<long>(at),
+                    pc::kVgaFont8x16.begin() + static_cast<long>(at + 16),
+                    emag::screen::ScreenFont.begin() + static_cast<long>(at))) {
+      return ch;
+    }
+  }
+  return -1;
+}
+
+// Whether the cell at (0, 0) of `image`, 9 dots wide, shows `glyph` in `fg` on `bg`.
+bool ShowsGlyph(const pc::Image& image, const uint8_t* glyph, uint32_t fg, uint32_t bg) {
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool on = (glyph[y] & (0x80 >> x)) != 0;
+      if (image.pixels[static_cast<size_t>(y * image.width + x)] != (on ? fg : bg)) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(EmagDat, RenderOfARecordDrawsItAsTheReaderShowsIt) {
+  const int ch = GlyphThatDiffers();
+  ASSERT_GE(ch, 0);
+  // One row: the character in white on a blink-bit red background (C4h + white = CFh).
+  std::string row;
+  for (int x = 0; x < 80; ++x) row += std::string{static_cast<char>(ch), '\xcf'};
+  Write("row.bin", row);
+  ASSERT_EQ(Call("build intrface.dat one=row.bin two=row.bin").status, 0);
+  ASSERT_EQ(Call("build int-art.dat one=row.bin").status, 0);
+  const uint8_t* vga = pc::kVgaFont8x16.data() + ch * 16;
+  const uint8_t* own = emag::screen::ScreenFont.data() + ch * 16;
+
+  struct Case {
+    const char* args;
+    const uint8_t* glyph;
+    uint32_t background;
+  };
+  const Case cases[] = {
+      // The menu screen: the program's font, bit 7 a bright background.
+      {"render intrface.dat 2 -o out.png", own, 0xFF5555},
+      {"render intrface.dat 2 -o out.png --font vga", vga, 0xFF5555},
+      // The viewer: the VGA font, bit 7 blinks over the dark background.
+      {"render int-art.dat 1 -o out.png", vga, 0xAA0000},
+      {"render int-art.dat 1 -o out.png --font screen --ice", own, 0xFF5555},
+      {"extract int-art.dat 1 -o out.img --format png", vga, 0xAA0000},
+      {"extract intrface.dat 1 -o out.png", own, 0xFF5555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir_ / "out.png");
+    fs::remove(dir_ / "out.img");
+    const Outcome run = Call(c.args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::optional<pc::Image> image =
+        pc::ReadPng(dir_ / (fs::exists(dir_ / "out.img") ? "out.img" : "out.png"));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, 720);
+    EXPECT_EQ(image->height, 16);
+    EXPECT_TRUE(ShowsGlyph(*image, c.glyph, 0xFFFFFF, c.background));
+  }
+}
+
+TEST_F(EmagDat, RenderReadsEveryKindOfArt) {
+  // Two rows in each form: raw cells, plain XBin, text.
+  std::string cells;
+  for (int i = 0; i < 160; ++i) cells += std::string{'x', '\x1e'};
+  Write("a.bin", cells);
+  std::string xbin = std::string("XBIN\x1a", 5) + std::string{'\x50', '\x00', '\x02', '\x00',
+                                                               '\x10', '\x00'};
+  Write("a.xb", xbin + cells);
+  Write("a.txt", "one\ntwo\n");
+  for (const char* name : {"a.bin", "a.xb", "a.txt"}) {
+    const Outcome run = Call(std::string("render ") + name + " -o " + name + ".png");
+    ASSERT_EQ(run.status, 0) << name << ": " << run.output;
+    const std::optional<pc::Image> image = pc::ReadPng(dir_ / (std::string(name) + ".png"));
+    ASSERT_TRUE(image.has_value()) << name;
+    EXPECT_EQ(image->height, 32) << name;
+  }
+}
+
+TEST_F(EmagDat, TitlesFromSauceAndTheirLimit) {
+  const auto with_title = [](const std::string& title) {
+    Sauce s;
+    s.title = title;
+    s.data_type = kSauceDataTypeCharacter;
+    s.file_type = kSauceFileTypeAnsi;
+    s.tinfo[0] = 80;
+    const std::vector<uint8_t> tail = EncodeSauce(s);
+    return "A" + std::string(tail.begin(), tail.end());
+  };
+  Write("short.ans", with_title("harbour lamp"));
+  Write("long.ans", with_title("a title far too long for a menu"));
+  ASSERT_EQ(Call("build out.dat short.ans").status, 0);
+  EXPECT_NE(Call("list out.dat").output.find("harbour lamp"), std::string::npos);
+  const Outcome run = Call("build long.dat long.ans");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("\"a title far too long for a menu\""), std::string::npos)
+      << run.output;
+  EXPECT_EQ(Call("build long.dat 'lamp=long.ans'").status, 0) << "a given title wins";
+
+  EXPECT_NE(Call("sauce short.ans").output.find("harbour lamp"), std::string::npos);
+  Write("plain.ans", "no record here");
+  const Outcome none = Call("sauce plain.ans");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.output, "no SAUCE record\n");
+}
+
+TEST_F(EmagDat, ProblemsInAListFileNameItsLineAndRecordsNameTheirNumber) {
+  Write("a.ans", "A");
+  Write("items.list", "# the menu\na.ans\nmissing.ans\n");
+  Outcome run = Call("build out.dat --from items.list");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("items.list:3: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("missing.ans"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir_ / "out.dat"));
+
+  // A record whose length runs past the end of the file.
+  std::vector<uint8_t> file = data::EncodeDatRecord("cut", std::vector<uint8_t>(320, 7));
+  file.resize(200);
+  Write("cut.dat", std::string(file.begin(), file.end()));
+  run = Call("extract cut.dat 1 -o cut.bin");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("cut.dat: record 1: "), std::string::npos) << run.output;
 }
 
 TEST_F(EmagDat, CrunchAndUncrunch) {
