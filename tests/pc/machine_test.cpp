@@ -240,6 +240,24 @@ TEST(Termination, VectorsChangedByTheProgramAreRestored) {
   });
   EXPECT_EQ(code, 7);
   EXPECT_EQ(m.vector(0x1B), nullptr);
+
+  // Of all the vectors a program may change, termination puts back exactly these.
+  Machine all;
+  all.Run([](Machine& pc) {
+    for (int number = 0; number < 256; ++number) {
+      Regs r;
+      r.ax = static_cast<uint16_t>(0x2500 | number);
+      r.handler = SetBreakSeen;
+      pc.Int(0x21, r);
+    }
+  });
+  for (int number = 0; number < 256; ++number) {
+    const bool restored = number == 0x00 || number == 0x02 || number == 0x1B || number == 0x21 ||
+                          number == 0x23 || number == 0x24 || (number >= 0x34 && number <= 0x3F) ||
+                          number == 0x75;
+    EXPECT_EQ(all.vector(static_cast<uint8_t>(number)), restored ? nullptr : SetBreakSeen)
+        << std::hex << number;
+  }
 }
 
 TEST(Termination, HostStopUnwindsAtTheNextCall) {
@@ -347,6 +365,7 @@ struct ProbeAnswers {
   uint8_t doubledos;  // AL after int 21h AX=E400h
   uint8_t windows;    // AL after int 2Fh AX=1600h
   uint8_t dos_major;  // AL after int 21h AX=3001h
+  uint8_t dos_flags;  // BH after int 21h AX=3001h: the version flags, none set
   uint8_t ipx;        // AL after int 2Fh AX=7A00h
 };
 
@@ -374,6 +393,7 @@ ProbeAnswers Probe(const Environments& env) {
     r.ax = 0x3001;
     pc.Int(0x21, r);
     answers.dos_major = r.al();
+    answers.dos_flags = r.bh();
     r = {};
     r.ax = 0x7A00;
     pc.Int(0x2F, r);
@@ -388,6 +408,7 @@ TEST(Environments, PlainDosFailsEveryProbe) {
   EXPECT_EQ(a.doubledos, 0x00);
   EXPECT_EQ(a.windows, 0x00);
   EXPECT_EQ(a.dos_major, 5);
+  EXPECT_EQ(a.dos_flags, 0x00);
   EXPECT_EQ(a.ipx, 0x00);
 }
 
