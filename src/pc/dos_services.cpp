@@ -33,15 +33,19 @@ void Machine::Int21(Regs& r) {
         r.set_al(IsValidDate(r.cx, r.dh(), r.dl()) ? 0x00 : 0xFF);
       }
       break;
-    case 0x30:  // get DOS version
+    case 0x30: {  // get DOS version
+      // AL=01h asks for the version flags in BH (none set: DOS in low memory), any other value
+      // for the OEM number (FFh, Microsoft).
+      const bool flags_wanted = r.al() == 0x01;
       if (env.os2) {
         r.ax = 20;  // OS/2 2.0 reports major version 20
       } else {
         r.ax = 0x0005;  // DOS 5.0
       }
-      r.bx = r.al() == 1 ? 0x0000 : 0xFF00;
+      r.bx = flags_wanted ? 0x0000 : 0xFF00;
       r.cx = 0;
       break;
+    }
     case 0x3D: {  // open a file
       const char* name = static_cast<const char*>(r.buffer);
       SetResult(r, dos_.Open(name != nullptr ? std::string(name) : std::string(), r.al()));
