@@ -56,6 +56,9 @@ void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   pc::HeapBlock block;
   if (!reader_.LoadDatRecord(FileName, CurrentItem, block)) {
     block.Release();
+    // The screen stays black, which the font does not change; the menus the next key draws
+    // then come back in the program's own font, as after an article.
+    menu_screen_.InstallScreenFont();
     return;
   }
   state.ArticleLength = static_cast<uint16_t>(reader_.LastDatLength);

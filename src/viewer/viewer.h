@@ -37,7 +37,7 @@ class ArticleViewer {
 
   // Shows record `CurrentItem` of `FileName` until Esc, then rebuilds the menu screen (without
   // the hint line) and returns. A record that cannot be read leaves a black screen in mode 3
-  // and returns at once.
+  // (in the program's font, for the menus the next key draws) and returns at once.
   void ViewArticle(std::string_view FileName, uint8_t CurrentItem);
 
  private:

@@ -141,7 +141,8 @@ TEST(Viewer, EnterInAnEmptyMenuLeavesABlackScreenUntilAKeyRedraws) {
   TempDir dir;
   WriteInterfaces(dir);
   RunKeys(dir, std::string(kToMenus) +
-                   "enter wait:6 mem:black state:black.json down wait:4 mem:menus esc wait:end");
+                   "enter wait:6 mem:black state:black.json down wait:4 mem:menus font:font "
+                   "esc wait:end");
   const MemDump black = ReadMem(dir / "black");
   EXPECT_TRUE(std::all_of(black.bytes().begin(), black.bytes().end(),
                           [](uint8_t b) { return b == 0; }));
@@ -152,6 +153,9 @@ TEST(Viewer, EnterInAnEmptyMenuLeavesABlackScreenUntilAKeyRedraws) {
   const MemDump menus = ReadMem(dir / "menus");
   EXPECT_EQ(menus.Attr(2, 1), 0x0A);
   EXPECT_EQ(menus.Char(50, 10), 0);
+  // The menus come back in the program's own font, as they do after an article.
+  const std::vector<uint8_t> font = ReadBytes(dir / "font");
+  EXPECT_TRUE(std::equal(font.begin(), font.end(), emag::screen::ScreenFont.begin()));
 }
 
 }  // namespace
