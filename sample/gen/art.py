@@ -68,14 +68,25 @@ def Logo(canvas, y, text="kronik", colours=(0x0F, 0x0B, 0x0B, 0x03, 0x03, 0x01))
     font.BlockText(canvas, x, y, text, list(colours))
 
 
-def Mountains(canvas, rng, base_px, height_px, colour, roughness, seed_phase):
-    """A ridge of half-block pixels: every column filled from its crest down to base_px."""
+def Mountains(canvas, rng, base_px, height_px, colour, roughness, seed_phase, floor_px=None):
+    """A ridge of half-block pixels: every column filled from its crest, which rises up to
+    height_px above base_px, down to floor_px (base_px unless given). Ridges drawn back to
+    front down to one floor leave no sky showing between them."""
+    floor_px = base_px if floor_px is None else floor_px
     for px in range(WIDTH):
         crest = base_px - height_px * (0.5 + 0.3 * math.sin(px / 9.0 + seed_phase)
                                        + 0.2 * math.sin(px / 3.7 + 2 * seed_phase))
         crest += rng.uniform(-roughness, roughness)
-        for py in range(int(crest), base_px):
+        for py in range(int(crest), floor_px):
             canvas.SetPixel(px, py, colour)
+
+
+# A 4x4 ordered dither: a pixel is lit where its threshold lies below the wanted density.
+_BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+
+
+def Dithered(px, py, density):
+    return _BAYER[py % 4][px % 4] < density * 16
 
 
 def Moon(canvas, cx, cy, r, colour=15, shadow=7):
@@ -155,15 +166,18 @@ def _Landscape(c, rng, top):
     """Rows top to top + 75: a sky that lightens towards the hills, a moon, three ridges
     and a lake that mirrors the moon."""
     ptop = top * 2
-    for py in range(ptop, ptop + 80):
+    # Night above, deep blue at the horizon: the dither thickens over 50 pixel rows.
+    for py in range(ptop + 20, ptop + 124):
+        density = min(1.0, (py - ptop - 20) / 50.0)
         for px in range(WIDTH):
-            if (py - ptop) > 40 + (px * 7) % 5 * 4 or ((px * 13 + py * 7) % 17 == 0 and py > ptop + 30):
+            if Dithered(px, py, density):
                 c.SetPixel(px, py, 1)
-    Stars(c, rng, 50, top, top + 20)
+    Stars(c, rng, 50, top, top + 10)
     Moon(c, 22, ptop + 30, 7, 14, 6)
-    Mountains(c, rng, ptop + 100, 40, 8, 1.5, 0.3)
-    Mountains(c, rng, ptop + 112, 30, 5, 1.0, 2.1)
-    Mountains(c, rng, ptop + 124, 22, 4, 0.8, 4.0)
+    lake = ptop + 124
+    Mountains(c, rng, ptop + 100, 40, 8, 1.5, 0.3, lake)
+    Mountains(c, rng, ptop + 112, 30, 5, 1.0, 2.1, lake)
+    Mountains(c, rng, ptop + 124, 22, 4, 0.8, 4.0, lake)
     for py in range(ptop + 124, ptop + 150):
         for px in range(WIDTH):
             ripple = (px + py * 5) % 9 == 0
