@@ -56,8 +56,8 @@ def MoonHills():
     c = Canvas(27)
     Stars(c, rng, 60, 0, 14)
     Moon(c, 58, 10, 7)
-    Mountains(c, rng, 36, 16, 8, 1.0, 0.5)
-    Mountains(c, rng, 44, 14, 1, 0.8, 1.7)
+    Mountains(c, rng, 36, 16, 8, 1.0, 0.5, 54)
+    Mountains(c, rng, 44, 14, 1, 0.8, 1.7, 54)
     Mountains(c, rng, 54, 10, 2, 0.6, 3.3)
     _Signature(c, "moon over hills / oona")
     return c
@@ -174,22 +174,31 @@ def Starfield():
     return c
 
 
-_ASCII_LOGO = [
-    r"     __                          __",
-    r"    |  | _______  ____   ____   |__| ____ ",
-    r"    |  |/ /\_  __ \/  _ \ /    \  |  |/ / ",
-    r"    |    <  |  | \(  <_> )   |  \ |  |  <  ",
-    r"    |__|_ \ |__|   \____/|___|  / |__|__|_ \ ",
-    r"         \/                   \/          \/",
-]
+# Letters of slashes, bars and underscores, drawn for this logo, one list of rows a letter.
+_ASCII_LETTERS = {
+    "k": [" ___  ___", "|   |/  /", "|      /", "|   |\\  \\", "|___| \\__\\"],
+    "r": [" ______", "|   _  \\", "|  |_)  )", "|   _  <", "|__| \\__\\"],
+    "o": [" _______", "|   _   |", "|  | |  |", "|  |_|  |", "|_______|"],
+    "n": [" ___   __", "|   \\ |  |", "|    \\|  |", "|  |\\    |", "|__| \\___|"],
+    "i": [" ___", "|   |", "|   |", "|   |", "|___|"],
+}
+
+
+def _AsciiWord(word):
+    letters = [_ASCII_LETTERS[ch] for ch in word]
+    widths = [max(len(row) for row in letter) for letter in letters]
+    return ["  ".join(letter[r].ljust(w) for letter, w in zip(letters, widths)).rstrip()
+            for r in range(5)]
 
 
 @Picture("ascii-logo")
 def AsciiLogo():
     c = Canvas(25)
-    colours = [0x0F, 0x0F, 0x07, 0x07, 0x08, 0x08]
-    for i, line in enumerate(_ASCII_LOGO):
-        c.Text(14, 7 + i, line, colours[i])
+    colours = [0x0F, 0x0F, 0x0F, 0x07, 0x07]
+    rows = _AsciiWord("kronik")
+    x = (WIDTH - max(len(row) for row in rows)) // 2
+    for i, line in enumerate(rows):
+        c.Text(x, 7 + i, line, colours[i])
     Centre(c, 15, "|08no blocks were harmed in the making of this logo")
     Centre(c, 17, "|07pure |0Fascii|07, seven bits and proud")
     return c
