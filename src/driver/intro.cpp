@@ -1,5 +1,7 @@
 #include "src/driver/intro.h"
 
+#include <algorithm>
+
 #include "src/pc/run_time.h"
 #include "src/viewer/block_copy.h"
 
@@ -16,9 +18,9 @@ constexpr uint16_t kFirstStageLastStep = 700;
 constexpr int32_t kSecondStageFrom = 28000;
 constexpr uint16_t kScanLinesPerStep = 4;
 
-// Views at scan lines 0, 4, ... 4 * last_step, one a frame; at least the first is made.
-void Roll(vga::ScrollModule& scroll, uint16_t last_step) {
-  for (uint32_t s = 0; s <= last_step; ++s) {
+// Views at scan lines 4 * first_step, ... 4 * last_step, one a frame.
+void Roll(vga::ScrollModule& scroll, uint16_t first_step, uint16_t last_step) {
+  for (uint32_t s = first_step; s <= last_step; ++s) {
     scroll.SetViewOrigin(0, static_cast<uint16_t>(kScanLinesPerStep * s));
   }
 }
@@ -35,16 +37,24 @@ void PlayIntro(const IntroServices& services) {
   if (length < kFirstStageBytes) {
     viewer::CopyBlockToText(memory, block, 0, static_cast<uint16_t>(length), 0);
     services.palette.FadeIn(0);
-    Roll(services.scroll, static_cast<uint16_t>(length / 16 / 4));
+    Roll(services.scroll, 0, static_cast<uint16_t>(length / 16 / 4));
   } else {
     viewer::CopyBlockToText(memory, block, 0, kFirstStageBytes, 0);
     services.palette.FadeIn(0);
-    Roll(services.scroll, kFirstStageLastStep);
+    Roll(services.scroll, 0, kFirstStageLastStep);
     // Payload row 176 becomes row 1 of screen memory, which the view now returns to: the
-    // picture goes on without a jump. What lies past the 32 KB window is not shown.
-    viewer::CopyBlockToText(memory, block, kSecondStageFrom,
-                            static_cast<uint16_t>(length - kSecondStageFrom), 0);
-    Roll(services.scroll, static_cast<uint16_t>((length - 20000) / 16 / 4 - 8));
+    // picture goes on without a jump. The display takes a new start address only at the next
+    // retrace, so the frame after the copy still shows rows 176 to 200: the part of the copy
+    // that lands there waits until the view has left them. What lies past the 32 KB window is
+    // not shown.
+    const auto second_copy = static_cast<uint16_t>(length - kSecondStageFrom);
+    const uint16_t below_view = std::min<uint16_t>(second_copy, kSecondStageFrom);
+    viewer::CopyBlockToText(memory, block, kSecondStageFrom, below_view, 0);
+    const auto last_step = static_cast<uint16_t>((length - 20000) / 16 / 4 - 8);
+    Roll(services.scroll, 0, 0);
+    viewer::CopyBlockToText(memory, block, size_t{kSecondStageFrom} + below_view,
+                            second_copy - below_view, kSecondStageFrom);
+    Roll(services.scroll, 1, last_step);
   }
   block.Release();
   // Keys pressed during the roll wait in the buffer; the first ends the intro and goes no further.

@@ -22,16 +22,31 @@ struct View {
   uint8_t preset_row_scan;
 };
 
-// Records every call with the registers it left.
+constexpr int kShownRows = 26;  // 25 rows and the part of one more that a scan offset shows
+
+// Records every call with the registers it left, and at the start of every call after the
+// first the image rows the frame before it showed: those of screen memory from the latched
+// start address, as the program has left them by then. A row is named by its first cell
+// (see RowImage).
 class RecordingScroll : public vga::ScrollModule {
  public:
   explicit RecordingScroll(pc::Machine& machine) : ScrollModule(machine), machine_(machine) {}
   void SetViewOrigin(uint16_t x, uint16_t y) override {
+    if (!views.empty()) {
+      const size_t top = machine_.vga().latched().start_address * size_t{2};
+      std::vector<int> rows;
+      for (size_t i = 0; i < kShownRows && top + i * 160 < 32000; ++i) {
+        const auto& text = machine_.memory().text();
+        rows.push_back(text[top + i * 160] + (text[top + i * 160 + 1] - 1) * 256);
+      }
+      shown.push_back(rows);
+    }
     ScrollModule::SetViewOrigin(x, y);
     const pc::VgaLatches r = machine_.vga().current();
     views.push_back({y, r.start_address, r.preset_row_scan});
   }
   std::vector<View> views;
+  std::vector<std::vector<int>> shown;  // shown[k]: the frame after views[k]
 
  private:
   pc::Machine& machine_;
@@ -65,8 +80,11 @@ class IntroTest : public ::testing::Test {
 
   // Plays the intro with a key already waiting and returns the recorded views.
   std::vector<View> Play(pc::Machine& m) {
-    data::DatReader reader(m);
     RecordingScroll scroll(m);
+    return Play(m, scroll);
+  }
+  std::vector<View> Play(pc::Machine& m, RecordingScroll& scroll) {
+    data::DatReader reader(m);
     vga::PaletteModule palette(m);
     const uint8_t kind = 0;
     screen::KeyboardReader keyboard(m, kind);
@@ -116,6 +134,32 @@ TEST_F(IntroTest, StepCountsAndTheLastScrollStep) {
       // The first stage ends on row 176, where the second stage begins.
       EXPECT_EQ(views[700].y, 2800) << c.length;
       EXPECT_EQ(views[701].y, 0) << c.length;
+    }
+  }
+}
+
+TEST_F(IntroTest, EveryFrameShowsTheImageRowsItsViewNames) {
+  // 40000 bytes: the second stage's last views reach past its 75 rows into rows left from the
+  // first copy. 51200: the second copy (145 rows) stops short of the rows the first stage ends
+  // on. 60000: it covers them, so they may change only once the view has left them.
+  for (const size_t length : {size_t{4000}, size_t{40000}, size_t{51200}, size_t{60000}}) {
+    SCOPED_TRACE(length);
+    WriteMisc({RowImage(length)});
+    pc::Machine m(Config());
+    RecordingScroll scroll(m);
+    Play(m, scroll);
+    const int image_rows = static_cast<int>(length / 160);
+    const int second_rows = length >= 32000 ? image_rows - 175 : 0;
+    for (size_t k = 0; k + 1 < scroll.views.size(); ++k) {
+      const bool second_stage = length >= 32000 && k > 700;
+      const int top = scroll.views[k].y / 16;
+      const std::vector<int>& shown = scroll.shown[k];
+      for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+        const int row = top + i;
+        const int expected = second_stage && row < second_rows ? 175 + row : row;
+        if (expected >= image_rows) continue;  // zero cells, or past the image
+        ASSERT_EQ(shown[static_cast<size_t>(i)], expected) << "view " << k << ", row " << i;
+      }
     }
   }
 }
