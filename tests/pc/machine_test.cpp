@@ -1,6 +1,7 @@
 // The machine at the register level: what a mode set leaves, how the ports decode, the clock
 // and its poll rule, the keyboard buffer and the environment answers.
 #include "src/pc/machine.h"
+#include "src/pc/vga_font.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,76 @@ TEST(ModeSet, LeavesTheMode3RegisterFileAndBiosData) {
   for (const BdaCase& c : cases) {
     EXPECT_EQ(c.word ? Bda16(m, c.offset) : Bda8(m, c.offset), c.value) << std::hex << c.offset;
   }
+}
+
+TEST(ModeSet, PutsBackWhatTheProgramChangedButTheUpperDac) {
+  Machine m;
+  std::vector<uint8_t> font(256 * 16, 0x55);
+  std::vector<uint8_t> white(3 * 256, 0x3F);
+  RunProgram(m, [&](Machine& pc) {
+    Regs r;
+    r.ax = 0x1110;  // a user font of 8-line glyphs
+    r.bx = 0x0800;
+    r.cx = 256;
+    r.buffer = font.data();
+    pc.Int(0x10, r);
+    r = {};
+    r.ax = 0x1012;  // every DAC entry white
+    r.cx = 256;
+    r.buffer = white.data();
+    pc.Int(0x10, r);
+    r = {};
+    r.ax = 0x1003;  // bright backgrounds
+    pc.Int(0x10, r);
+    r = {};
+    r.ax = 0x0100;
+    r.cx = 0x2000;
+    pc.Int(0x10, r);
+    r = {};
+    r.ax = 0x0200;
+    r.dx = 0x1005;
+    pc.Int(0x10, r);
+    pc.Out16(port::kCrtcIndex, 0x500D);  // start address, preset row scan, line compare
+    pc.Out16(port::kCrtcIndex, 0x0508);
+    pc.Out16(port::kCrtcIndex, 0x4018);
+    pc.In8(port::kInputStatus1);
+    pc.Out8(port::kAttributeAddress, 0x33);
+    pc.Out8(port::kAttributeAddress, 0x03);
+    pc.memory().FillText(0, 0x41, 32000);
+    pc.Advance(kDotsPerFrame);  // all of it latched
+    r = {};
+    r.ax = 0x0003;
+    pc.Int(0x10, r);
+  });
+  const VgaAdapter& vga = m.vga();
+  EXPECT_EQ(vga.current().start_address, 0);
+  EXPECT_EQ(vga.current().preset_row_scan, 0);
+  EXPECT_EQ(vga.current().pel_panning, 8);
+  EXPECT_EQ(vga.latched().start_address, 0);  // in force for the next frame drawn
+  EXPECT_EQ(vga.latched().preset_row_scan, 0);
+  EXPECT_EQ(vga.latched().pel_panning, 8);
+  EXPECT_EQ(vga.line_compare(), 0x3FF);
+  EXPECT_TRUE(vga.blink_enabled());
+  EXPECT_EQ(vga.crtc_registers()[crtc::kMaximumScanLine] & 0x1F, 15);
+  EXPECT_EQ(vga.crtc_registers()[crtc::kCursorStart], 0x0D);
+  EXPECT_EQ(vga.crtc_registers()[crtc::kCursorLocationLow], 0);
+  EXPECT_EQ(Bda16(m, bda::kCursorShape), 0x0607);
+  EXPECT_EQ(Bda16(m, bda::kCursorPositions), 0);
+  EXPECT_EQ(Bda8(m, bda::kModeControl), 0x29);
+  EXPECT_EQ(Bda16(m, bda::kCharHeight), 16);
+  EXPECT_EQ(Bda8(m, bda::kRows), 24);
+  for (int glyph : {0x00, 0x41, 0xDB}) {
+    for (int line = 0; line < 16; ++line) {
+      EXPECT_EQ(vga.font()[glyph * 32 + line], kVgaFont8x16[glyph * 16 + line]) << glyph;
+    }
+  }
+  EXPECT_EQ(m.memory().Read16(kTextSegment, 0), 0x0720);
+  EXPECT_EQ(m.memory().Read16(kTextSegment, 31998), 0x0720);
+  EXPECT_EQ(vga.dac()[7].red, 0x2A);   // the 64 entries of mode 3 are loaded again
+  EXPECT_EQ(vga.dac()[63].blue, 0x3F);
+  EXPECT_EQ(vga.dac()[0].green, 0x00);
+  EXPECT_EQ(vga.dac()[64].red, 0x3F);  // the others keep what the program wrote
+  EXPECT_EQ(vga.dac()[255].green, 0x3F);
 }
 
 TEST(ModeSet, DefaultDacHasTheSixteenTextColours) {
