@@ -2,8 +2,9 @@
 
 A page is UTF-8 text. Plain lines are joined into paragraphs and wrapped to the column; an
 empty line ends a paragraph, a line starting with "- " starts a bullet. Pipe codes ("|0F") set
-the colour inside the text, background digit first; "||" is a bar. Lines starting with "@" are
-directives:
+the colour inside the text, background digit first; "||" is a bar. A no-break space (U+00A0,
+code page 437's FFh, drawn blank) holds two words together on one row. Lines starting with "@"
+are directives:
 
   @title TEXT          the page's name in big half-block letters, centred
   @kicker TEXT         a centred pipe-coded line under the title
