@@ -1,11 +1,12 @@
 // The machine at the register level: what a mode set leaves, how the ports decode, the clock
 // and its poll rule, the keyboard buffer and the environment answers.
 #include "src/pc/machine.h"
-#include "src/pc/vga_font.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "src/pc/vga_font.h"
 
 namespace pc {
 namespace {
@@ -116,7 +117,7 @@ TEST(ModeSet, PutsBackWhatTheProgramChangedButTheUpperDac) {
   }
   EXPECT_EQ(m.memory().Read16(kTextSegment, 0), 0x0720);
   EXPECT_EQ(m.memory().Read16(kTextSegment, 31998), 0x0720);
-  EXPECT_EQ(vga.dac()[7].red, 0x2A);   // the 64 entries of mode 3 are loaded again
+  EXPECT_EQ(vga.dac()[7].red, 0x2A);  // the 64 entries of mode 3 are loaded again
   EXPECT_EQ(vga.dac()[63].blue, 0x3F);
   EXPECT_EQ(vga.dac()[0].green, 0x00);
   EXPECT_EQ(vga.dac()[64].red, 0x3F);  // the others keep what the program wrote
