@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -137,7 +138,7 @@ class Window : public pc::Host {
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void ShowFrame(const pc::Machine& machine, uint64_t frame_counter);
-  void UploadFrame();
+  void RenderToTexture(const pc::Machine* machine, uint64_t frame_counter);
   void Draw();
   bool EnsurePrescaled(int width, int height);
   void ToggleFullscreen();
@@ -155,7 +156,11 @@ class Window : public pc::Host {
   int prescaled_width_ = 0;
   int prescaled_height_ = 0;
 
-  pc::Frame frame_;
+  // The machine whose frames are shown, and the counter of its newest finished frame: the
+  // frame is drawn straight into the texture, and drawn again from here when a screenshot or
+  // a lost texture needs it.
+  const pc::Machine* machine_ = nullptr;
+  uint64_t newest_frame_ = 0;
   ScreenState shown_;
   ScreenState current_;
   bool have_shown_ = false;
@@ -217,12 +222,14 @@ bool Window::Open() {
   }
   if (options_.pace == Pace::kDisplay) pacer_ = FramePacer(refresh_period_us_, kMaxCatchUpFrames);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  UploadFrame();
+  RenderToTexture(nullptr, 0);
   Draw();
   return true;
 }
 
 void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
+  machine_ = &machine;
+  newest_frame_ = frame > 0 ? frame - 1 : 0;
   WaitUntil(pacer_.Deadline(frame, NowUs()));
   if (auto status = SignalExitStatus()) stop_status_ = status;
   if (stop_status_) {
@@ -301,7 +308,9 @@ void Window::Handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       prescaled_width_ = prescaled_height_ = 0;
-      UploadFrame();
+      RenderToTexture(machine_, newest_frame_);
+      if (machine_) CaptureScreen(*machine_, newest_frame_, shown_);
+      have_shown_ = machine_ != nullptr;
       Draw();
       break;
     default:
@@ -339,27 +348,29 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void Window::ShowFrame(const pc::Machine& machine, uint64_t frame_counter) {
-  pc::RenderFrame(machine.vga(), machine.memory().text(), frame_counter, frame_);
-  UploadFrame();
+  RenderToTexture(&machine, frame_counter);
   Draw();
 }
 
-void Window::UploadFrame() {
+// Draws the machine's frame (black without a machine) into the streaming texture itself: a
+// frame of its own and a copy into the texture would pass the 1.1 MB picture twice more.
+void Window::RenderToTexture(const pc::Machine* machine, uint64_t frame_counter) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(frame_texture_, nullptr, &pixels, &pitch) != 0) {
-    SDL_UpdateTexture(frame_texture_, nullptr, frame_.pixels.data(), pc::Frame::kWidth * 4);
+    pc::Frame frame;
+    if (machine) pc::RenderFrame(machine->vga(), machine->memory().text(), frame_counter, frame);
+    SDL_UpdateTexture(frame_texture_, nullptr, frame.pixels.data(), pc::Frame::kWidth * 4);
     return;
   }
-  // A loop of our own rather than SDL_UpdateTexture, which copies each row with memcpy: on some
-  // processors memcpy's string-move path takes three times as long for rows of this size, a
-  // third of a millisecond a frame. Setting the pixels' unused top byte keeps the compiler from
-  // turning the loop back into memcpy.
-  const uint32_t* source = frame_.pixels.data();
-  for (int y = 0; y < pc::Frame::kHeight; ++y, source += pc::Frame::kWidth) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                            static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < pc::Frame::kWidth; ++x) row[x] = source[x] | 0xFF000000u;
+  auto* target = static_cast<uint32_t*>(pixels);
+  const size_t stride = static_cast<size_t>(pitch) / sizeof(uint32_t);
+  if (machine) {
+    pc::RenderFrame(machine->vga(), machine->memory().text(), frame_counter, target, stride);
+  } else {
+    for (int y = 0; y < pc::Frame::kHeight; ++y) {
+      std::fill_n(target + static_cast<size_t>(y) * stride, pc::Frame::kWidth, 0u);
+    }
   }
   SDL_UnlockTexture(frame_texture_);
 }
@@ -425,7 +436,10 @@ void Window::TakeScreenshot() {
     return std::filesystem::exists(options_.shots_dir / name, error);
   });
   next_shot_ = names.number + 1;
-  if (WriteShot(options_.shots_dir, names, frame_, shape, options_.scale)) {
+  // The frame on screen, or the one that replaces it at the next refresh.
+  pc::Frame frame;
+  if (machine_) pc::RenderFrame(machine_->vga(), machine_->memory().text(), newest_frame_, frame);
+  if (WriteShot(options_.shots_dir, names, frame, shape, options_.scale)) {
     FlashTitle(names.raw);
   } else {
     FlashTitle("cannot write " + (options_.shots_dir / names.raw).string());
@@ -438,7 +452,9 @@ void Window::FlashTitle(const std::string& text) {
 }
 
 std::optional<int> Window::ShowFinalScreen(const pc::Machine& machine) {
-  ShowFrame(machine, machine.frame());
+  machine_ = &machine;
+  newest_frame_ = machine.frame();
+  ShowFrame(machine, newest_frame_);
   key_ended_final_screen_ = false;
   SDL_Event event;
   while (!key_ended_final_screen_ && !stop_status_) {
