@@ -51,18 +51,36 @@ TEST(MenuScreen, TwentyItemsAndNoMore) {
 }
 
 TEST(MenuScreen, AnEmptyMenuClosesUnderItsTopEdge) {
-  TempDir dir;
-  WriteInterfaces(dir);
-  WriteDat(dir / "int-art.dat", Items(3));
-  // No bbs-pack.dat: menu 2 is empty. Up there selects item 0, which highlights nothing.
-  RunKeys(dir, std::string(kToMenus) + "right wait:4 mem:empty up wait:4 mem:up esc wait:end");
-  for (const char* dump : {"empty", "up"}) {
-    const MemDump mem = ReadMem(dir / dump);
-    EXPECT_EQ(mem.Char(21, 2), 0xDB) << dump;
-    EXPECT_EQ(mem.Char(21, 3), 0xDC) << dump;
-    EXPECT_EQ(mem.Char(21, 4), 'A') << dump;
-    // Menu 1's drop-down was erased by the interface screen.
-    EXPECT_EQ(mem.Char(1, 3), 'A') << dump;
+  struct Case {
+    const char* missing;  // the one menu file left out
+    const char* key;      // from menu 1 to its menu
+    int column;           // the drop-down's left column
+  };
+  const char* const files[] = {"int-art.dat", "bbs-pack.dat", "top20.dat", "about.dat"};
+  for (const Case& c : {Case{"bbs-pack.dat", "right", 21}, Case{"about.dat", "left", 61}}) {
+    SCOPED_TRACE(c.missing);
+    TempDir dir;
+    WriteInterfaces(dir);
+    for (const char* file : files) {
+      if (std::string(file) != c.missing) WriteDat(dir / file, Items(3));
+    }
+    // Up in the empty menu selects item 0, which highlights nothing.
+    RunKeys(dir, std::string(kToMenus) + "mem:first " + c.key +
+                     " wait:4 mem:empty up wait:4 mem:up esc wait:end");
+    // The other menus are read as usual.
+    EXPECT_EQ(ReadMem(dir / "first").Text(3, 5, 6), "item 3");
+    for (const char* dump : {"empty", "up"}) {
+      const MemDump mem = ReadMem(dir / dump);
+      EXPECT_EQ(mem.Attr(c.column, 1), 0x0A) << dump;  // the open title's initial
+      EXPECT_EQ(mem.Char(c.column, 2), 0xDB) << dump;
+      EXPECT_EQ(mem.Char(c.column + 18, 2), 0xDF) << dump;
+      EXPECT_EQ(mem.Char(c.column, 3), 0xDC) << dump;
+      EXPECT_EQ(mem.Attr(c.column, 3), 0xF8) << dump;
+      EXPECT_EQ(mem.Char(c.column + 18, 3), 0xDB) << dump;
+      EXPECT_EQ(mem.Char(c.column, 4), 'A') << dump;
+      // Menu 1's drop-down was erased by the interface screen.
+      EXPECT_EQ(mem.Char(1, 3), 'A') << dump;
+    }
   }
 }
 
