@@ -11,19 +11,39 @@ TEST(MenuScreen, TheBarHighlightsTheOpenMenu) {
   TempDir dir;
   WriteInterfaces(dir);
   RunKeys(dir, std::string(kToMenus) + "mem:m1 left wait:4 mem:m4 esc wait:end");
+  struct Run {
+    std::string text;
+    uint8_t attribute;
+  };
   struct Case {
     const char* dump;
-    int open_column;
+    std::vector<Run> row;  // row 1 from column 1 to 80
   };
-  for (const Case& c : {Case{"m1", 2}, Case{"m4", 61}}) {
+  // Every space the padding adds keeps the colour of the title before it; columns 78 to 80
+  // are not written and stay as start-up cleared them.
+  const Case cases[] = {
+      {"m1",
+       {{" ", 0x07}, {"i", 0x0A}, {"ntvuz/artiklz     ", 0x0B}, {"b", 0x0F},
+        {"bs/pack revuz      ", 0x07}, {"t", 0x0F}, {"op twenty pix      ", 0x07}, {"a", 0x0F},
+        {"bout krond      ", 0x07}, {std::string(3, '\0'), 0x00}}},
+      {"m4",
+       {{" ", 0x07}, {"i", 0x0F}, {"ntvuz/artiklz     ", 0x07}, {"b", 0x0F},
+        {"bs/pack revuz      ", 0x07}, {"t", 0x0F}, {"op twenty pix      ", 0x07}, {"a", 0x0A},
+        {"bout krond", 0x0B}, {"      ", 0x07}, {std::string(3, '\0'), 0x00}}},
+  };
+  for (const Case& c : cases) {
     const MemDump mem = ReadMem(dir / c.dump);
-    for (int column : {2, 21, 41, 61}) {
-      // The first letter of the open menu's title in colour 10 (the pulse's), the others white.
-      EXPECT_EQ(mem.Attr(column, 1), column == c.open_column ? 0x0A : 0x0F) << c.dump << column;
+    int column = 1;
+    for (const Run& run : c.row) {
+      EXPECT_EQ(mem.Text(column, 1, static_cast<int>(run.text.size())), run.text)
+          << c.dump << " column " << column;
+      for (size_t i = 0; i < run.text.size(); ++i, ++column) {
+        EXPECT_EQ(mem.Attr(column, 1), run.attribute) << c.dump << " column " << column;
+      }
     }
-    EXPECT_EQ(mem.Attr(c.open_column + 1, 1), 0x0B) << c.dump;
+    EXPECT_EQ(column, 81) << c.dump;
     // The drop-down's top edge under the open menu.
-    EXPECT_EQ(mem.Char(c.open_column == 2 ? 1 : 61, 2), 0xDB) << c.dump;
+    EXPECT_EQ(mem.Char(c.dump == std::string("m1") ? 1 : 61, 2), 0xDB) << c.dump;
   }
 }
 
