@@ -31,23 +31,23 @@ class EmagDat : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("emag-dat-test-" + std::string(::testing::UnitTest::GetInstance()
-                                                ->current_test_info()
-                                                ->name()));
+           ("emag-dat-test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   Outcome Call(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" EMAG_DAT_PATH "' " + args +
-                                " 2>&1";
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" EMAG_DAT_PATH "' " + args + " 2>&1";
     Outcome run{-1, ""};
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      run.output.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -280,8 +280,8 @@ TEST_F(EmagDat, RenderReadsEveryKindOfArt) {
   std::string cells;
   for (int i = 0; i < 160; ++i) cells += std::string{'x', '\x1e'};
   Write("a.bin", cells);
-  std::string xbin = std::string("XBIN\x1a", 5) + std::string{'\x50', '\x00', '\x02', '\x00',
-                                                               '\x10', '\x00'};
+  std::string xbin =
+      std::string("XBIN\x1a", 5) + std::string{'\x50', '\x00', '\x02', '\x00', '\x10', '\x00'};
   Write("a.xb", xbin + cells);
   Write("a.txt", "one\ntwo\n");
   for (const char* name : {"a.bin", "a.xb", "a.txt"}) {
