@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <utility>
 
 #include "src/screen/viewer_header.h"
 #include "tests/screen/cells.h"
+#include "tools/gen/viewer-header/screen_image.h"
 
 namespace emag::screen {
 namespace {
@@ -179,6 +181,20 @@ TEST_F(DecodeTest, ViewerHeaderHoldsItsFields) {
   }
   // Blinking is on while the viewer runs, so no cell may carry the blink bit.
   for (size_t i = 1; i < 800; i += 2) EXPECT_EQ(memory_.text()[i] & 0x80, 0) << i;
+}
+
+TEST_F(DecodeTest, ViewerHeaderDecodesToItsDrawing) {
+  std::ifstream in(EMAG_VIEWER_HEADER_ART);
+  std::vector<uint8_t> cells;
+  int rows = 0;
+  std::string error;
+  ASSERT_TRUE(gen::ParseScreenImage(in, cells, rows, error)) << error;
+  ASSERT_EQ(rows, 5);
+  Decode(ViewerHeader);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    ASSERT_EQ(memory_.text()[i], cells[i]) << "row " << i / 160 + 1 << ", column "
+                                           << i % 160 / 2 + 1 << (i % 2 ? ", attribute" : "");
+  }
 }
 
 }  // namespace
