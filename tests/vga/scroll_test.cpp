@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/pc/host.h"
 #include "src/pc/timing.h"
 #include "src/pc/vga.h"
 
@@ -64,6 +67,33 @@ TEST(SetViewOrigin, WritesTheRegistersAndTheNextFrameShowsThem) {
   EXPECT_EQ(m.vga().crtc_registers()[pc::crtc::kPresetRowScan], 8);
   // The screen stays on (palette address source set by the index write).
   EXPECT_TRUE(m.vga().screen_enabled());
+}
+
+// What the registers hold as each frame begins.
+class BoundaryWatch : public pc::Host {
+ public:
+  void OnFrameBoundary(pc::Machine& machine, uint64_t) override {
+    seen.push_back(machine.vga().current());
+  }
+  std::vector<pc::VgaLatches> seen;
+};
+
+TEST(SetViewOrigin, TheStartAddressGoesInBeforeTheFrameAndTheRestAtItsRetrace) {
+  pc::Machine m;
+  ScrollModule scroll(m);
+  scroll.SetViewOrigin(0, 0);
+  BoundaryWatch watch;
+  m.SetHost(&watch);
+  scroll.SetViewOrigin(1, 408);
+  // One frame begins inside the call: by then the start address is written, the row scan and
+  // the panning not yet.
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0].start_address, 2000);
+  EXPECT_EQ(watch.seen[0].preset_row_scan, 0);
+  EXPECT_EQ(watch.seen[0].pel_panning, 8);
+  EXPECT_EQ(m.vga().current().preset_row_scan, 8);
+  EXPECT_EQ(m.vga().current().pel_panning, 0);
+  m.SetHost(nullptr);
 }
 
 TEST(SetViewOrigin, EveryCallTakesAFrameAndTwoTakeTwo) {
