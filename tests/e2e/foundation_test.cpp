@@ -220,14 +220,14 @@ struct FrameSeries {
   std::vector<Json> states;
   std::vector<MemDump> mems;
 };
-FrameSeries DumpEveryFrame(const TempDir& dir, const std::string& keys, int frames) {
+FrameSeries DumpEveryFrame(const TempDir& dir, const std::string& keys, size_t frames) {
   std::string script = keys;
-  for (int i = 0; i <= frames; ++i) {
+  for (size_t i = 0; i <= frames; ++i) {
     script += " state:f" + std::to_string(i) + ".json mem:f" + std::to_string(i) + " wait:1";
   }
   RunInProcess(HeadlessArguments(dir, script));
   FrameSeries series;
-  for (int i = 0; i <= frames; ++i) {
+  for (size_t i = 0; i <= frames; ++i) {
     series.states.push_back(ReadJson(dir / ("f" + std::to_string(i) + ".json")));
     series.mems.push_back(ReadMem(dir / ("f" + std::to_string(i))));
   }
@@ -245,12 +245,12 @@ int64_t DisplayedScanLine(const Json& state) {
 // line a frame, and the menu loop, which waits for two retraces, steps its pulse every other
 // frame.
 TEST(Foundation, EachLoopPassTakesItsFramesExactly) {
-  constexpr int kFrames = 17;
+  constexpr size_t kFrames = 17;
   {
     TempDir dir;
     WriteDat(dir / "misc.dat", {{"intro", ScreenPayload(60, 'I', 0x1F)}});
     const FrameSeries intro = DumpEveryFrame(dir, "wait:80", kFrames);
-    for (int i = 0; i < kFrames; ++i) {
+    for (size_t i = 0; i < kFrames; ++i) {
       EXPECT_EQ(DisplayedScanLine(intro.states[i + 1]) - DisplayedScanLine(intro.states[i]), 4)
           << "intro, frame " << intro.states[i]["frame"].Int();
     }
@@ -267,11 +267,11 @@ TEST(Foundation, EachLoopPassTakesItsFramesExactly) {
         DumpEveryFrame(dir, std::string(kToTheMenu) + " enter wait:4 down wait:3", kFrames);
     // Page 1 (memory row 26) starts with the article's top row; the display starts at page 1
     // plus the scan offset.
-    auto article_scan_line = [&viewer](int i) {
+    auto article_scan_line = [&viewer](size_t i) {
       const int64_t top_row = viewer.mems[i].Char(40, 26) - 0x30;
       return top_row * 16 + DisplayedScanLine(viewer.states[i]) - 25 * 16;
     };
-    for (int i = 0; i < kFrames; ++i) {
+    for (size_t i = 0; i < kFrames; ++i) {
       EXPECT_EQ(article_scan_line(i + 1) - article_scan_line(i), 1)
           << "viewer, frame " << viewer.states[i]["frame"].Int();
     }
@@ -279,10 +279,10 @@ TEST(Foundation, EachLoopPassTakesItsFramesExactly) {
   {
     TempDir dir;
     const FrameSeries menu = DumpEveryFrame(dir, kToTheMenu, kFrames);
-    auto stepped = [&menu](int i) {
+    auto stepped = [&menu](size_t i) {
       return menu.states[i + 1]["dac"][58].Ints() != menu.states[i]["dac"][58].Ints();
     };
-    for (int i = 1; i < kFrames; ++i) {
+    for (size_t i = 1; i < kFrames; ++i) {
       EXPECT_NE(stepped(i), stepped(i - 1)) << "menu, frame " << menu.states[i]["frame"].Int();
     }
   }

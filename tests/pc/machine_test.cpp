@@ -110,8 +110,8 @@ TEST(ModeSet, PutsBackWhatTheProgramChangedButTheUpperDac) {
   EXPECT_EQ(Bda8(m, bda::kModeControl), 0x29);
   EXPECT_EQ(Bda16(m, bda::kCharHeight), 16);
   EXPECT_EQ(Bda8(m, bda::kRows), 24);
-  for (int glyph : {0x00, 0x41, 0xDB}) {
-    for (int line = 0; line < 16; ++line) {
+  for (size_t glyph : {size_t{0x00}, size_t{0x41}, size_t{0xDB}}) {
+    for (size_t line = 0; line < 16; ++line) {
       EXPECT_EQ(vga.font()[glyph * 32 + line], kVgaFont8x16[glyph * 16 + line]) << glyph;
     }
   }
