@@ -54,16 +54,25 @@ struct OptionSpec {
   bool headless_only;
 };
 constexpr OptionSpec kOptions[] = {
-    {"--data-dir", true, false},  {"--headless", false, false},
-    {"--keys", true, true},       {"--script", true, true},
-    {"--out", true, true},        {"--max-frames", true, true},
+    {"--data-dir", true, false},
+    {"--headless", false, false},
+    {"--keys", true, true},
+    {"--script", true, true},
+    {"--out", true, true},
+    {"--max-frames", true, true},
     {"--no-final-screen", false, true},
-    {"--cpu", true, false},       {"--video-mode", true, false},
-    {"--screen", true, false},    {"--cursor", true, false},
-    {"--help", false, false},     {"--version", false, false},
-    {"--pace", true, false},      {"--aspect", true, false},
-    {"--scale", true, false},     {"--size", true, false},
-    {"--fullscreen", false, false}, {"--shots", true, false},
+    {"--cpu", true, false},
+    {"--video-mode", true, false},
+    {"--screen", true, false},
+    {"--cursor", true, false},
+    {"--help", false, false},
+    {"--version", false, false},
+    {"--pace", true, false},
+    {"--aspect", true, false},
+    {"--scale", true, false},
+    {"--size", true, false},
+    {"--fullscreen", false, false},
+    {"--shots", true, false},
     {"--enhanced-keys", false, false},
 };
 
@@ -116,8 +125,10 @@ class Parser {
       const struct {
         std::string_view name;
         pc::Cpu cpu;
-      } kCpus[] = {{"8086", pc::Cpu::k8086},   {"80186", pc::Cpu::k80186},
-                   {"80286", pc::Cpu::k80286}, {"80386", pc::Cpu::k80386},
+      } kCpus[] = {{"8086", pc::Cpu::k8086},
+                   {"80186", pc::Cpu::k80186},
+                   {"80286", pc::Cpu::k80286},
+                   {"80386", pc::Cpu::k80386},
                    {"80486", pc::Cpu::k80486}};
       bool found = false;
       for (const auto& cpu : kCpus) {
@@ -205,15 +216,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     std::string name = argument;
     std::optional<std::string> value;
-    if (const size_t equals = argument.find('='); argument.rfind("--", 0) == 0 &&
-                                                  equals != std::string::npos) {
+    if (const size_t equals = argument.find('=');
+        argument.rfind("--", 0) == 0 && equals != std::string::npos) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
     const OptionSpec* spec = FindOption(name);
     if (spec == nullptr) {
-      parsed.error = (argument.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") +
-                     argument;
+      parsed.error =
+          (argument.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + argument;
       return parsed;
     }
     if (spec->takes_value && !value) {

@@ -31,8 +31,8 @@ int RunCommandLine(const std::vector<std::string>& arguments,
   }
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
-    return host::headless::RunHeadless(command_line.machine, program,
-                                       command_line.headless_options, out, err);
+    return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,
+                                       out, err);
   }
 #ifdef EMAG_HAVE_SDL
   return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);

@@ -8,10 +8,9 @@ DatRecordHeader DecodeDatHeader(const uint8_t* header) {
   DatRecordHeader decoded;
   const size_t title_length = std::min<size_t>(header[0], kDatMaxTitle);
   decoded.title.assign(reinterpret_cast<const char*>(header + 1), title_length);
-  const uint32_t length = static_cast<uint32_t>(header[20]) |
-                          static_cast<uint32_t>(header[21]) << 8 |
-                          static_cast<uint32_t>(header[22]) << 16 |
-                          static_cast<uint32_t>(header[23]) << 24;
+  const uint32_t length =
+      static_cast<uint32_t>(header[20]) | static_cast<uint32_t>(header[21]) << 8 |
+      static_cast<uint32_t>(header[22]) << 16 | static_cast<uint32_t>(header[23]) << 24;
   decoded.length = static_cast<int32_t>(length);
   return decoded;
 }

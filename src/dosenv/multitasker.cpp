@@ -5,8 +5,7 @@
 namespace emag::dosenv {
 namespace {
 
-uint8_t Probe(pc::Machine& machine, uint8_t vector, uint16_t ax, uint16_t cx = 0,
-              uint16_t dx = 0) {
+uint8_t Probe(pc::Machine& machine, uint8_t vector, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
   pc::Regs regs;
   regs.ax = ax;
   regs.cx = cx;
@@ -45,6 +44,8 @@ void MultitaskerModule::DetectMultitasker() {
   SetFileOpenMode(kDatOpenMode);
 }
 
-void MultitaskerModule::SetFileOpenMode(uint8_t mode) { reader_.SetFileOpenMode(mode); }
+void MultitaskerModule::SetFileOpenMode(uint8_t mode) {
+  reader_.SetFileOpenMode(mode);
+}
 
 }  // namespace emag::dosenv

@@ -31,9 +31,9 @@ void PlayIntro(const IntroServices& services) {
   pc::Memory& memory = services.machine.memory();
   memory.FillText(0, 0, kFirstStageBytes);
   pc::HeapBlock block;
-  const int32_t length =
-      services.reader.LoadDatRecord(kMiscFile, kIntroRecord, block) ? services.reader.LastDatLength
-                                                                    : 0;
+  const int32_t length = services.reader.LoadDatRecord(kMiscFile, kIntroRecord, block)
+                             ? services.reader.LastDatLength
+                             : 0;
   if (length < kFirstStageBytes) {
     viewer::CopyBlockToText(memory, block, 0, static_cast<uint16_t>(length), 0);
     services.palette.FadeIn(0);

@@ -3,8 +3,8 @@
 namespace emag::driver {
 
 Pulse PulseStep(Pulse pulse) {
-  pulse.PulseLevel = static_cast<uint8_t>(pulse.PulseRising ? pulse.PulseLevel + 1
-                                                            : pulse.PulseLevel - 1);
+  pulse.PulseLevel =
+      static_cast<uint8_t>(pulse.PulseRising ? pulse.PulseLevel + 1 : pulse.PulseLevel - 1);
   if (pulse.PulseLevel == kPulseHigh) pulse.PulseRising = !pulse.PulseRising;
   if (pulse.PulseLevel == kPulseLow) pulse.PulseRising = !pulse.PulseRising;
   return pulse;

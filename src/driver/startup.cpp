@@ -1,15 +1,14 @@
 // Start-up and shutdown. The palette is faded to black around every mode set; the second fade
 // after a mode set saves the BIOS default palette as the target of the next fade-in.
 #include "src/driver/driver.h"
-
 #include "src/driver/intro.h"
 #include "src/pc/regs.h"
 #include "src/pc/run_time.h"
 #include "src/screen/menus.h"
 #include "src/screen/screen_font.h"
-#include "src/viewer/block_copy.h"
 #include "src/vga/blink.h"
 #include "src/vga/display.h"
+#include "src/viewer/block_copy.h"
 
 namespace emag::driver {
 namespace {

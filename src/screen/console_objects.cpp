@@ -26,7 +26,9 @@ void StoreCell(pc::Machine& machine, uint16_t offset, uint8_t ch, uint8_t attr) 
 
 void ScreenObject::ScreenSpare1() {}
 
-uint16_t ScreenObject::ScreenSpare2() { return 0; }
+uint16_t ScreenObject::ScreenSpare2() {
+  return 0;
+}
 
 ScreenWriter::ScreenWriter(pc::Machine& machine, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2)
     : X1(x1), Y1(y1), X2(x2), Y2(y2), machine_(machine) {}
@@ -47,7 +49,9 @@ void ScreenWriter::PutCell(uint8_t x, uint8_t y, uint8_t attr, uint8_t ch) {
   StoreCell(machine_, CellOffset(x, y), ch, attr);
 }
 
-void ScreenWriter::WritePipe(uint8_t x, uint8_t y, std::string_view s) { WriteCoded(x, y, s, -1); }
+void ScreenWriter::WritePipe(uint8_t x, uint8_t y, std::string_view s) {
+  WriteCoded(x, y, s, -1);
+}
 
 void ScreenWriter::WriteCoded(uint8_t x, uint8_t y, std::string_view s, int forced) {
   uint8_t attr = forced >= 0 ? static_cast<uint8_t>(forced) : kPipeStartAttribute;
@@ -154,7 +158,9 @@ void KeyboardReader::KeySpare1() {
 
 void KeyboardReader::KeySpare2() {}
 
-uint8_t KeyboardReader::KeySpare3(uint16_t) { return 0; }
+uint8_t KeyboardReader::KeySpare3(uint16_t) {
+  return 0;
+}
 
 void BreakHandler(pc::Machine& machine) {
   pc::Memory& memory = machine.memory();

@@ -27,8 +27,10 @@ void SetBlinkPort(pc::Machine& machine, bool on) {
   // copy never disagree where an interrupt handler could see them.
   machine.Cli();
   uint8_t mode_control = memory.Read8(pc::kBiosDataSegment, pc::bda::kModeControl);
-  mode_control = static_cast<uint8_t>(on ? (mode_control | kBlinkBit) : (mode_control & ~kBlinkBit));
-  const uint16_t port = static_cast<uint16_t>(memory.Read16(pc::kBiosDataSegment, pc::bda::kCrtcPort) + 4);
+  mode_control =
+      static_cast<uint8_t>(on ? (mode_control | kBlinkBit) : (mode_control & ~kBlinkBit));
+  const uint16_t port =
+      static_cast<uint16_t>(memory.Read16(pc::kBiosDataSegment, pc::bda::kCrtcPort) + 4);
   machine.Out8(port, mode_control);
   memory.Write8(pc::kBiosDataSegment, pc::bda::kModeControl, mode_control);
   machine.Sti();

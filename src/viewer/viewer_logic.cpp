@@ -32,7 +32,9 @@ double RoundedQuotient(uint64_t n, uint64_t d) {
   return std::ldexp(static_cast<double>(q), exponent);
 }
 
-int Truncate(double v) { return static_cast<int>(v); }
+int Truncate(double v) {
+  return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -98,7 +100,8 @@ bool NeedsRecopy(const ViewerState& s) {
 }
 
 double ReadFraction(const ViewerState& s) {
-  const uint64_t read = static_cast<uint64_t>(s.TopRow) * kRowBytes + (kVisibleRows + 1) * kRowBytes;
+  const uint64_t read =
+      static_cast<uint64_t>(s.TopRow) * kRowBytes + (kVisibleRows + 1) * kRowBytes;
   return RoundedQuotient(read, s.ArticleLength);
 }
 

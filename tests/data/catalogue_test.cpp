@@ -15,7 +15,8 @@ using testing::Record;
 TEST(MenuCatalogue, LoadsTitlesPaddedToTwentyCharacters) {
   DataDir dir;
   dir.WriteDat("int-art.dat", {{"interview", Payload(4000)}});
-  dir.WriteDat("BBS-PACK.DAT", {{"", Payload(10)}, {"|0Fpipe|07d", {}}, {"nineteen characters", {}}});
+  dir.WriteDat("BBS-PACK.DAT",
+               {{"", Payload(10)}, {"|0Fpipe|07d", {}}, {"nineteen characters", {}}});
   std::vector<Record> many;
   for (int i = 1; i <= 22; ++i) many.push_back({"pic " + std::to_string(i), Payload(3)});
   dir.WriteDat("top20.dat", many);

@@ -37,8 +37,8 @@ TEST(DatFormat, DecodesTitleByItsLengthByte) {
     std::string expected;
   };
   const std::string field = "ABCDEFGHIJKLMNOPQRS";  // 19 characters, none of them zero
-  for (const Case& c : {Case{5, "ABCDE"}, Case{0, ""}, Case{19, field}, Case{20, field},
-                        Case{255, field}}) {
+  for (const Case& c :
+       {Case{5, "ABCDE"}, Case{0, ""}, Case{19, field}, Case{20, field}, Case{255, field}}) {
     const std::vector<uint8_t> header = RawHeader(c.length_byte, field, 0);
     EXPECT_EQ(DecodeDatHeader(header.data()).title, c.expected) << int{c.length_byte};
   }

@@ -63,7 +63,8 @@ inline std::vector<uint8_t> RawHeader(uint8_t title_length, const std::string& f
                                       int32_t length) {
   std::vector<uint8_t> header(kDatHeaderBytes, 0);
   header[0] = title_length;
-  for (size_t i = 0; i < field.size() && i < 19; ++i) header[1 + i] = static_cast<uint8_t>(field[i]);
+  for (size_t i = 0; i < field.size() && i < 19; ++i)
+    header[1 + i] = static_cast<uint8_t>(field[i]);
   const auto bits = static_cast<uint32_t>(length);
   for (int i = 0; i < 4; ++i) header[20 + i] = static_cast<uint8_t>(bits >> (8 * i));
   return header;

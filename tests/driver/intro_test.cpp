@@ -3,10 +3,10 @@
 #include "src/driver/intro.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 #include "src/data/dat_format.h"

@@ -45,8 +45,8 @@ TEST(ItemWrap, DownAndUpOverMenusOfEverySize) {
     uint8_t count, item, down, up;
   };
   const Case cases[] = {
-      {0, 1, 1, 0},  {0, 0, 1, 0},   {1, 1, 1, 1},   {3, 1, 2, 3},    {3, 2, 3, 1},
-      {3, 3, 1, 2},  {20, 1, 2, 20}, {20, 20, 1, 19}, {20, 11, 12, 10},
+      {0, 1, 1, 0}, {0, 0, 1, 0},   {1, 1, 1, 1},    {3, 1, 2, 3},     {3, 2, 3, 1},
+      {3, 3, 1, 2}, {20, 1, 2, 20}, {20, 20, 1, 19}, {20, 11, 12, 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NextItem(c.item, c.count), c.down) << int{c.count} << "/" << int{c.item};

@@ -20,7 +20,9 @@ std::string MemDump::Text(int column, int row, int length) const {
   return text;
 }
 
-MemDump ReadMem(const std::filesystem::path& file) { return MemDump(ReadBytes(file)); }
+MemDump ReadMem(const std::filesystem::path& file) {
+  return MemDump(ReadBytes(file));
+}
 
 namespace {
 const Json kNull;
@@ -57,8 +59,8 @@ class JsonParser {
     throw std::runtime_error("bad JSON at " + std::to_string(at_) + ": " + what);
   }
   void SkipSpace() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' ||
-                                  text_[at_] == '\r' || text_[at_] == '\t')) {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
       ++at_;
     }
   }
@@ -147,7 +149,9 @@ class JsonParser {
   size_t at_ = 0;
 };
 
-Json Json::Parse(std::string_view text) { return JsonParser(text).ParseDocument(); }
+Json Json::Parse(std::string_view text) {
+  return JsonParser(text).ParseDocument();
+}
 
 Json ReadJson(const std::filesystem::path& file) {
   const std::vector<uint8_t> bytes = ReadBytes(file);

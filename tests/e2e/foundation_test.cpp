@@ -1,7 +1,6 @@
 // Whole runs of the reader's spine: loading, the menu screen's set-up, the key loop until Esc,
 // the closing lines; the start-up cases of the command line; and the exit statuses.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "src/pc/vga_font.h"
@@ -17,9 +16,8 @@ constexpr const char* kLastLine = "- Pimpin dem bitches 'n` hoes in da 95!";
 
 // intrface.dat with two full interface screens: 24 rows of 'A' in 1Eh, then of 'B' in 2Fh.
 void WriteInterfaceScreens(const TempDir& dir) {
-  WriteDat(dir / "intrface.dat",
-           {{"interface 1", ScreenPayload(24, 'A', 0x1E)},
-            {"interface 2", ScreenPayload(24, 'B', 0x2F)}});
+  WriteDat(dir / "intrface.dat", {{"interface 1", ScreenPayload(24, 'A', 0x1E)},
+                                  {"interface 2", ScreenPayload(24, 'B', 0x2F)}});
 }
 
 bool IsBlankRow(const MemDump& mem, int row) {
@@ -80,7 +78,9 @@ void ExpectMenuScreen(const TempDir& dir, char interface_character, uint8_t inte
 
   const std::string hint = "F2 - Change interface!";
   EXPECT_EQ(mem.Text(30, 25, static_cast<int>(hint.size())), hint);
-  const std::string attributes = "FFF77F777777777777777" "8";
+  const std::string attributes =
+      "FFF77F777777777777777"
+      "8";
   for (size_t i = 0; i < hint.size(); ++i) {
     const uint8_t expected = attributes[i] == 'F' ? 0x0F : attributes[i] == '7' ? 0x07 : 0x08;
     EXPECT_EQ(mem.Attr(30 + static_cast<int>(i), 25), expected) << hint[i];
@@ -120,8 +120,8 @@ TEST(Foundation, TheMenuScreenThenEscAndTheClosingLines) {
   // The mode set of the shutdown brought back the built-in font and blinking.
   EXPECT_TRUE(state["blink_enabled"].Bool());
   const std::vector<uint8_t> font = ReadBytes(dir / "end.font");
-  EXPECT_TRUE(std::equal(font.begin(), font.end(), pc::kVgaFont8x16.begin(),
-                         pc::kVgaFont8x16.end()));
+  EXPECT_TRUE(
+      std::equal(font.begin(), font.end(), pc::kVgaFont8x16.begin(), pc::kVgaFont8x16.end()));
 
   // The final screen on standard output is what the display shows.
   const std::vector<std::string> lines = Lines(run.out);
@@ -292,7 +292,7 @@ TEST(Foundation, TheSameScriptTwiceGivesTheSameBytes) {
   const std::string script =
       "wait:3 shot:a.png mem:a.mem space wait:120 shot:b.png state:b.json f2 wait:9 shot:c.png"
       " font:c.font down wait:17 esc wait:end shot:d.png mem:d.mem state:d.json";
-  const char* kFiles[] = {"a.png", "a.mem", "b.png", "b.json", "c.png",
+  const char* kFiles[] = {"a.png",  "a.mem", "b.png", "b.json", "c.png",
                           "c.font", "d.png", "d.mem", "d.json"};
   TempDir first;
   TempDir second;

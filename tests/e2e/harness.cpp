@@ -1,8 +1,8 @@
 #include "tests/e2e/harness.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <stdexcept>
 #include <string>

@@ -35,9 +35,10 @@ TEST(IntroAndExit, TheIntroRollsThenTheExitScreenStaysUnderTheClosingLines) {
   WriteInterfaces(dir);
   // Keys typed during the roll wait for its end; the first ends the intro and is not seen by
   // the menu loop (a Down would move the selection).
-  const RunResult run = RunKeys(dir, "wait:100 shot:intro_mid_roll.png state:roll.json down "
-                                     "wait:200 mem:menu state:menu.json esc wait:end mem:exit "
-                                     "state:exit.json");
+  const RunResult run = RunKeys(dir,
+                                "wait:100 shot:intro_mid_roll.png state:roll.json down "
+                                "wait:200 mem:menu state:menu.json esc wait:end mem:exit "
+                                "state:exit.json");
   EXPECT_EQ(run.status, 0);
   ExpectShotMatches(dir, "intro_mid_roll.png", "e2e/intro_mid_roll");
   const Json roll = ReadJson(dir / "roll.json");
@@ -70,8 +71,9 @@ TEST(IntroAndExit, TheViewerMidScroll) {
   TempDir dir;
   WriteInterfaces(dir);
   WriteDat(dir / "int-art.dat", {{"tall", Picture(60)}});
-  RunKeys(dir, std::string(kToMenus) + "enter wait:4 down wait:24 shot:viewer_mid_scroll.png "
-                                       "state:s.json esc wait:4 esc wait:end");
+  RunKeys(dir, std::string(kToMenus) +
+                   "enter wait:4 down wait:24 shot:viewer_mid_scroll.png "
+                   "state:s.json esc wait:4 esc wait:end");
   const Json state = ReadJson(dir / "s.json");
   // A partial row at the top: the view is between two row boundaries.
   EXPECT_GT(state["latched"]["preset_row_scan"].Int(), 0);

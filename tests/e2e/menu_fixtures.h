@@ -18,8 +18,8 @@ inline constexpr const char* kToMenus = "space wait:150 ";
 inline std::vector<DatRecord> Items(int count) {
   std::vector<DatRecord> records;
   for (int i = 1; i <= count; ++i) {
-    records.push_back({"item " + std::to_string(i),
-                       ScreenPayload(1, static_cast<char>('0' + i % 10), 0x07)});
+    records.push_back(
+        {"item " + std::to_string(i), ScreenPayload(1, static_cast<char>('0' + i % 10), 0x07)});
   }
   return records;
 }

@@ -23,13 +23,28 @@ TEST(MenuScreen, TheBarHighlightsTheOpenMenu) {
   // are not written and stay as start-up cleared them.
   const Case cases[] = {
       {"m1",
-       {{" ", 0x07}, {"i", 0x0A}, {"ntvuz/artiklz     ", 0x0B}, {"b", 0x0F},
-        {"bs/pack revuz      ", 0x07}, {"t", 0x0F}, {"op twenty pix      ", 0x07}, {"a", 0x0F},
-        {"bout krond      ", 0x07}, {std::string(3, '\0'), 0x00}}},
+       {{" ", 0x07},
+        {"i", 0x0A},
+        {"ntvuz/artiklz     ", 0x0B},
+        {"b", 0x0F},
+        {"bs/pack revuz      ", 0x07},
+        {"t", 0x0F},
+        {"op twenty pix      ", 0x07},
+        {"a", 0x0F},
+        {"bout krond      ", 0x07},
+        {std::string(3, '\0'), 0x00}}},
       {"m4",
-       {{" ", 0x07}, {"i", 0x0F}, {"ntvuz/artiklz     ", 0x07}, {"b", 0x0F},
-        {"bs/pack revuz      ", 0x07}, {"t", 0x0F}, {"op twenty pix      ", 0x07}, {"a", 0x0A},
-        {"bout krond", 0x0B}, {"      ", 0x07}, {std::string(3, '\0'), 0x00}}},
+       {{" ", 0x07},
+        {"i", 0x0F},
+        {"ntvuz/artiklz     ", 0x07},
+        {"b", 0x0F},
+        {"bs/pack revuz      ", 0x07},
+        {"t", 0x0F},
+        {"op twenty pix      ", 0x07},
+        {"a", 0x0A},
+        {"bout krond", 0x0B},
+        {"      ", 0x07},
+        {std::string(3, '\0'), 0x00}}},
   };
   for (const Case& c : cases) {
     const MemDump mem = ReadMem(dir / c.dump);
@@ -51,8 +66,9 @@ TEST(MenuScreen, TwentyItemsAndNoMore) {
   TempDir dir;
   WriteInterfaces(dir);
   WriteDat(dir / "int-art.dat", Items(23));
-  RunKeys(dir, std::string(kToMenus) + "mem:first down wait:2 mem:second up up wait:4 mem:last "
-                                       "esc wait:end");
+  RunKeys(dir, std::string(kToMenus) +
+                   "mem:first down wait:2 mem:second up up wait:4 mem:last "
+                   "esc wait:end");
   const MemDump first = ReadMem(dir / "first");
   EXPECT_EQ(first.Text(3, 3, 6), "item 1");
   EXPECT_EQ(first.Attr(3, 3), 0x7F);
@@ -108,8 +124,9 @@ TEST(MenuScreen, F2SwitchesTheInterfaceScreenAndBack) {
   TempDir dir;
   WriteInterfaces(dir);
   WriteDat(dir / "int-art.dat", Items(3));
-  RunKeys(dir, std::string(kToMenus) + "down wait:2 f2 wait:2 mem:two f2 wait:2 mem:one esc "
-                                       "wait:end");
+  RunKeys(dir, std::string(kToMenus) +
+                   "down wait:2 f2 wait:2 mem:two f2 wait:2 mem:one esc "
+                   "wait:end");
   struct Case {
     const char* dump;
     char fill;

@@ -144,8 +144,8 @@ TEST(Viewer, EnterInAnEmptyMenuLeavesABlackScreenUntilAKeyRedraws) {
                    "enter wait:6 mem:black state:black.json down wait:4 mem:menus font:font "
                    "esc wait:end");
   const MemDump black = ReadMem(dir / "black");
-  EXPECT_TRUE(std::all_of(black.bytes().begin(), black.bytes().end(),
-                          [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(black.bytes().begin(), black.bytes().end(), [](uint8_t b) { return b == 0; }));
   const Json state = ReadJson(dir / "black.json");
   EXPECT_EQ(state["line_compare"].Int(), 0x3FF);
   EXPECT_FALSE(state["cursor"]["visible"].Bool());

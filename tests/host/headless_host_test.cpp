@@ -41,7 +41,7 @@ struct ScriptRun {
 };
 
 ScriptRun RunScript(const std::string& script, KeyLog& log, uint64_t max_frames = kDefaultMaxFrames,
-              const std::filesystem::path& out_dir = ".") {
+                    const std::filesystem::path& out_dir = ".") {
   ParsedScript parsed = ParseScript(script);
   EXPECT_FALSE(parsed.error);
   HeadlessOptions options;
@@ -108,7 +108,7 @@ TEST(HeadlessHost, AfterTheEndTimePassesDumpsWorkAndKeysAreIgnored) {
   e2e::TempDir dir;
   KeyLog log;
   const ScriptRun run = RunScript("wait:2 esc wait:end wait:4 a ctrl-break state:s.json", log,
-                            kDefaultMaxFrames, dir.path());
+                                  kDefaultMaxFrames, dir.path());
   EXPECT_EQ(run.status, kReaderExitCode);
   const e2e::Json state = e2e::ReadJson(dir / "s.json");
   EXPECT_EQ(state["frame"].Int(), 6);
@@ -118,7 +118,8 @@ TEST(HeadlessHost, AfterTheEndTimePassesDumpsWorkAndKeysAreIgnored) {
 
   // --max-frames bounds the time after the end too, and the status stays the program's.
   KeyLog bounded_log;
-  const ScriptRun bounded = RunScript("esc wait:end wait:50 state:s.json", bounded_log, 20, dir.path());
+  const ScriptRun bounded =
+      RunScript("esc wait:end wait:50 state:s.json", bounded_log, 20, dir.path());
   EXPECT_EQ(bounded.status, kReaderExitCode);
   EXPECT_EQ(e2e::ReadJson(dir / "s.json")["frame"].Int(), 20);
 }
@@ -196,10 +197,9 @@ TEST(HeadlessHost, DumpsShowTheMachineAsItIs) {
   EXPECT_EQ(shot->pixels[15 * 720 + 7], 0x55FF55u);
 
   const e2e::Json state = e2e::ReadJson(options.out_dir / "s.json");
-  for (const char* key :
-       {"frame", "video_mode", "start_address", "preset_row_scan", "pel_panning",
-        "line_compare", "latched", "crtc", "attribute", "cursor", "blink_enabled", "dac",
-        "key_buffer", "program_ended", "exit_code"}) {
+  for (const char* key : {"frame", "video_mode", "start_address", "preset_row_scan", "pel_panning",
+                          "line_compare", "latched", "crtc", "attribute", "cursor", "blink_enabled",
+                          "dac", "key_buffer", "program_ended", "exit_code"}) {
     EXPECT_TRUE(state.Has(key)) << key;
   }
   EXPECT_EQ(state["frame"].Int(), 1);
@@ -229,7 +229,8 @@ TEST(HeadlessHost, ADumpThatCannotBeWrittenEndsTheRun) {
   e2e::TempDir dir;
   e2e::WriteBytes(dir / "file", {1});
   KeyLog log;
-  const ScriptRun run = RunScript("wait:3 mem:m.bin wait:end", log, kDefaultMaxFrames, dir / "file");
+  const ScriptRun run =
+      RunScript("wait:3 mem:m.bin wait:end", log, kDefaultMaxFrames, dir / "file");
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_EQ(run.frames, 3u);
   EXPECT_NE(run.err.find("cannot write"), std::string::npos);

@@ -11,14 +11,37 @@ TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
   e2e::TempDir dir;
   std::vector<uint8_t> screen(4000, 0x41);
   e2e::WriteBytes(dir / "screen.bin", screen);
-  e2e::WriteBytes(dir / "keys.txt", {'e', 's', 'c', ' ', '#', 'x', '\n', 'w', 'a', 'i', 't',
-                                     ':', '2'});
-  const ParsedCommandLine parsed = ParseCommandLine(
-      {"--headless", "--data-dir", dir.str(), "--script", (dir / "keys.txt").string(),
-       "--out=" + dir.str(), "--max-frames", "123", "--no-final-screen", "--cpu", "80286",
-       "--video-mode", "12H", "--screen", (dir / "screen.bin").string(), "--cursor", "80,25",
-       "--pace", "display", "--aspect", "off", "--scale", "integer", "--size", "1440x800",
-       "--fullscreen", "--shots", dir.str(), "--enhanced-keys"});
+  e2e::WriteBytes(dir / "keys.txt",
+                  {'e', 's', 'c', ' ', '#', 'x', '\n', 'w', 'a', 'i', 't', ':', '2'});
+  const ParsedCommandLine parsed = ParseCommandLine({"--headless",
+                                                     "--data-dir",
+                                                     dir.str(),
+                                                     "--script",
+                                                     (dir / "keys.txt").string(),
+                                                     "--out=" + dir.str(),
+                                                     "--max-frames",
+                                                     "123",
+                                                     "--no-final-screen",
+                                                     "--cpu",
+                                                     "80286",
+                                                     "--video-mode",
+                                                     "12H",
+                                                     "--screen",
+                                                     (dir / "screen.bin").string(),
+                                                     "--cursor",
+                                                     "80,25",
+                                                     "--pace",
+                                                     "display",
+                                                     "--aspect",
+                                                     "off",
+                                                     "--scale",
+                                                     "integer",
+                                                     "--size",
+                                                     "1440x800",
+                                                     "--fullscreen",
+                                                     "--shots",
+                                                     dir.str(),
+                                                     "--enhanced-keys"});
   ASSERT_FALSE(parsed.error) << *parsed.error;
   const CommandLine& c = parsed.command_line;
   EXPECT_EQ(c.action, CommandLine::Action::kRun);

@@ -14,18 +14,15 @@ TEST(KeyNames, NamedKeysLettersAndDigits) {
     const char* name;
     uint16_t word;
   } kCases[] = {
-      {"esc", 0x011B},       {"ENTER", 0x1C0D},      {"kp-enter", 0xE00D},
-      {"space", 0x3920},     {"f1", 0x3B00},         {"F10", 0x4400},
-      {"f11", 0x8500},       {"f12", 0x8600},        {"up", 0x4800},
-      {"down", 0x5000},      {"left", 0x4B00},       {"right", 0x4D00},
-      {"pgup", 0x4900},      {"pgdn", 0x5100},       {"home", 0x4700},
-      {"end", 0x4F00},       {"ins", 0x5200},        {"del", 0x5300},
-      {"grey-up", 0x48E0},   {"Grey-Down", 0x50E0},  {"grey-left", 0x4BE0},
-      {"grey-right", 0x4DE0}, {"grey-pgup", 0x49E0}, {"grey-pgdn", 0x51E0},
-      {"grey-home", 0x47E0}, {"grey-end", 0x4FE0},   {"grey-ins", 0x52E0},
-      {"grey-del", 0x53E0},  {"a", 0x1E61},          {"A", 0x1E61},
-      {"q", 0x1071},         {"m", 0x326D},          {"z", 0x2C7A},
-      {"1", 0x0231},         {"9", 0x0A39},          {"0", 0x0B30},
+      {"esc", 0x011B},       {"ENTER", 0x1C0D},      {"kp-enter", 0xE00D},  {"space", 0x3920},
+      {"f1", 0x3B00},        {"F10", 0x4400},        {"f11", 0x8500},       {"f12", 0x8600},
+      {"up", 0x4800},        {"down", 0x5000},       {"left", 0x4B00},      {"right", 0x4D00},
+      {"pgup", 0x4900},      {"pgdn", 0x5100},       {"home", 0x4700},      {"end", 0x4F00},
+      {"ins", 0x5200},       {"del", 0x5300},        {"grey-up", 0x48E0},   {"Grey-Down", 0x50E0},
+      {"grey-left", 0x4BE0}, {"grey-right", 0x4DE0}, {"grey-pgup", 0x49E0}, {"grey-pgdn", 0x51E0},
+      {"grey-home", 0x47E0}, {"grey-end", 0x4FE0},   {"grey-ins", 0x52E0},  {"grey-del", 0x53E0},
+      {"a", 0x1E61},         {"A", 0x1E61},          {"q", 0x1071},         {"m", 0x326D},
+      {"z", 0x2C7A},         {"1", 0x0231},          {"9", 0x0A39},         {"0", 0x0B30},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(KeyWordForName(c.name), std::optional<uint16_t>(c.word)) << c.name;
@@ -46,12 +43,10 @@ TEST(ParseScript, EveryKindOfWordInOrder) {
     uint64_t frames;
     const char* file_name;
   } kExpected[] = {
-      {Kind::kKey, 0x011B, 0, ""},       {Kind::kKey, 0xE00D, 0, ""},
-      {Kind::kKey, 0x0007, 0, ""},       {Kind::kCtrlBreak, 0, 0, ""},
-      {Kind::kWait, 0, 12, ""},          {Kind::kWait, 0, 0, ""},
-      {Kind::kWaitEnd, 0, 0, ""},        {Kind::kShot, 0, 0, "Menu.png"},
-      {Kind::kMem, 0, 0, "m.bin"},       {Kind::kFont, 0, 0, "FONT"},
-      {Kind::kState, 0, 0, "s.json"},
+      {Kind::kKey, 0x011B, 0, ""},  {Kind::kKey, 0xE00D, 0, ""},     {Kind::kKey, 0x0007, 0, ""},
+      {Kind::kCtrlBreak, 0, 0, ""}, {Kind::kWait, 0, 12, ""},        {Kind::kWait, 0, 0, ""},
+      {Kind::kWaitEnd, 0, 0, ""},   {Kind::kShot, 0, 0, "Menu.png"}, {Kind::kMem, 0, 0, "m.bin"},
+      {Kind::kFont, 0, 0, "FONT"},  {Kind::kState, 0, 0, "s.json"},
   };
   ASSERT_EQ(parsed.words.size(), std::size(kExpected));
   for (size_t i = 0; i < parsed.words.size(); ++i) {
@@ -72,10 +67,9 @@ TEST(ParseScript, EmptyAndCommentOnlyScripts) {
 }
 
 TEST(ParseScript, ABadWordFailsTheWholeScriptAndIsNamed) {
-  for (const char* bad : {"escape", "key:", "key:12345", "key:12g4", "wait:", "wait:-1",
-                          "wait:1.5", "wait:x", "wait:1234567890123456789", "shot:",
-                          "shot:../x.png", "mem:a/b", "font:a\\b", "state:..", "state:.",
-                          "frobnicate:x", "f13"}) {
+  for (const char* bad : {"escape", "key:", "key:12345", "key:12g4", "wait:", "wait:-1", "wait:1.5",
+                          "wait:x", "wait:1234567890123456789", "shot:", "shot:../x.png", "mem:a/b",
+                          "font:a\\b", "state:..", "state:.", "frobnicate:x", "f13"}) {
     const ParsedScript parsed = ParseScript(std::string("esc wait:1 ") + bad + " enter");
     ASSERT_TRUE(parsed.error) << bad;
     EXPECT_NE(parsed.error->find(std::string("\"") + bad + "\""), std::string::npos)

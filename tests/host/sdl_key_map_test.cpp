@@ -1,6 +1,6 @@
-#include "src/host/sdl/key_map.h"
-
 #include <gtest/gtest.h>
+
+#include "src/host/sdl/key_map.h"
 
 namespace host::sdl {
 namespace {
@@ -89,11 +89,10 @@ KeyAction Expected(uint16_t word) {
 
 TEST(SdlKeyMap, BothKeyboardsGiveTheBiosWords) {
   for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(testing::Message() << SDL_GetScancodeName(c.scancode) << " mod " << std::hex
-                                    << c.modifiers);
+    SCOPED_TRACE(testing::Message()
+                 << SDL_GetScancodeName(c.scancode) << " mod " << std::hex << c.modifiers);
     EXPECT_EQ(MapKey(c.scancode, c.modifiers, KeyboardKind::kDefault), Expected(c.default_word));
-    EXPECT_EQ(MapKey(c.scancode, c.modifiers, KeyboardKind::kEnhanced),
-              Expected(c.enhanced_word));
+    EXPECT_EQ(MapKey(c.scancode, c.modifiers, KeyboardKind::kEnhanced), Expected(c.enhanced_word));
   }
 }
 

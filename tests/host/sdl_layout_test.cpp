@@ -1,6 +1,6 @@
-#include "src/host/sdl/layout.h"
-
 #include <gtest/gtest.h>
+
+#include "src/host/sdl/layout.h"
 
 namespace host::sdl {
 namespace {
@@ -38,9 +38,9 @@ const PlaceCase kPlaceCases[] = {
 
 TEST(SdlLayout, PicturePlacementForWindowSizesScalesAndAspects) {
   for (const PlaceCase& c : kPlaceCases) {
-    SCOPED_TRACE(testing::Message() << c.drawable.width << "x" << c.drawable.height << " aspect "
-                                    << static_cast<int>(c.aspect) << " scale "
-                                    << static_cast<int>(c.scale));
+    SCOPED_TRACE(testing::Message()
+                 << c.drawable.width << "x" << c.drawable.height << " aspect "
+                 << static_cast<int>(c.aspect) << " scale " << static_cast<int>(c.scale));
     const Placement p = PlacePicture(c.drawable, c.aspect, c.scale);
     EXPECT_EQ(p.dest, c.expected.dest);
     EXPECT_EQ(p.prescale_x, c.expected.prescale_x);
@@ -65,10 +65,8 @@ TEST(SdlLayout, DefaultWindowFillsNinetyPercentOfTheDesktopInThePicturesShape) {
     WindowSize expected;
   };
   const Case cases[] = {
-      {{1920, 1080}, Aspect::k4By3, {1296, 972}},
-      {{1920, 1080}, Aspect::kOff, {1728, 960}},
-      {{1280, 1024}, Aspect::k4By3, {1152, 864}},
-      {{800, 600}, Aspect::kOff, {720, 400}},
+      {{1920, 1080}, Aspect::k4By3, {1296, 972}},  {{1920, 1080}, Aspect::kOff, {1728, 960}},
+      {{1280, 1024}, Aspect::k4By3, {1152, 864}},  {{800, 600}, Aspect::kOff, {720, 400}},
       {{3840, 2400}, Aspect::k4By3, {2880, 2160}},
   };
   for (const Case& c : cases) {

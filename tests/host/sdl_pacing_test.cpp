@@ -1,10 +1,9 @@
-#include "src/host/sdl/pacing.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "src/host/sdl/pacing.h"
 #include "src/pc/timing.h"
 
 namespace host::sdl {
@@ -17,15 +16,12 @@ TEST(SdlPacing, FramesFollowTheClockCatchUpALittleAndResynchroniseAfterAStall) {
     int64_t deadline_us;
   };
   const Step steps[] = {
-      {10, 5'000, 5'000},      // the first boundary starts the count
-      {11, 5'100, 6'000},      // ahead: wait
-      {12, 6'000, 7'000},
-      {13, 9'500, 8'000},      // 1.5 frames late: run at once ...
-      {14, 9'600, 9'000},      // ... and the next, until caught up
-      {15, 9'700, 10'000},
-      {16, 14'900, 11'000},    // 3.9 frames late: still caught up
-      {17, 14'950, 12'000},
-      {18, 100'000, 100'000},  // a long stall: count afresh from here
+      {10, 5'000, 5'000},                              // the first boundary starts the count
+      {11, 5'100, 6'000},                              // ahead: wait
+      {12, 6'000, 7'000},     {13, 9'500, 8'000},      // 1.5 frames late: run at once ...
+      {14, 9'600, 9'000},                              // ... and the next, until caught up
+      {15, 9'700, 10'000},    {16, 14'900, 11'000},    // 3.9 frames late: still caught up
+      {17, 14'950, 12'000},   {18, 100'000, 100'000},  // a long stall: count afresh from here
       {19, 100'010, 101'000},
   };
   FramePacer pacer(1000.0, 4);

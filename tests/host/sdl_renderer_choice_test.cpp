@@ -1,6 +1,6 @@
-#include "src/host/sdl/renderer_choice.h"
-
 #include <gtest/gtest.h>
+
+#include "src/host/sdl/renderer_choice.h"
 
 namespace host::sdl {
 namespace {

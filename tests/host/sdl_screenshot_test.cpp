@@ -1,11 +1,10 @@
-#include "src/host/sdl/screenshot.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "src/host/sdl/screen_state.h"
+#include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
 #include "src/pc/png_file.h"
 
@@ -13,8 +12,7 @@ namespace host::sdl {
 namespace {
 
 TEST(SdlScreenshot, TheCounterSkipsEveryNameThatIsTaken) {
-  const std::set<std::string> taken = {"emag-0001.png", "emag-0002-960x720.png",
-                                       "emag-0004.png"};
+  const std::set<std::string> taken = {"emag-0001.png", "emag-0002-960x720.png", "emag-0004.png"};
   const auto exists = [&](const std::string& name) { return taken.count(name) != 0; };
   const ShotNames first = NextShot(1, {960, 720}, exists);
   EXPECT_EQ(first.number, 3);

@@ -49,8 +49,9 @@ TEST(FontDrawing, RejectsMalformedDrawingsNamingGlyphAndLine) {
   const std::vector<Case> cases = {
       {"short row", Replace(good, "glyph 41", "........\n", ".......\n"),
        "line 1174: glyph 41h, row 0: 7 characters"},
-      {"stray character", Replace(good, "glyph 41", "........\n........\n........\n........\n........\n",
-                                  "........\n........\n........\n........\n...x....\n"),
+      {"stray character",
+       Replace(good, "glyph 41", "........\n........\n........\n........\n........\n",
+               "........\n........\n........\n........\n...x....\n"),
        "glyph 41h, row 4: 'x'"},
       {"out of order", Replace(good, "", "glyph 41", "glyph 42"), "glyph 42h out of order"},
       {"missing glyphs", good.substr(0, good.find("glyph FF")), "ends before glyph FFh"},
@@ -68,8 +69,8 @@ TEST(FontDrawing, RejectsMalformedDrawingsNamingGlyphAndLine) {
 }
 
 std::string Image(const std::string& text_row, const std::string& colour_row) {
-  return "# test\ncolour a 07\ncolour b 4F\n\ntext\n|" + text_row + "|\n\ncolours\n|" +
-         colour_row + "|\n";
+  return "# test\ncolour a 07\ncolour b 4F\n\ntext\n|" + text_row + "|\n\ncolours\n|" + colour_row +
+         "|\n";
 }
 
 TEST(ScreenImage, ReadsCharactersAndColours) {

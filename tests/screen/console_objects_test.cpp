@@ -47,10 +47,10 @@ TEST_F(ScreenWriterTest, WritePipeAppliesAndDropsCodes) {
       {"|0Fi|07nt", {{'i', 0x0F}, {'n', 0x07}, {'t', 0x07}}},
       {"|0Fa|07bo|07", {{'a', 0x0F}, {'b', 0x07}, {'o', 0x07}}},  // a final code shows nothing
       {"AB||CD", {{'A', 0x07}, {'B', 0x07}, {'C', 0x07}, {'D', 0x07}}},
-      {"|0fX", {{'X', 0x07}}},                        // lowercase is no pipe digit
-      {"|G0X", {{'0', 0x07}, {'X', 0x07}}},           // "|G" dropped, the 0 is text
-      {"|4EX|", {{'X', 0x4E}}},                       // a bar at the end
-      {"AB|0", {{'A', 0x07}, {'B', 0x07}}},           // a code cut short
+      {"|0fX", {{'X', 0x07}}},               // lowercase is no pipe digit
+      {"|G0X", {{'0', 0x07}, {'X', 0x07}}},  // "|G" dropped, the 0 is text
+      {"|4EX|", {{'X', 0x4E}}},              // a bar at the end
+      {"AB|0", {{'A', 0x07}, {'B', 0x07}}},  // a code cut short
       {"|F8\xDC|78\xDB", {{'\xDC', 0xF8}, {'\xDB', 0x78}}},
       {"", {}},
   };
@@ -126,8 +126,8 @@ TEST_F(ScreenWriterTest, CursorGoesThroughTheBios) {
 
 TEST(BreakHandler, ClearsTheBreakFlagAndBitsOutsideOneToThree) {
   pc::Machine machine;
-  for (const auto& [before, after] : {std::pair<uint8_t, uint8_t>{0x80, 0x00}, {0xFF, 0x0E},
-                                      {0x8A, 0x0A}, {0x71, 0x00}}) {
+  for (const auto& [before, after] :
+       {std::pair<uint8_t, uint8_t>{0x80, 0x00}, {0xFF, 0x0E}, {0x8A, 0x0A}, {0x71, 0x00}}) {
     machine.memory().Write8(pc::kBiosDataSegment, pc::bda::kBreakFlag, before);
     BreakHandler(machine);
     EXPECT_EQ(machine.memory().Read8(pc::kBiosDataSegment, pc::bda::kBreakFlag), after);

@@ -100,8 +100,9 @@ std::vector<uint8_t> MixedCells(int rows) {
   for (int i = 0; i < rows * 80; ++i) {
     const auto r = random();
     const int kind = static_cast<int>(r % 4);
-    const uint8_t ch = kind == 0 ? ' ' : kind == 1 ? static_cast<uint8_t>(r >> 8 & 0x1F)
-                                                   : static_cast<uint8_t>(r >> 8);
+    const uint8_t ch = kind == 0   ? ' '
+                       : kind == 1 ? static_cast<uint8_t>(r >> 8 & 0x1F)
+                                   : static_cast<uint8_t>(r >> 8);
     const uint8_t attr = static_cast<uint8_t>(r >> 16);
     const int repeat = static_cast<int>(r >> 24 & 7);
     for (int k = 0; k <= repeat && static_cast<int>(cells.size()) < rows * 160; ++k) {
@@ -166,9 +167,9 @@ TEST_F(DecodeTest, ViewerHeaderHoldsItsFields) {
       {35, 3, "[100%]", {0x08, 0x07, 0x07, 0x07, 0x08, 0x08}},
       {15, 4, "[ ", {0x08}},
       {41, 4, " ]", {0x08}},
-      {17, 4, "eyeblowyou,motherbitch!!",
-       {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x07, 0x08, 0x08, 0x08,
-        0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}},
+      {17, 4, "eyeblowyou,motherbitch!!", {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F,
+                                           0x07, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
+                                           0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}},
   };
   for (const Field& field : fields) {
     SCOPED_TRACE(field.text);
@@ -192,8 +193,8 @@ TEST_F(DecodeTest, ViewerHeaderDecodesToItsDrawing) {
   ASSERT_EQ(rows, 5);
   Decode(ViewerHeader);
   for (size_t i = 0; i < cells.size(); ++i) {
-    ASSERT_EQ(memory_.text()[i], cells[i]) << "row " << i / 160 + 1 << ", column "
-                                           << i % 160 / 2 + 1 << (i % 2 ? ", attribute" : "");
+    ASSERT_EQ(memory_.text()[i], cells[i])
+        << "row " << i / 160 + 1 << ", column " << i % 160 / 2 + 1 << (i % 2 ? ", attribute" : "");
   }
 }
 

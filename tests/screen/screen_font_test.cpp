@@ -67,8 +67,8 @@ TEST(ScreenFont, BoxDrawingGlyphsReachExactlyTheirEdges) {
 // A vertical stroke leaving the bottom of one glyph must enter the top of the glyph below at
 // the same columns, and a horizontal one the next glyph at the same scan lines.
 TEST(ScreenFont, LinesOfTheSameKindLineUp) {
-  EXPECT_EQ(Glyph(0xB3)[15], Glyph(0xC5)[0]);   // single verticals
-  EXPECT_EQ(Glyph(0xBA)[15], Glyph(0xCE)[0]);   // double verticals
+  EXPECT_EQ(Glyph(0xB3)[15], Glyph(0xC5)[0]);  // single verticals
+  EXPECT_EQ(Glyph(0xBA)[15], Glyph(0xCE)[0]);  // double verticals
   EXPECT_EQ(Glyph(0xDA)[15], Glyph(0xB3)[0]);
   EXPECT_EQ(Glyph(0xC9)[15], Glyph(0xBA)[0]);
   for (int row = 0; row < 16; ++row) {

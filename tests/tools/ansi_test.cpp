@@ -52,12 +52,19 @@ void Check(const Case& c) {
 
 TEST(Ansi, TextAndControlCharacters) {
   const Case cases[] = {
-      {"plain text in light grey", "AB", 1, {{0, 0, 'A', 0x07}, {0, 1, 'B', 0x07}, {0, 2, ' ', 0x07}}},
+      {"plain text in light grey",
+       "AB",
+       1,
+       {{0, 0, 'A', 0x07}, {0, 1, 'B', 0x07}, {0, 2, ' ', 0x07}}},
       {"CR LF starts the next row", "A\r\nB", 2, {{1, 0, 'B', 0x07}}},
       {"LF alone also goes to column 1", "A\nB", 2, {{1, 0, 'B', 0x07}}},
       {"CR returns over the same row", "AB\rC", 1, {{0, 0, 'C', 0x07}, {0, 1, 'B', 0x07}}},
       {"tab stops every 8 columns", "A\tB\tC", 1, {{0, 8, 'B', 0x07}, {0, 16, 'C', 0x07}}},
-      {"1Ah ends the art", "A\x1A" "B", 1, {{0, 0, 'A', 0x07}, {0, 1, ' ', 0x07}}},
+      {"1Ah ends the art",
+       "A\x1A"
+       "B",
+       1,
+       {{0, 0, 'A', 0x07}, {0, 1, ' ', 0x07}}},
       {"other control bytes are glyphs", "\x01\x03", 1, {{0, 0, 0x01, 0x07}, {0, 1, 0x03, 0x07}}},
       {"CP437 bytes pass through", "\xDB\xB0", 1, {{0, 0, 0xDB, 0x07}, {0, 1, 0xB0, 0x07}}},
       {"trailing line breaks add no rows", "A\r\n\r\n", 1, {}},
@@ -102,12 +109,13 @@ TEST(Ansi, ColoursBeyondSixteenGoToTheNearest) {
       {"PabloDraw foreground", "\x1b[1;255;255;85tA", 1, {{0, 0, 'A', 0x0E}}},
       {"PabloDraw background", "\x1b[0;170;0;0tA", 1, {{0, 0, 'A', 0x47}}},
       // Without iCE colours a bright background would blink, so the nearest dark one stands in.
-      {"bright 24-bit background without iCE", "\x1b[48;2;255;255;255mA", 1,
-       {{0, 0, 'A', 0x77}}},
-      {"bright 24-bit background with iCE", "\x1b[48;2;255;255;255mA", 1, {{0, 0, 'A', 0xF7}},
+      {"bright 24-bit background without iCE", "\x1b[48;2;255;255;255mA", 1, {{0, 0, 'A', 0x77}}},
+      {"bright 24-bit background with iCE",
+       "\x1b[48;2;255;255;255mA",
+       1,
+       {{0, 0, 'A', 0xF7}},
        true},
-      {"colour after an extended one still applies", "\x1b[38;5;9;44mA", 1,
-       {{0, 0, 'A', 0x1C}}},
+      {"colour after an extended one still applies", "\x1b[38;5;9;44mA", 1, {{0, 0, 'A', 0x1C}}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -117,34 +125,52 @@ TEST(Ansi, CursorMovement) {
       {"CUF moves right", "\x1b[5CA", 1, {{0, 5, 'A', 0x07}}},
       {"CUF with no count moves one", "\x1b[CA", 1, {{0, 1, 'A', 0x07}}},
       {"CUF stops at column 80", "\x1b[200CA", 1, {{0, 79, 'A', 0x07}}},
-      {"CUB moves left and stops at column 1", "ABC\x1b[2DX\x1b[9DY", 1,
+      {"CUB moves left and stops at column 1",
+       "ABC\x1b[2DX\x1b[9DY",
+       1,
        {{0, 0, 'Y', 0x07}, {0, 1, 'X', 0x07}, {0, 2, 'C', 0x07}}},
       {"CUD moves down", "A\x1b[2BB", 3, {{2, 1, 'B', 0x07}}},
-      {"CUU moves up and stops at row 1", "\r\n\r\nA\x1b[5AB", 3,
+      {"CUU moves up and stops at row 1",
+       "\r\n\r\nA\x1b[5AB",
+       3,
        {{0, 1, 'B', 0x07}, {2, 0, 'A', 0x07}}},
       {"CUP row;column from 1", "\x1b[3;10HA", 3, {{2, 9, 'A', 0x07}}},
       {"CUP with f and defaults", "XY\x1b[fA", 1, {{0, 0, 'A', 0x07}, {0, 1, 'Y', 0x07}}},
       {"CUP with the row left out", "\x1b[;4HA", 1, {{0, 3, 'A', 0x07}}},
-      {"save and restore", "A\x1b[s\x1b[3;3HB\x1b[uC", 3,
-       {{0, 1, 'C', 0x07}, {2, 2, 'B', 0x07}}},
-      {"DEC save and restore", "A\x1b" "7\r\nB\x1b" "8C", 2, {{0, 1, 'C', 0x07}}},
+      {"save and restore", "A\x1b[s\x1b[3;3HB\x1b[uC", 3, {{0, 1, 'C', 0x07}, {2, 2, 'B', 0x07}}},
+      {"DEC save and restore",
+       "A\x1b"
+       "7\r\nB\x1b"
+       "8C",
+       2,
+       {{0, 1, 'C', 0x07}}},
   };
   for (const Case& c : cases) Check(c);
 }
 
 TEST(Ansi, EraseInLineAndDisplay) {
   const Case cases[] = {
-      {"EL 0 clears to the end of the row", "ABCD\x1b[2D\x1b[44m\x1b[K", 1,
+      {"EL 0 clears to the end of the row",
+       "ABCD\x1b[2D\x1b[44m\x1b[K",
+       1,
        {{0, 1, 'B', 0x07}, {0, 2, ' ', 0x17}, {0, 79, ' ', 0x17}}},
-      {"EL 1 clears to the cursor", "ABCD\x1b[2D\x1b[1K", 1,
+      {"EL 1 clears to the cursor",
+       "ABCD\x1b[2D\x1b[1K",
+       1,
        {{0, 2, ' ', 0x07}, {0, 3, 'D', 0x07}}},
       {"EL 2 clears the row", "ABCD\x1b[42m\x1b[2K", 1, {{0, 0, ' ', 0x27}, {0, 3, ' ', 0x27}}},
       {"EL makes the row part of the picture", "A\r\n\x1b[41m\x1b[K", 2, {{1, 40, ' ', 0x47}}},
-      {"ED 2 clears and homes the cursor", "AB\r\nCD\x1b[2JX", 2,
+      {"ED 2 clears and homes the cursor",
+       "AB\r\nCD\x1b[2JX",
+       2,
        {{0, 0, 'X', 0x07}, {0, 1, ' ', 0x07}, {1, 0, ' ', 0x07}}},
-      {"ED 0 clears from the cursor down", "AB\r\nCD\x1b[1;2H\x1b[J", 2,
+      {"ED 0 clears from the cursor down",
+       "AB\r\nCD\x1b[1;2H\x1b[J",
+       2,
        {{0, 0, 'A', 0x07}, {0, 1, ' ', 0x07}, {1, 0, ' ', 0x07}}},
-      {"ED 1 clears up to the cursor", "AB\r\nCDE\x1b[2D\x1b[1J", 2,
+      {"ED 1 clears up to the cursor",
+       "AB\r\nCDE\x1b[2D\x1b[1J",
+       2,
        {{0, 1, ' ', 0x07}, {1, 1, ' ', 0x07}, {1, 2, 'E', 0x07}}},
   };
   for (const Case& c : cases) Check(c);
@@ -156,9 +182,15 @@ TEST(Ansi, UnknownSequencesAreSkippedWhole) {
       {"iCE mode request of some terminals", "\x1b[?33hA", 1, {{0, 0, 'A', 0x07}}},
       {"unknown final byte", "\x1b[1;2;3zA", 1, {{0, 0, 'A', 0x07}}},
       {"intermediate bytes", "\x1b[1 qA", 1, {{0, 0, 'A', 0x07}}},
-      {"two-byte escape", "\x1b" "cA", 1, {{0, 0, 'A', 0x07}}},
+      {"two-byte escape",
+       "\x1b"
+       "cA",
+       1,
+       {{0, 0, 'A', 0x07}}},
       {"huge parameters", "\x1b[99999999999999999CA", 1, {{0, 79, 'A', 0x07}}},
-      {"many parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mA", 1,
+      {"many parameters",
+       "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mA",
+       1,
        {{0, 0, 'A', 0x0F}}},
       {"a sequence cut off by a line break", "\x1b[12\r\nA", 2, {{1, 0, 'A', 0x07}}},
       {"ESC at the very end", "A\x1b", 1, {{0, 0, 'A', 0x07}, {0, 1, ' ', 0x07}}},
@@ -182,9 +214,9 @@ std::vector<uint8_t> WithSauce(const std::string& art, uint16_t width, uint8_t f
 
 TEST(Ansi, SauceGivesIceAndIsNotDrawn) {
   for (const bool comments : {false, true}) {
-    const std::vector<uint8_t> file =
-        WithSauce("\x1b[5;41mA", 80, kSauceFlagIce,
-                  comments ? std::vector<std::string>{"drawn for emag"} : std::vector<std::string>{});
+    const std::vector<uint8_t> file = WithSauce(
+        "\x1b[5;41mA", 80, kSauceFlagIce,
+        comments ? std::vector<std::string>{"drawn for emag"} : std::vector<std::string>{});
     const Art art = Parse(file);
     EXPECT_TRUE(art.ice) << comments;
     EXPECT_EQ(art.rows(), 1) << "the record's bytes draw nothing";
@@ -203,9 +235,8 @@ TEST(Ansi, SauceLineCountKeepsTrailingBlankRows) {
     uint16_t sauce_lines;
     int rows;
   };
-  const LinesCase cases[] = {{"more lines than drawn", 25, 25},
-                        {"no line count", 0, 2},
-                        {"fewer lines than drawn", 1, 2}};
+  const LinesCase cases[] = {
+      {"more lines than drawn", 25, 25}, {"no line count", 0, 2}, {"fewer lines than drawn", 1, 2}};
   for (const LinesCase& c : cases) {
     std::vector<uint8_t> file = Bytes("A\r\nB\r\n\x1b[0m\r\n");
     Sauce s;
@@ -240,8 +271,8 @@ TEST(Ansi, TooTallArtNamesLineAndColumn) {
   const std::string input = "\r\n  \x1b[5000BX";
   Art art;
   ArtError error;
-  EXPECT_FALSE(ParseAnsi(reinterpret_cast<const uint8_t*>(input.data()), input.size(), {}, art,
-                         error));
+  EXPECT_FALSE(
+      ParseAnsi(reinterpret_cast<const uint8_t*>(input.data()), input.size(), {}, art, error));
   EXPECT_EQ(error.line, 2);
   EXPECT_EQ(error.column, 10);
 }
@@ -268,8 +299,8 @@ TEST(Ansi, WriterOutputDrawsTheSameCells) {
   const Art art = Parse(text.bytes);
   ASSERT_EQ(art.rows(), rows);
   for (size_t i = 0; i < cells.size(); i += 2) {
-    const bool blank = (cells[i] == 0 || cells[i] == ' ' || cells[i] == 0xFF) &&
-                       (cells[i + 1] & 0xF0) == 0;
+    const bool blank =
+        (cells[i] == 0 || cells[i] == ' ' || cells[i] == 0xFF) && (cells[i + 1] & 0xF0) == 0;
     if (blank) continue;
     ASSERT_EQ(art.cells[i], cells[i]) << "cell " << i / 2;
     ASSERT_EQ(art.cells[i + 1], cells[i + 1]) << "cell " << i / 2;

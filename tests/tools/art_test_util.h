@@ -10,7 +10,9 @@
 
 namespace emag::dat::testing {
 
-inline std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::vector<uint8_t> Bytes(std::string_view s) {
+  return {s.begin(), s.end()};
+}
 
 inline uint8_t CharAt(const Art& art, int row, int column) {
   return art.cells[static_cast<size_t>(row) * kRowBytes + static_cast<size_t>(column) * 2];

@@ -1,4 +1,6 @@
 // The crunch encoder against the reader's decoder.
+#include "src/screen/crunch.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "art_test_util.h"
 #include "src/pc/memory.h"
-#include "src/screen/crunch.h"
 #include "src/screen/viewer_header.h"
 #include "tools/emag-dat/art.h"
 #include "tools/emag-dat/dat_scan.h"
@@ -77,9 +78,9 @@ TEST(Crunch, SampleIssueScreensComeOutShorter) {
     for (const DatRecordInfo& r : scan.records) {
       const int rows = static_cast<int>(r.available / kRowBytes);
       if (rows == 0 || rows > 200) continue;
-      const std::vector<uint8_t> cells(bytes.begin() + static_cast<long>(r.payload_offset),
-                                       bytes.begin() + static_cast<long>(r.payload_offset) +
-                                           rows * kRowBytes);
+      const std::vector<uint8_t> cells(
+          bytes.begin() + static_cast<long>(r.payload_offset),
+          bytes.begin() + static_cast<long>(r.payload_offset) + rows * kRowBytes);
       ExpectRoundTrip(cells, name);
       EXPECT_LT(screen::EncodeCrunched(cells.data(), rows).size(), cells.size())
           << name << " record " << r.number;

@@ -1,4 +1,6 @@
 // list and check on small DAT files built here, one fault each.
+#include "tools/emag-dat/dat_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "src/data/dat_format.h"
 #include "tools/emag-dat/art.h"
-#include "tools/emag-dat/dat_check.h"
 #include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
@@ -82,15 +83,27 @@ TEST(DatScan, NotesEachThingAReaderWouldTripOn) {
     size_t records;
   };
   const Case cases[] = {
-      {"payload not whole rows", Record("a", Payload(170)), "not a whole number of rows",
-       {"1:warning"}, 1},
-      {"length past the end", Join({Record("a", Payload(160)), RawHeader(1, 4000), Payload(10)}),
-       "runs past the end", {"2:error"}, 2},
+      {"payload not whole rows",
+       Record("a", Payload(170)),
+       "not a whole number of rows",
+       {"1:warning"},
+       1},
+      {"length past the end",
+       Join({Record("a", Payload(160)), RawHeader(1, 4000), Payload(10)}),
+       "runs past the end",
+       {"2:error"},
+       2},
       {"negative length", Join({RawHeader(1, -24), Payload(160)}), "negative", {"1:error"}, 1},
-      {"title length above 19", Join({RawHeader(25, 160), Payload(160)}), "above 19",
-       {"1:error"}, 1},
-      {"bytes after the last record", Join({Record("a", Payload(160)), Bytes(10, 0)}),
-       "after the last whole record", {"0:error"}, 1},
+      {"title length above 19",
+       Join({RawHeader(25, 160), Payload(160)}),
+       "above 19",
+       {"1:error"},
+       1},
+      {"bytes after the last record",
+       Join({Record("a", Payload(160)), Bytes(10, 0)}),
+       "after the last whole record",
+       {"0:error"},
+       1},
       {"more records than a menu shows", twenty_one, "a menu shows only", {"0:warning"}, 21},
       {"payload of 64 KB", Record("big", Payload(65600)), "cannot be read", {"1:error"}, 1},
   };
@@ -129,7 +142,9 @@ TEST(DatCheck, MenuFiles) {
   };
   const Case cases[] = {
       {"record 21 is not shown", twenty_one, "this record is not shown", {"21:warning"}},
-      {"title past 16 characters", Record("seventeen chars!!", Payload(160)), "first 16",
+      {"title past 16 characters",
+       Record("seventeen chars!!", Payload(160)),
+       "first 16",
        {"1:warning"}},
       {"title of 16 is whole", Record("sixteen chars!!!", Payload(160)), "first 16", {}},
       {"a | in a title", Record("a|0Fb", Payload(160)), "colour code", {"1:warning"}},
@@ -160,25 +175,41 @@ TEST(DatCheck, IntroAndExitScreen) {
     Notes expected;
   };
   const Case cases[] = {
-      {"a long intro plays in two stages", Misc(Payload(32000), exit_blank_bottom), "two stages",
+      {"a long intro plays in two stages",
+       Misc(Payload(32000), exit_blank_bottom),
+       "two stages",
        {"1:note"}},
       {"a short intro plays in one", Misc(Payload(31840), exit_blank_bottom), "two stages", {}},
-      {"an intro of 321 rows shows its end", Misc(Payload(321 * 160), exit_blank_bottom),
-       "never show", {}},
-      {"an intro of 330 rows does not", Misc(Payload(330 * 160), exit_blank_bottom),
-       "rows 327 to 330 never show", {"1:warning"}},
-      {"an intro of 380 rows does not fit", Misc(Payload(380 * 160), exit_blank_bottom),
-       "above 379 rows", {"1:warning"}},
-      {"a 100-row short intro stops early", Misc(Payload(100 * 160), exit_blank_bottom),
-       "never show", {"1:warning"}},
+      {"an intro of 321 rows shows its end",
+       Misc(Payload(321 * 160), exit_blank_bottom),
+       "never show",
+       {}},
+      {"an intro of 330 rows does not",
+       Misc(Payload(330 * 160), exit_blank_bottom),
+       "rows 327 to 330 never show",
+       {"1:warning"}},
+      {"an intro of 380 rows does not fit",
+       Misc(Payload(380 * 160), exit_blank_bottom),
+       "above 379 rows",
+       {"1:warning"}},
+      {"a 100-row short intro stops early",
+       Misc(Payload(100 * 160), exit_blank_bottom),
+       "never show",
+       {"1:warning"}},
       {"blinking intro", Misc(Payload(160, 0xF0), exit_blank_bottom), "blinking", {"1:warning"}},
-      {"rows 22 and 23 of the exit screen", Misc(Payload(160), exit_with_bottom),
-       "closing lines", {"2:warning"}},
-      {"blank rows 22 and 23", Misc(Payload(160), exit_blank_bottom), "closing lines", {}},
-      {"a tall exit screen", Misc(Payload(160), Payload(30 * 160)), "only rows 1 to 25",
+      {"rows 22 and 23 of the exit screen",
+       Misc(Payload(160), exit_with_bottom),
+       "closing lines",
        {"2:warning"}},
-      {"a third record", Join({Misc(Payload(160), Payload(160)), Record("x", Payload(160))}),
-       "only records 1 and 2", {"3:warning"}},
+      {"blank rows 22 and 23", Misc(Payload(160), exit_blank_bottom), "closing lines", {}},
+      {"a tall exit screen",
+       Misc(Payload(160), Payload(30 * 160)),
+       "only rows 1 to 25",
+       {"2:warning"}},
+      {"a third record",
+       Join({Misc(Payload(160), Payload(160)), Record("x", Payload(160))}),
+       "only records 1 and 2",
+       {"3:warning"}},
       {"one record only", Record("intro", Payload(160)), "needs two records", {"0:warning"}},
   };
   for (const Case& c : cases) {
@@ -192,8 +223,7 @@ TEST(DatCheck, InterfaceScreens) {
   EXPECT_TRUE(scan.notes.empty()) << "bright backgrounds are meant on the menu screen: "
                                   << (scan.notes.empty() ? "" : scan.notes[0].text);
   const Bytes short_one = Join({Record("one", Payload(3680)), Record("two", Payload(4000))});
-  EXPECT_EQ(Find(Check(short_one, DatRole::kInterface), "3840"),
-            (Notes{"1:warning", "2:warning"}));
+  EXPECT_EQ(Find(Check(short_one, DatRole::kInterface), "3840"), (Notes{"1:warning", "2:warning"}));
 }
 
 TEST(DatCheck, LastIntroRowShown) {

@@ -58,7 +58,10 @@ TEST(Text, ProblemsNameLineAndColumn) {
       {"a character after a tab to column 80", std::string(79, 'x') + "\ty", 1, 81},
       {"a character without a code page 437 form after a BOM", "\xEF\xBB\xBFok\nsnow \xE2\x98\x83",
        2, 6},
-      {"broken UTF-8 after a BOM", "\xEF\xBB\xBF" "ab\xC3", 1, 3},
+      {"broken UTF-8 after a BOM",
+       "\xEF\xBB\xBF"
+       "ab\xC3",
+       1, 3},
   };
   for (const Case& c : cases) {
     Art art;

@@ -14,8 +14,17 @@ using testing::CharAt;
 
 std::vector<uint8_t> Header(uint16_t width, uint16_t height, uint8_t flags,
                             uint8_t font_height = 16) {
-  return {'X', 'B', 'I', 'N', 0x1A, static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-          static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), font_height, flags};
+  return {'X',
+          'B',
+          'I',
+          'N',
+          0x1A,
+          static_cast<uint8_t>(width),
+          static_cast<uint8_t>(width >> 8),
+          static_cast<uint8_t>(height),
+          static_cast<uint8_t>(height >> 8),
+          font_height,
+          flags};
 }
 
 std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
@@ -52,15 +61,17 @@ TEST(XBin, PlainAndEachKindOfCompressedRun) {
   };
   const Case cases[] = {
       {"plain", Concat(Header(4, 2, 0), plain)},
-      {"compressed, one run of each kind", Concat(Header(4, 2, 0x04), {
-           0x82, 0x1F, 'A', 'B', 'C',  // attribute run: three characters in 1Fh
-           0x00, 'D', 0x1F,            // no repeat: one pair
-           0x41, 'x', 0x4E, 0x70,      // character run: 'x' in two attributes
-           0xC0, 'x', 0x4E,            // character and attribute run of one
-           0x00, 'x', 0x70})},
+      {"compressed, one run of each kind",
+       Concat(Header(4, 2, 0x04),
+              {0x82, 0x1F, 'A', 'B', 'C',  // attribute run: three characters in 1Fh
+               0x00, 'D', 0x1F,            // no repeat: one pair
+               0x41, 'x', 0x4E, 0x70,      // character run: 'x' in two attributes
+               0xC0, 'x', 0x4E,            // character and attribute run of one
+               0x00, 'x', 0x70})},
       // The runs of this one cross the end of row 1.
-      {"compressed, runs across rows", Concat(Header(4, 2, 0x04), {
-           0x00, 'A', 0x1F, 0x82, 0x1F, 'B', 'C', 'D', 0x43, 'x', 0x4E, 0x70, 0x4E, 0x70})},
+      {"compressed, runs across rows",
+       Concat(Header(4, 2, 0x04),
+              {0x00, 'A', 0x1F, 0x82, 0x1F, 'B', 'C', 'D', 0x43, 'x', 0x4E, 0x70, 0x4E, 0x70})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

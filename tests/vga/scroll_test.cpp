@@ -19,10 +19,9 @@ TEST(ComputeViewOrigin, Mode3OnAVga) {
     uint8_t row_scan, pel;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 8},        {0, 399, 1920, 15, 8}, {0, 400, 2000, 0, 8},
-      {0, 408, 2000, 8, 8},   {0, 415, 2000, 15, 8}, {0, 416, 2080, 0, 8},
-      {1, 0, 0, 0, 0},        {8, 0, 0, 0, 7},       {9, 0, 1, 0, 8},
-      {10, 16, 81, 0, 0},     {0, 4095, 20400, 15, 8},
+      {0, 0, 0, 0, 8},       {0, 399, 1920, 15, 8}, {0, 400, 2000, 0, 8},    {0, 408, 2000, 8, 8},
+      {0, 415, 2000, 15, 8}, {0, 416, 2080, 0, 8},  {1, 0, 0, 0, 0},         {8, 0, 0, 0, 7},
+      {9, 0, 1, 0, 8},       {10, 16, 81, 0, 0},    {0, 4095, 20400, 15, 8},
   };
   for (const Case& c : cases) {
     const ViewOriginRegisters r = ComputeViewOrigin(3, true, 16, 160, c.x, c.y);
@@ -127,8 +126,10 @@ TEST(SetSplitLine, SetsTheTenBitsAndKeepsTheOtherBits) {
     uint8_t cr18;
     bool bit8, bit9;
   };
-  const Case cases[] = {{320, 0x40, true, false}, {0x3FF, 0xFF, true, true},
-                        {0x200, 0x00, false, true}, {0, 0, false, false}};
+  const Case cases[] = {{320, 0x40, true, false},
+                        {0x3FF, 0xFF, true, true},
+                        {0x200, 0x00, false, true},
+                        {0, 0, false, false}};
   for (const Case& c : cases) {
     pc::Machine m;
     const uint8_t overflow = m.vga().crtc_registers()[pc::crtc::kOverflow];
@@ -138,8 +139,7 @@ TEST(SetSplitLine, SetsTheTenBitsAndKeepsTheOtherBits) {
     const auto& crtc = m.vga().crtc_registers();
     EXPECT_EQ(crtc[pc::crtc::kLineCompare], c.cr18) << c.line;
     EXPECT_EQ(crtc[pc::crtc::kOverflow], (overflow & ~0x10) | (c.bit8 ? 0x10 : 0)) << c.line;
-    EXPECT_EQ(crtc[pc::crtc::kMaximumScanLine], (max_scan & ~0x40) | (c.bit9 ? 0x40 : 0))
-        << c.line;
+    EXPECT_EQ(crtc[pc::crtc::kMaximumScanLine], (max_scan & ~0x40) | (c.bit9 ? 0x40 : 0)) << c.line;
     EXPECT_EQ(m.vga().line_compare(), c.line);
   }
 }

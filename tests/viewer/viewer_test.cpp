@@ -31,10 +31,10 @@ std::vector<uint8_t> Article(int rows) {
 
 struct Call {
   std::string what;
-  int y = -1;             // the view asked for
-  int page1_row = -1;     // the article row page 1 begins with at the call (-1: none there)
-  bool header = false;    // the header image is in screen memory
-  int line_compare = 0;   // the split line in force at the call
+  int y = -1;            // the view asked for
+  int page1_row = -1;    // the article row page 1 begins with at the call (-1: none there)
+  bool header = false;   // the header image is in screen memory
+  int line_compare = 0;  // the split line in force at the call
 };
 
 // What page 1 and the header hold, and the split, at this moment.

@@ -54,22 +54,43 @@ class Canvas {
 
   void Command(uint8_t final_byte, const Params& p) {
     switch (final_byte) {
-      case 'A': y_ = std::max(0, y_ - p.Count(0)); break;
-      case 'B': y_ = std::min(kMaxRows, y_ + p.Count(0)); break;
-      case 'C': x_ = std::min(width_ - 1, x_ + p.Count(0)); break;
-      case 'D': x_ = std::max(0, x_ - p.Count(0)); break;
+      case 'A':
+        y_ = std::max(0, y_ - p.Count(0));
+        break;
+      case 'B':
+        y_ = std::min(kMaxRows, y_ + p.Count(0));
+        break;
+      case 'C':
+        x_ = std::min(width_ - 1, x_ + p.Count(0));
+        break;
+      case 'D':
+        x_ = std::max(0, x_ - p.Count(0));
+        break;
       case 'H':
       case 'f':
         y_ = std::min(kMaxRows, p.Count(0) - 1);
         x_ = std::min(width_ - 1, p.Count(1) - 1);
         break;
-      case 's': Save(); break;
-      case 'u': Restore(); break;
-      case 'J': EraseDisplay(p.Get(0, 0)); break;
-      case 'K': EraseLine(p.Get(0, 0)); break;
-      case 'm': Sgr(p); break;
-      case 't': PabloDrawColour(p); break;
-      default: break;  // anything else draws nothing
+      case 's':
+        Save();
+        break;
+      case 'u':
+        Restore();
+        break;
+      case 'J':
+        EraseDisplay(p.Get(0, 0));
+        break;
+      case 'K':
+        EraseLine(p.Get(0, 0));
+        break;
+      case 'm':
+        Sgr(p);
+        break;
+      case 't':
+        PabloDrawColour(p);
+        break;
+      default:
+        break;  // anything else draws nothing
     }
   }
   void Save() { saved_x_ = x_, saved_y_ = y_; }
@@ -167,18 +188,30 @@ class Canvas {
     for (size_t i = 0; i < p.count;) {
       const int v = p.Get(i, 0);
       size_t used = 1;
-      if (v == 0) Reset();
-      else if (v == 1) bold_ = true;
-      else if (v == 2 || v == 22) bold_ = false;
-      else if (v == 5 || v == 6) blink_ = true;
-      else if (v == 25) blink_ = false;
-      else if (v == 7) inverse_ = true;
-      else if (v == 27) inverse_ = false;
-      else if (v >= 30 && v <= 37) fg_ = kAnsiToAttribute[static_cast<size_t>(v - 30)];
-      else if (v == 39) fg_ = 7;
-      else if (v >= 40 && v <= 47) bg_ = kAnsiToAttribute[static_cast<size_t>(v - 40)];
-      else if (v == 49) bg_ = 0;
-      else if (v >= 90 && v <= 97) fg_ = kAnsiToAttribute[static_cast<size_t>(v - 90)] | 8;
+      if (v == 0)
+        Reset();
+      else if (v == 1)
+        bold_ = true;
+      else if (v == 2 || v == 22)
+        bold_ = false;
+      else if (v == 5 || v == 6)
+        blink_ = true;
+      else if (v == 25)
+        blink_ = false;
+      else if (v == 7)
+        inverse_ = true;
+      else if (v == 27)
+        inverse_ = false;
+      else if (v >= 30 && v <= 37)
+        fg_ = kAnsiToAttribute[static_cast<size_t>(v - 30)];
+      else if (v == 39)
+        fg_ = 7;
+      else if (v >= 40 && v <= 47)
+        bg_ = kAnsiToAttribute[static_cast<size_t>(v - 40)];
+      else if (v == 49)
+        bg_ = 0;
+      else if (v >= 90 && v <= 97)
+        fg_ = kAnsiToAttribute[static_cast<size_t>(v - 90)] | 8;
       else if (v >= 100 && v <= 107) {
         bg_ = kAnsiToAttribute[static_cast<size_t>(v - 100)];
         blink_ = true;
@@ -192,9 +225,9 @@ class Canvas {
   // PabloDraw's 24-bit colour: ESC[0;R;G;Bt sets the background, ESC[1;R;G;Bt the foreground.
   void PabloDrawColour(const Params& p) {
     if (p.count != 4) return;
-    const uint32_t rgb = static_cast<uint32_t>(std::min(255, p.Get(1, 0)) << 16 |
-                                               std::min(255, p.Get(2, 0)) << 8 |
-                                               std::min(255, p.Get(3, 0)));
+    const uint32_t rgb =
+        static_cast<uint32_t>(std::min(255, p.Get(1, 0)) << 16 | std::min(255, p.Get(2, 0)) << 8 |
+                              std::min(255, p.Get(3, 0)));
     if (p.Get(0, -1) == 0) SetBackgroundRgb(rgb);
     if (p.Get(0, -1) == 1) SetForegroundRgb(rgb);
   }

@@ -15,4 +15,3 @@ void GrowRows(Art& art, int rows) {
 }
 
 }  // namespace emag::dat
-

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,7 +27,7 @@ const char kCheckHelp[] =
 
 namespace {
 
-constexpr const char* kIssueFiles[] = {"misc.dat",    "intrface.dat", "int-art.dat",
+constexpr const char* kIssueFiles[] = {"misc.dat",     "intrface.dat", "int-art.dat",
                                        "bbs-pack.dat", "top20.dat",    "about.dat"};
 
 struct Tally {
@@ -69,12 +69,10 @@ std::vector<fs::path> IssueFiles(const fs::path& dir, Tally& tally) {
   std::sort(found.begin(), found.end());
   std::vector<fs::path> files;
   for (const char* name : kIssueFiles) {
-    auto it = std::find_if(found.begin(), found.end(), [&](const fs::path& p) {
-      return Lower(p.filename().string()) == name;
-    });
+    auto it = std::find_if(found.begin(), found.end(),
+                           [&](const fs::path& p) { return Lower(p.filename().string()) == name; });
     if (it == found.end()) {
-      Report(dir / name, {Severity::kWarning, 0, "missing; the reader runs on without it"},
-             tally);
+      Report(dir / name, {Severity::kWarning, 0, "missing; the reader runs on without it"}, tally);
       continue;
     }
     files.push_back(*it);

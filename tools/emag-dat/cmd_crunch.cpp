@@ -68,8 +68,10 @@ int RunUncrunch(Args& args) {
   const size_t rows = (reached + kRowBytes - 1) / kRowBytes;
   const size_t bytes = std::min(rows * kRowBytes, pc::kTextWindowBytes);
   if (reached == pc::kTextWindowBytes) {
-    std::fprintf(stderr, "%snote: the picture fills the 32 KB text window; anything past it "
-                 "is lost\n", Where(in).c_str());
+    std::fprintf(stderr,
+                 "%snote: the picture fills the 32 KB text window; anything past it "
+                 "is lost\n",
+                 Where(in).c_str());
   }
   const std::vector<uint8_t> cells(zeros.text().begin(), zeros.text().begin() + bytes);
   WriteOutputFile(*out, cells, force, {in});

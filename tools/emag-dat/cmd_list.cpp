@@ -55,11 +55,12 @@ void PrintJson(const std::string& file, const DatScan& scan) {
               static_cast<unsigned long long>(scan.file_size));
   for (size_t i = 0; i < scan.records.size(); ++i) {
     const DatRecordInfo& r = scan.records[i];
-    std::printf("%s\n  {\"record\": %d, \"offset\": %llu, \"title\": %s, \"title_length\": %d, "
-                "\"length\": %ld, \"rows\": %ld, \"notes\": %s}",
-                i > 0 ? "," : "", r.number, static_cast<unsigned long long>(r.offset),
-                Json(Cp437ToUtf8(r.title)).c_str(), r.title_length, static_cast<long>(r.length),
-                static_cast<long>(r.length / kRowBytes), JsonNotes(scan.NotesOf(r.number)).c_str());
+    std::printf(
+        "%s\n  {\"record\": %d, \"offset\": %llu, \"title\": %s, \"title_length\": %d, "
+        "\"length\": %ld, \"rows\": %ld, \"notes\": %s}",
+        i > 0 ? "," : "", r.number, static_cast<unsigned long long>(r.offset),
+        Json(Cp437ToUtf8(r.title)).c_str(), r.title_length, static_cast<long>(r.length),
+        static_cast<long>(r.length / kRowBytes), JsonNotes(scan.NotesOf(r.number)).c_str());
   }
   std::printf("%s], \"notes\": %s}\n", scan.records.empty() ? "" : "\n",
               JsonNotes(scan.NotesOf(0)).c_str());
@@ -67,8 +68,7 @@ void PrintJson(const std::string& file, const DatScan& scan) {
 
 void PrintTable(const std::string& file, const DatScan& scan) {
   std::printf("%s: %zu record%s, %llu bytes\n", file.c_str(), scan.records.size(),
-              scan.records.size() == 1 ? "" : "s",
-              static_cast<unsigned long long>(scan.file_size));
+              scan.records.size() == 1 ? "" : "s", static_cast<unsigned long long>(scan.file_size));
   if (!scan.records.empty()) std::printf("%5s  %-19s  %8s  %5s\n", "#", "title", "length", "rows");
   for (const DatRecordInfo& r : scan.records) {
     // Padded by characters, since a code page 437 character may take several UTF-8 bytes.

@@ -16,9 +16,8 @@ const char kSauceHelp[] =
 namespace {
 
 const char* DataTypeName(uint8_t type) {
-  static const char* const kNames[] = {"none",      "character",  "bitmap",      "vector",
-                                       "audio",     "binary text", "XBin",       "archive",
-                                       "executable"};
+  static const char* const kNames[] = {"none",        "character", "bitmap",  "vector",    "audio",
+                                       "binary text", "XBin",      "archive", "executable"};
   return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "unknown";
 }
 

@@ -34,8 +34,7 @@ uint32_t Xterm256Rgb(int index) {
   if (index < 232) {
     static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
     const int i = index - 16;
-    return static_cast<uint32_t>(kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 |
-                                 kLevels[i % 6]);
+    return static_cast<uint32_t>(kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6]);
   }
   const uint32_t grey = static_cast<uint32_t>(8 + 10 * (index - 232));
   return grey << 16 | grey << 8 | grey;

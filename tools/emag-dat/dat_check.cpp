@@ -30,7 +30,9 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string RowsText(int rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
+std::string RowsText(int rows) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
 
 // Cells that set attribute bit 7: where the display blinks, they blink instead of showing a
 // bright background.
@@ -80,14 +82,17 @@ void CheckIntro(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
   }
   if (r.length > kIntroSecondCopyFrom + 32768) {
     Note(scan, Severity::kWarning, r.number,
-         "the intro has " + RowsText(rows) + "; above 379 rows its end does not fit the text "
-         "window and cannot be shown");
+         "the intro has " + RowsText(rows) +
+             "; above 379 rows its end does not fit the text "
+             "window and cannot be shown");
   }
   const int last = LastIntroRowShown(r.length);
   if (rows > 0 && last < rows) {
     Note(scan, Severity::kWarning, r.number,
-         "the scroll stops with row " + std::to_string(last) + " at the bottom of the display; "
-         "rows " + std::to_string(last + 1) + " to " + std::to_string(rows) + " never show");
+         "the scroll stops with row " + std::to_string(last) +
+             " at the bottom of the display; "
+             "rows " +
+             std::to_string(last + 1) + " to " + std::to_string(rows) + " never show");
   }
   NoteBlink(data + r.payload_offset, r.available, r.number, "the intro", scan);
 }
@@ -123,8 +128,8 @@ void CheckInterface(const DatRecordInfo& r, DatScan& scan) {
 
 DatRole RoleOf(std::string_view file_name) {
   const size_t slash = file_name.find_last_of("/\\");
-  const std::string name = Lower(slash == std::string_view::npos ? file_name
-                                                                 : file_name.substr(slash + 1));
+  const std::string name =
+      Lower(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
   if (name == "misc.dat") return DatRole::kMisc;
   if (name == "intrface.dat") return DatRole::kInterface;
   if (name == "int-art.dat" || name == "bbs-pack.dat" || name == "top20.dat" ||

@@ -6,7 +6,9 @@
 
 namespace emag::dat {
 
-int RecordPayload::rows() const { return static_cast<int>(cells.size() / kRowBytes); }
+int RecordPayload::rows() const {
+  return static_cast<int>(cells.size() / kRowBytes);
+}
 
 RecordPayload ReadRecord(const std::filesystem::path& file, int number) {
   const std::vector<uint8_t> bytes = ReadInputFile(file);

@@ -17,9 +17,12 @@ void Note(DatScan& scan, Severity severity, int record, std::string text) {
 
 const char* SeverityName(Severity severity) {
   switch (severity) {
-    case Severity::kInfo: return "note";
-    case Severity::kWarning: return "warning";
-    case Severity::kError: return "error";
+    case Severity::kInfo:
+      return "note";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kError:
+      return "error";
   }
   return "";
 }
@@ -45,7 +48,8 @@ DatScan ScanDat(const uint8_t* data, size_t size) {
     if (size - at < data::kDatHeaderBytes) {
       Note(scan, Severity::kError, 0,
            std::to_string(size - at) + " bytes after the last whole record (offset " +
-               std::to_string(at) + ") are less than a record header; the reader takes them "
+               std::to_string(at) +
+               ") are less than a record header; the reader takes them "
                "for a record of its own");
       break;
     }

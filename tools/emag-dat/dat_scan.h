@@ -24,12 +24,12 @@ struct DatNote {
 
 struct DatRecordInfo {
   int number = 0;
-  uint64_t offset = 0;       // of the header
-  int title_length = 0;      // the length byte as stored
-  std::string title;         // as the reader takes it: at most 19 characters
-  int32_t length = 0;        // the payload length as stored
+  uint64_t offset = 0;   // of the header
+  int title_length = 0;  // the length byte as stored
+  std::string title;     // as the reader takes it: at most 19 characters
+  int32_t length = 0;    // the payload length as stored
   uint64_t payload_offset = 0;
-  uint64_t available = 0;    // payload bytes the file really holds
+  uint64_t available = 0;  // payload bytes the file really holds
 };
 
 struct DatScan {

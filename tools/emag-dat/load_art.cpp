@@ -32,7 +32,8 @@ bool ParseBin(const std::vector<uint8_t>& bytes, const SauceSplit& split,
   }
   art.ice = art.ice || options.ice;
   if (width != static_cast<size_t>(kColumns) && !options.crop) {
-    error = {"the art is " + std::to_string(width) + " columns wide, the reader shows 80"
+    error = {"the art is " + std::to_string(width) +
+             " columns wide, the reader shows 80"
              " (--crop cuts it)"};
     return false;
   }

@@ -12,12 +12,10 @@ namespace {
 
 const Command kCommands[] = {
     {"list", "the records of a DAT file and what a reader would trip on", kListHelp, RunList},
-    {"check", "DAT files or an issue's folder, as the reader will show them", kCheckHelp,
-     RunCheck},
+    {"check", "DAT files or an issue's folder, as the reader will show them", kCheckHelp, RunCheck},
     {"build", "a DAT file from art and text files", kBuildHelp, RunBuild},
     {"extract", "one record's payload as raw cells, ANSI or PNG", kExtractHelp, RunExtract},
-    {"render", "a record or an art file as a PNG of the reader's screen", kRenderHelp,
-     RunRender},
+    {"render", "a record or an art file as a PNG of the reader's screen", kRenderHelp, RunRender},
     {"crunch", "raw cells into a crunched screen", kCrunchHelp, RunCrunch},
     {"uncrunch", "a crunched screen into raw cells", kUncrunchHelp, RunUncrunch},
     {"sauce", "the SAUCE record of a file", kSauceHelp, RunSauce},
@@ -33,9 +31,10 @@ const Command* Find(const std::string& name) {
 void PrintOverview(std::FILE* out) {
   std::fputs("usage: emag-dat COMMAND [ARGS...]\n\ncommands:\n", out);
   for (const Command& c : kCommands) std::fprintf(out, "  %-9s %s\n", c.name, c.summary);
-  std::fputs("\n'emag-dat help COMMAND' tells more about one of them.\n"
-             "Exit status: 0 done, 1 a problem with an input, 2 a usage error.\n",
-             out);
+  std::fputs(
+      "\n'emag-dat help COMMAND' tells more about one of them.\n"
+      "Exit status: 0 done, 1 a problem with an input, 2 a usage error.\n",
+      out);
 }
 
 int Help(const std::vector<std::string>& args) {
@@ -92,4 +91,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace emag::dat
 
-int main(int argc, char** argv) { return emag::dat::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return emag::dat::Main(argc, argv);
+}

@@ -19,7 +19,9 @@ std::string Field(const uint8_t* p, size_t n) {
   return s;
 }
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Word(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t Dword(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -63,8 +65,8 @@ SauceSplit ReadSauce(const uint8_t* data, size_t size) {
     if (block <= start && std::memcmp(data + start - block, kCommentId, 5) == 0) {
       start -= block;
       for (size_t i = 0; i < comment_lines; ++i) {
-        s.comments.push_back(Field(data + start + 5 + i * kSauceCommentLineBytes,
-                                   kSauceCommentLineBytes));
+        s.comments.push_back(
+            Field(data + start + 5 + i * kSauceCommentLineBytes, kSauceCommentLineBytes));
       }
     } else {
       s.comments_missing = true;
@@ -82,7 +84,8 @@ std::vector<uint8_t> EncodeSauce(const Sauce& sauce) {
   const size_t lines = std::min<size_t>(sauce.comments.size(), 255);
   if (lines > 0) {
     PutField(out, kCommentId, 5, ' ');
-    for (size_t i = 0; i < lines; ++i) PutField(out, sauce.comments[i], kSauceCommentLineBytes, ' ');
+    for (size_t i = 0; i < lines; ++i)
+      PutField(out, sauce.comments[i], kSauceCommentLineBytes, ' ');
   }
   PutField(out, kSauceId, 7, ' ');
   PutField(out, sauce.title, kSauceTitleBytes, ' ');

@@ -21,10 +21,14 @@ char32_t DecodeUtf8(const uint8_t* data, size_t size, size_t& i) {
   if (b < 0x80) return b;
   int extra = 0;
   char32_t cp = 0, min = 0;
-  if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F, min = 0x80;
-  else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F, min = 0x800;
-  else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07, min = 0x10000;
-  else return kInvalid;
+  if ((b & 0xE0) == 0xC0)
+    extra = 1, cp = b & 0x1F, min = 0x80;
+  else if ((b & 0xF0) == 0xE0)
+    extra = 2, cp = b & 0x0F, min = 0x800;
+  else if ((b & 0xF8) == 0xF0)
+    extra = 3, cp = b & 0x07, min = 0x10000;
+  else
+    return kInvalid;
   for (int k = 0; k < extra; ++k) {
     if (i >= size || (data[i] & 0xC0) != 0x80) return kInvalid;
     cp = cp << 6 | (data[i++] & 0x3F);
@@ -37,8 +41,8 @@ char32_t DecodeUtf8(const uint8_t* data, size_t size, size_t& i) {
 const std::vector<std::pair<char32_t, uint8_t>>& ReverseTable() {
   static const std::vector<std::pair<char32_t, uint8_t>> table = [] {
     std::vector<std::pair<char32_t, uint8_t>> t;
-    for (int c = 0; c < 256; ++c) t.emplace_back(pc::Cp437ToUnicode(static_cast<uint8_t>(c)),
-                                                 static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c)
+      t.emplace_back(pc::Cp437ToUnicode(static_cast<uint8_t>(c)), static_cast<uint8_t>(c));
     // Text files use the ASCII controls as controls, not as the symbols the font draws.
     for (char32_t control : {U'\t', U'\n', U'\r', U'\x1A'}) {
       t.emplace_back(control, static_cast<uint8_t>(control));
@@ -80,8 +84,10 @@ bool DecodeAsUtf8(const uint8_t* data, size_t size, std::vector<Glyph>& out, Art
       return false;
     }
     out.push_back({static_cast<uint8_t>(code), line, column});
-    if (cp == U'\n') ++line, column = 1;
-    else ++column;
+    if (cp == U'\n')
+      ++line, column = 1;
+    else
+      ++column;
   }
   return true;
 }
@@ -90,8 +96,10 @@ void DecodeAsCp437(const uint8_t* data, size_t size, std::vector<Glyph>& out) {
   int line = 1, column = 1;
   for (size_t i = 0; i < size; ++i) {
     out.push_back({data[i], line, column});
-    if (data[i] == '\n') ++line, column = 1;
-    else ++column;
+    if (data[i] == '\n')
+      ++line, column = 1;
+    else
+      ++column;
   }
 }
 

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace emag::dat {
 
 namespace {

@@ -100,9 +100,9 @@ std::string FinalScreenText(const pc::Machine& machine, bool ansi_colours) {
     const ScreenCell* line = &cells[row * kFinalScreenColumns];
     int length = kFinalScreenColumns;
     if (!ansi_colours) {
-      while (length > 0 && (line[length - 1].character == 0x00 ||
-                            line[length - 1].character == 0x20 ||
-                            line[length - 1].character == 0xFF)) {
+      while (length > 0 &&
+             (line[length - 1].character == 0x00 || line[length - 1].character == 0x20 ||
+              line[length - 1].character == 0xFF)) {
         --length;
       }
     }
@@ -128,6 +128,8 @@ std::string FinalScreenText(const pc::Machine& machine, bool ansi_colours) {
   return out;
 }
 
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
 
 }  // namespace host

@@ -14,18 +14,15 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 36> kNamedKeys = {{
-    {"esc", 0x011B},        {"enter", 0x1C0D},      {"kp-enter", 0xE00D},
-    {"space", 0x3920},      {"f1", 0x3B00},         {"f2", 0x3C00},
-    {"f3", 0x3D00},         {"f4", 0x3E00},         {"f5", 0x3F00},
-    {"f6", 0x4000},         {"f7", 0x4100},         {"f8", 0x4200},
-    {"f9", 0x4300},         {"f10", 0x4400},        {"f11", 0x8500},
-    {"f12", 0x8600},        {"home", 0x4700},       {"up", 0x4800},
-    {"pgup", 0x4900},       {"left", 0x4B00},       {"right", 0x4D00},
-    {"end", 0x4F00},        {"down", 0x5000},       {"pgdn", 0x5100},
-    {"ins", 0x5200},        {"del", 0x5300},        {"grey-home", 0x47E0},
-    {"grey-up", 0x48E0},    {"grey-pgup", 0x49E0},  {"grey-left", 0x4BE0},
-    {"grey-right", 0x4DE0}, {"grey-end", 0x4FE0},   {"grey-down", 0x50E0},
-    {"grey-pgdn", 0x51E0},  {"grey-ins", 0x52E0},   {"grey-del", 0x53E0},
+    {"esc", 0x011B},       {"enter", 0x1C0D},     {"kp-enter", 0xE00D},   {"space", 0x3920},
+    {"f1", 0x3B00},        {"f2", 0x3C00},        {"f3", 0x3D00},         {"f4", 0x3E00},
+    {"f5", 0x3F00},        {"f6", 0x4000},        {"f7", 0x4100},         {"f8", 0x4200},
+    {"f9", 0x4300},        {"f10", 0x4400},       {"f11", 0x8500},        {"f12", 0x8600},
+    {"home", 0x4700},      {"up", 0x4800},        {"pgup", 0x4900},       {"left", 0x4B00},
+    {"right", 0x4D00},     {"end", 0x4F00},       {"down", 0x5000},       {"pgdn", 0x5100},
+    {"ins", 0x5200},       {"del", 0x5300},       {"grey-home", 0x47E0},  {"grey-up", 0x48E0},
+    {"grey-pgup", 0x49E0}, {"grey-left", 0x4BE0}, {"grey-right", 0x4DE0}, {"grey-end", 0x4FE0},
+    {"grey-down", 0x50E0}, {"grey-pgdn", 0x51E0}, {"grey-ins", 0x52E0},   {"grey-del", 0x53E0},
 }};
 
 // Scan codes of the letters a to z on the main block.

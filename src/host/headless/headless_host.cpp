@@ -24,7 +24,9 @@ HeadlessHost::HeadlessHost(pc::MachineConfig config, HeadlessOptions options, st
   machine_.set_standard_output(out_);
 }
 
-HeadlessHost::~HeadlessHost() { machine_.SetHost(nullptr); }
+HeadlessHost::~HeadlessHost() {
+  machine_.SetHost(nullptr);
+}
 
 int HeadlessHost::Run(const std::function<void(pc::Machine&)>& program) {
   int status = kExitScriptRanOut;

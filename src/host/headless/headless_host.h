@@ -24,10 +24,10 @@
 namespace host::headless {
 
 // emag's exit statuses besides the program's own.
-inline constexpr int kExitFailure = 1;         // a dump could not be written
-inline constexpr int kExitUsage = 2;           // a bad option or script word
-inline constexpr int kExitScriptRanOut = 3;    // the script ended while the program ran
-inline constexpr int kExitMaxFrames = 4;       // --max-frames frames passed first
+inline constexpr int kExitFailure = 1;       // a dump could not be written
+inline constexpr int kExitUsage = 2;         // a bad option or script word
+inline constexpr int kExitScriptRanOut = 3;  // the script ended while the program ran
+inline constexpr int kExitMaxFrames = 4;     // --max-frames frames passed first
 
 inline constexpr uint64_t kDefaultMaxFrames = 1'000'000;
 

@@ -79,8 +79,8 @@ std::optional<ScriptWord> ParseWord(std::string_view text) {
   const struct {
     std::string_view prefix;
     Kind kind;
-  } kDumps[] = {{"shot", Kind::kShot}, {"mem", Kind::kMem}, {"font", Kind::kFont},
-                {"state", Kind::kState}};
+  } kDumps[] = {
+      {"shot", Kind::kShot}, {"mem", Kind::kMem}, {"font", Kind::kFont}, {"state", Kind::kState}};
   for (const auto& dump : kDumps) {
     if (prefix != dump.prefix) continue;
     if (!IsPlainFileName(argument)) return std::nullopt;

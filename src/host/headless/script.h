@@ -21,9 +21,9 @@ namespace host::headless {
 struct ScriptWord {
   enum class Kind { kKey, kCtrlBreak, kWait, kWaitEnd, kShot, kMem, kFont, kState };
   Kind kind = Kind::kKey;
-  uint16_t key_word = 0;    // kKey
-  uint64_t frames = 0;      // kWait
-  std::string file_name;    // the dumps
+  uint16_t key_word = 0;  // kKey
+  uint64_t frames = 0;    // kWait
+  std::string file_name;  // the dumps
 };
 
 struct ParsedScript {

@@ -5,7 +5,8 @@
 // latched {the same four, as the frame on the display was drawn}, crtc (25 registers),
 // attribute (21 registers), cursor {column, row, start, end, visible, shape, address},
 // blink_enabled, screen_enabled, graphics_mode, mode_control, dac (256 [r, g, b], 6-bit),
-// key_buffer (the waiting words), break_flag (the BIOS byte 0040:0071), program_ended, exit_code (null until the program ends).
+// key_buffer (the waiting words), break_flag (the BIOS byte 0040:0071), program_ended, exit_code
+// (null until the program ends).
 #pragma once
 
 #include <string>

@@ -15,29 +15,29 @@ struct MainKey {
 };
 
 constexpr std::array<MainKey, 47> kMainKeys = {{
-    {SDL_SCANCODE_1, 0x02, '1', '!'},  {SDL_SCANCODE_2, 0x03, '2', '@'},
-    {SDL_SCANCODE_3, 0x04, '3', '#'},  {SDL_SCANCODE_4, 0x05, '4', '$'},
-    {SDL_SCANCODE_5, 0x06, '5', '%'},  {SDL_SCANCODE_6, 0x07, '6', '^'},
-    {SDL_SCANCODE_7, 0x08, '7', '&'},  {SDL_SCANCODE_8, 0x09, '8', '*'},
-    {SDL_SCANCODE_9, 0x0A, '9', '('},  {SDL_SCANCODE_0, 0x0B, '0', ')'},
-    {SDL_SCANCODE_MINUS, 0x0C, '-', '_'}, {SDL_SCANCODE_EQUALS, 0x0D, '=', '+'},
-    {SDL_SCANCODE_Q, 0x10, 'q', 'Q'},  {SDL_SCANCODE_W, 0x11, 'w', 'W'},
-    {SDL_SCANCODE_E, 0x12, 'e', 'E'},  {SDL_SCANCODE_R, 0x13, 'r', 'R'},
-    {SDL_SCANCODE_T, 0x14, 't', 'T'},  {SDL_SCANCODE_Y, 0x15, 'y', 'Y'},
-    {SDL_SCANCODE_U, 0x16, 'u', 'U'},  {SDL_SCANCODE_I, 0x17, 'i', 'I'},
-    {SDL_SCANCODE_O, 0x18, 'o', 'O'},  {SDL_SCANCODE_P, 0x19, 'p', 'P'},
+    {SDL_SCANCODE_1, 0x02, '1', '!'},           {SDL_SCANCODE_2, 0x03, '2', '@'},
+    {SDL_SCANCODE_3, 0x04, '3', '#'},           {SDL_SCANCODE_4, 0x05, '4', '$'},
+    {SDL_SCANCODE_5, 0x06, '5', '%'},           {SDL_SCANCODE_6, 0x07, '6', '^'},
+    {SDL_SCANCODE_7, 0x08, '7', '&'},           {SDL_SCANCODE_8, 0x09, '8', '*'},
+    {SDL_SCANCODE_9, 0x0A, '9', '('},           {SDL_SCANCODE_0, 0x0B, '0', ')'},
+    {SDL_SCANCODE_MINUS, 0x0C, '-', '_'},       {SDL_SCANCODE_EQUALS, 0x0D, '=', '+'},
+    {SDL_SCANCODE_Q, 0x10, 'q', 'Q'},           {SDL_SCANCODE_W, 0x11, 'w', 'W'},
+    {SDL_SCANCODE_E, 0x12, 'e', 'E'},           {SDL_SCANCODE_R, 0x13, 'r', 'R'},
+    {SDL_SCANCODE_T, 0x14, 't', 'T'},           {SDL_SCANCODE_Y, 0x15, 'y', 'Y'},
+    {SDL_SCANCODE_U, 0x16, 'u', 'U'},           {SDL_SCANCODE_I, 0x17, 'i', 'I'},
+    {SDL_SCANCODE_O, 0x18, 'o', 'O'},           {SDL_SCANCODE_P, 0x19, 'p', 'P'},
     {SDL_SCANCODE_LEFTBRACKET, 0x1A, '[', '{'}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B, ']', '}'},
-    {SDL_SCANCODE_A, 0x1E, 'a', 'A'},  {SDL_SCANCODE_S, 0x1F, 's', 'S'},
-    {SDL_SCANCODE_D, 0x20, 'd', 'D'},  {SDL_SCANCODE_F, 0x21, 'f', 'F'},
-    {SDL_SCANCODE_G, 0x22, 'g', 'G'},  {SDL_SCANCODE_H, 0x23, 'h', 'H'},
-    {SDL_SCANCODE_J, 0x24, 'j', 'J'},  {SDL_SCANCODE_K, 0x25, 'k', 'K'},
-    {SDL_SCANCODE_L, 0x26, 'l', 'L'},  {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':'},
+    {SDL_SCANCODE_A, 0x1E, 'a', 'A'},           {SDL_SCANCODE_S, 0x1F, 's', 'S'},
+    {SDL_SCANCODE_D, 0x20, 'd', 'D'},           {SDL_SCANCODE_F, 0x21, 'f', 'F'},
+    {SDL_SCANCODE_G, 0x22, 'g', 'G'},           {SDL_SCANCODE_H, 0x23, 'h', 'H'},
+    {SDL_SCANCODE_J, 0x24, 'j', 'J'},           {SDL_SCANCODE_K, 0x25, 'k', 'K'},
+    {SDL_SCANCODE_L, 0x26, 'l', 'L'},           {SDL_SCANCODE_SEMICOLON, 0x27, ';', ':'},
     {SDL_SCANCODE_APOSTROPHE, 0x28, '\'', '"'}, {SDL_SCANCODE_GRAVE, 0x29, '`', '~'},
-    {SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|'}, {SDL_SCANCODE_Z, 0x2C, 'z', 'Z'},
-    {SDL_SCANCODE_X, 0x2D, 'x', 'X'},  {SDL_SCANCODE_C, 0x2E, 'c', 'C'},
-    {SDL_SCANCODE_V, 0x2F, 'v', 'V'},  {SDL_SCANCODE_B, 0x30, 'b', 'B'},
-    {SDL_SCANCODE_N, 0x31, 'n', 'N'},  {SDL_SCANCODE_M, 0x32, 'm', 'M'},
-    {SDL_SCANCODE_COMMA, 0x33, ',', '<'}, {SDL_SCANCODE_PERIOD, 0x34, '.', '>'},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, '\\', '|'},  {SDL_SCANCODE_Z, 0x2C, 'z', 'Z'},
+    {SDL_SCANCODE_X, 0x2D, 'x', 'X'},           {SDL_SCANCODE_C, 0x2E, 'c', 'C'},
+    {SDL_SCANCODE_V, 0x2F, 'v', 'V'},           {SDL_SCANCODE_B, 0x30, 'b', 'B'},
+    {SDL_SCANCODE_N, 0x31, 'n', 'N'},           {SDL_SCANCODE_M, 0x32, 'm', 'M'},
+    {SDL_SCANCODE_COMMA, 0x33, ',', '<'},       {SDL_SCANCODE_PERIOD, 0x34, '.', '>'},
     {SDL_SCANCODE_SLASH, 0x35, '/', '?'},
 }};
 
@@ -86,7 +86,9 @@ constexpr uint16_t Word(uint8_t scan, uint8_t character) {
   return static_cast<uint16_t>(scan << 8 | character);
 }
 
-KeyAction Pc(uint16_t word) { return {KeyAction::Kind::kPcKey, word}; }
+KeyAction Pc(uint16_t word) {
+  return {KeyAction::Kind::kPcKey, word};
+}
 
 // F1-F10 are scan codes 3Bh-44h, moved to 54h/5Eh/68h with Shift/Ctrl/Alt; F11 and F12 are read
 // by the enhanced read as 85h/86h, 87h/88h, 89h/8Ah and 8Bh/8Ch.
@@ -111,19 +113,27 @@ std::optional<uint16_t> MainBlockKey(SDL_Scancode scancode, bool shift, bool ctr
     const bool letter = key.plain >= 'a' && key.plain <= 'z';
     if (alt) {
       // Alt with the top row's digits, minus and equals reads as 78h-83h.
-      if (key.scan >= 0x02 && key.scan <= 0x0D) return Word(static_cast<uint8_t>(key.scan + 0x76), 0);
+      if (key.scan >= 0x02 && key.scan <= 0x0D)
+        return Word(static_cast<uint8_t>(key.scan + 0x76), 0);
       return Word(key.scan, 0);
     }
     if (ctrl) {
       if (letter) return Word(key.scan, static_cast<uint8_t>(key.plain - 'a' + 1));
       switch (key.plain) {
-        case '[': return Word(key.scan, 0x1B);
-        case ']': return Word(key.scan, 0x1D);
-        case '\\': return Word(key.scan, 0x1C);
-        case '-': return Word(key.scan, 0x1F);
-        case '2': return Word(key.scan, 0x00);
-        case '6': return Word(key.scan, 0x1E);
-        default: return std::nullopt;
+        case '[':
+          return Word(key.scan, 0x1B);
+        case ']':
+          return Word(key.scan, 0x1D);
+        case '\\':
+          return Word(key.scan, 0x1C);
+        case '-':
+          return Word(key.scan, 0x1F);
+        case '2':
+          return Word(key.scan, 0x00);
+        case '6':
+          return Word(key.scan, 0x1E);
+        default:
+          return std::nullopt;
       }
     }
     const bool upper = letter ? shift != caps : shift;
@@ -157,15 +167,21 @@ std::optional<uint16_t> OtherKey(SDL_Scancode scancode, bool shift, bool ctrl, b
                                  KeyboardKind keyboard) {
   const bool enhanced = keyboard == KeyboardKind::kEnhanced;
   switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return alt ? 0x0100 : 0x011B;
-    case SDL_SCANCODE_BACKSPACE: return alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08;
-    case SDL_SCANCODE_TAB: return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
-    case SDL_SCANCODE_SPACE: return 0x3920;
-    case SDL_SCANCODE_RETURN: return ctrl ? 0x1C0A : 0x1C0D;
+    case SDL_SCANCODE_ESCAPE:
+      return alt ? 0x0100 : 0x011B;
+    case SDL_SCANCODE_BACKSPACE:
+      return alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08;
+    case SDL_SCANCODE_TAB:
+      return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
+    case SDL_SCANCODE_SPACE:
+      return 0x3920;
+    case SDL_SCANCODE_RETURN:
+      return ctrl ? 0x1C0A : 0x1C0D;
     case SDL_SCANCODE_KP_ENTER:
       if (!enhanced) return ctrl ? 0x1C0A : 0x1C0D;
       return ctrl ? 0xE00A : 0xE00D;
-    default: break;
+    default:
+      break;
   }
   for (const KeypadOperator& key : kKeypadOperators) {
     if (key.scancode != scancode) continue;

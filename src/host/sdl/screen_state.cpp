@@ -40,12 +40,15 @@ void CaptureScreen(const pc::Machine& machine, uint64_t frame_counter, ScreenSta
 
   const uint8_t cursor_start = out.crtc[pc::crtc::kCursorStart];
   const uint8_t cursor_end = out.crtc[pc::crtc::kCursorEnd];
-  const bool cursor_shown = (cursor_start & 0x20) == 0 && (cursor_end & 0x1F) >= (cursor_start & 0x1F);
-  out.char_blink_phase = vga.blink_enabled()
-                             ? static_cast<uint8_t>(frame_counter / (pc::kCharBlinkPeriodFrames / 2) & 1)
-                             : 0;
+  const bool cursor_shown =
+      (cursor_start & 0x20) == 0 && (cursor_end & 0x1F) >= (cursor_start & 0x1F);
+  out.char_blink_phase =
+      vga.blink_enabled()
+          ? static_cast<uint8_t>(frame_counter / (pc::kCharBlinkPeriodFrames / 2) & 1)
+          : 0;
   out.cursor_blink_phase =
-      cursor_shown ? static_cast<uint8_t>(frame_counter / (pc::kCursorBlinkPeriodFrames / 2) & 1) : 0;
+      cursor_shown ? static_cast<uint8_t>(frame_counter / (pc::kCursorBlinkPeriodFrames / 2) & 1)
+                   : 0;
 }
 
 }  // namespace host::sdl

@@ -29,7 +29,9 @@ namespace host::sdl {
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
-extern "C" void OnSignal(int number) { g_signal = number; }
+extern "C" void OnSignal(int number) {
+  g_signal = number;
+}
 
 std::optional<int> SignalExitStatus() {
   if (g_signal == SIGINT) return 130;
@@ -209,9 +211,8 @@ bool Window::Open() {
               << "); use --headless to run without a display\n";
     return false;
   }
-  frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, pc::Frame::kWidth,
-                                     pc::Frame::kHeight);
+  frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     pc::Frame::kWidth, pc::Frame::kHeight);
   if (!frame_texture_) {
     std::cerr << "emag: cannot draw in the window (" << SDL_GetError() << ")\n";
     return false;
@@ -378,8 +379,8 @@ void Window::RenderToTexture(const pc::Machine* machine, uint64_t frame_counter)
 bool Window::EnsurePrescaled(int width, int height) {
   if (prescaled_ && prescaled_width_ == width && prescaled_height_ == height) return true;
   if (prescaled_) SDL_DestroyTexture(prescaled_);
-  prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                 width, height);
+  prescaled_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
   prescaled_width_ = prescaled_ ? width : 0;
   prescaled_height_ = prescaled_ ? height : 0;
   if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
@@ -395,8 +396,8 @@ void Window::Draw() {
                       placement.dest.height};
   SDL_Texture* source = frame_texture_;
   const bool prescale = placement.linear && (placement.prescale_x > 1 || placement.prescale_y > 1);
-  SDL_SetTextureScaleMode(frame_texture_, placement.linear && !prescale ? SDL_ScaleModeLinear
-                                                                         : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(
+      frame_texture_, placement.linear && !prescale ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (prescale && EnsurePrescaled(pc::Frame::kWidth * placement.prescale_x,
                                   pc::Frame::kHeight * placement.prescale_y)) {
     SDL_SetRenderTarget(renderer_, prescaled_);

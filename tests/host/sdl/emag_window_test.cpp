@@ -200,8 +200,8 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
 
 TEST_F(EmagWindow, WithoutADisplayOneLineSaysToUseHeadless) {
   e2e::WriteInterfaces(dir_);
-  const Child child = session_.Launch({EMAG_EXECUTABLE, "--data-dir", dir_.str()}, dir_.str(),
-                                      false);
+  const Child child =
+      session_.Launch({EMAG_EXECUTABLE, "--data-dir", dir_.str()}, dir_.str(), false);
   EXPECT_EQ(WaitExit(child, 5s), 1);
   const std::string message = ReadFile(child.stderr_path);
   // One line of ours (the display libraries may add their own complaints before it).

@@ -8,7 +8,8 @@ namespace {
 
 void Write(pc::Machine& machine, int row, int column, const std::string& text, uint8_t attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
-    const auto offset = static_cast<uint16_t>((row - 1) * 160 + (column - 1 + static_cast<int>(i)) * 2);
+    const auto offset =
+        static_cast<uint16_t>((row - 1) * 160 + (column - 1 + static_cast<int>(i)) * 2);
     machine.memory().Write8(pc::kTextSegment, offset, static_cast<uint8_t>(text[i]));
     machine.memory().Write8(pc::kTextSegment, static_cast<uint16_t>(offset + 1), attribute);
   }

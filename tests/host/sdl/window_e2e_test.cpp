@@ -60,8 +60,8 @@ class WindowHost : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!session_.Start()) GTEST_SKIP() << "no Xvfb here";
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("emag_window_" + std::to_string(getpid()));
+    dir_ =
+        std::filesystem::path(::testing::TempDir()) / ("emag_window_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "shots");
   }

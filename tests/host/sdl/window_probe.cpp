@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     if (name == "aspect") {
       options.aspect = value == "off" ? host::sdl::Aspect::kOff : host::sdl::Aspect::k4By3;
     } else if (name == "scale") {
-      options.scale = value == "integer" ? host::sdl::Scale::kInteger
+      options.scale = value == "integer"  ? host::sdl::Scale::kInteger
                       : value == "smooth" ? host::sdl::Scale::kSmooth
                                           : host::sdl::Scale::kSharp;
     } else if (name == "size") {

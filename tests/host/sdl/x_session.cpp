@@ -1,7 +1,7 @@
 #include "tests/host/sdl/x_session.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,9 @@
 namespace host::sdl::testing {
 namespace {
 
-Display* X(void* x) { return static_cast<Display*>(x); }
+Display* X(void* x) {
+  return static_cast<Display*>(x);
+}
 
 bool OnPath(const char* program) {
   const char* path = std::getenv("PATH");
@@ -48,8 +50,8 @@ bool XSession::Start() {
     dup2(devnull, 1);
     dup2(devnull, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -53,8 +53,7 @@ bool ParseFontDrawing(std::istream& in, std::array<uint8_t, 4096>& font, std::st
     if (!header) return fail("expected the header \"glyph " + GlyphName(code).substr(0, 2) + "\"");
     const int named = HexValue(line[6]) * 16 + HexValue(line[7]);
     if (named != code) {
-      return fail("glyph " + GlyphName(named) + " out of order: expected glyph " +
-                  GlyphName(code));
+      return fail("glyph " + GlyphName(named) + " out of order: expected glyph " + GlyphName(code));
     }
     for (int row = 0; row < kRows; ++row) {
       if (!std::getline(in, line)) {
@@ -71,8 +70,8 @@ bool ParseFontDrawing(std::istream& in, std::array<uint8_t, 4096>& font, std::st
       for (int column = 0; column < kColumns; ++column) {
         const char c = line[column];
         if (c != '#' && c != '.') {
-          return fail("glyph " + GlyphName(code) + ", row " + std::to_string(row) +
-                      ": '" + std::string(1, c) + "' is neither '#' nor '.'");
+          return fail("glyph " + GlyphName(code) + ", row " + std::to_string(row) + ": '" +
+                      std::string(1, c) + "' is neither '#' nor '.'");
         }
         if (c == '#') bits = static_cast<uint8_t>(bits | 0x80 >> column);
       }

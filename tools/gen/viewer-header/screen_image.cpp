@@ -50,7 +50,9 @@ int HexValue(char c) {
   return -1;
 }
 
-bool IsSkippable(const std::string& line) { return line.empty() || line[0] == '#'; }
+bool IsSkippable(const std::string& line) {
+  return line.empty() || line[0] == '#';
+}
 
 }  // namespace
 
@@ -93,14 +95,14 @@ bool ParseScreenImage(std::istream& in, std::vector<uint8_t>& cells, int& rows,
   }
   if (text.empty()) return fail("no text rows");
   if (text.size() != letters.size()) {
-    return fail(std::to_string(text.size()) + " text rows but " +
-                std::to_string(letters.size()) + " colour rows");
+    return fail(std::to_string(text.size()) + " text rows but " + std::to_string(letters.size()) +
+                " colour rows");
   }
   cells.clear();
   for (size_t row = 0; row < text.size(); ++row) {
     for (size_t column = 0; column < kColumns; ++column) {
-      const auto where = "row " + std::to_string(row + 1) + ", column " +
-                         std::to_string(column + 1);
+      const auto where =
+          "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
       const auto found = cp437.find(text[row][column]);
       if (found == cp437.end()) return fail(where + ": no code page 437 character");
       const char32_t letter = letters[row][column];

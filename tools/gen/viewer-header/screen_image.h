@@ -19,7 +19,6 @@ namespace emag::gen {
 
 // Fills `cells` with rows of 80 (character, attribute) pairs and returns true; on a malformed
 // image returns false with `error` naming the line and, where it matters, the column.
-bool ParseScreenImage(std::istream& in, std::vector<uint8_t>& cells, int& rows,
-                      std::string& error);
+bool ParseScreenImage(std::istream& in, std::vector<uint8_t>& cells, int& rows, std::string& error);
 
 }  // namespace emag::gen
