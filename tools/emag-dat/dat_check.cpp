@@ -20,10 +20,6 @@ constexpr int kScanLinesPerRow = 16;
 constexpr int kDisplayScanLines = 400;
 constexpr int kTextWindowRows = 32768 / kRowBytes;  // 204 whole rows and a part
 
-void Note(DatScan& scan, Severity severity, int record, std::string text) {
-  scan.notes.push_back({severity, record, std::move(text)});
-}
-
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -45,11 +41,11 @@ void NoteBlink(const uint8_t* payload, uint64_t bytes, int record, const char* w
     }
   }
   if (count == 0) return;
-  Note(scan, Severity::kWarning, record,
-       std::to_string(count) + " cells set attribute bit 7 (the first at row " +
-           std::to_string(first / kColumns + 1) + ", column " +
-           std::to_string(first % kColumns + 1) + "): " + what +
-           " shows them blinking, not with bright backgrounds");
+  scan.AddNote(Severity::kWarning, record,
+               std::to_string(count) + " cells set attribute bit 7 (the first at row " +
+                   std::to_string(first / kColumns + 1) + ", column " +
+                   std::to_string(first % kColumns + 1) + "): " + what +
+                   " shows them blinking, not with bright backgrounds");
 }
 
 bool Visible(uint8_t ch, uint8_t attr) {
@@ -59,17 +55,17 @@ bool Visible(uint8_t ch, uint8_t attr) {
 
 void CheckMenuRecord(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
   if (r.number > kMenuItems) {
-    Note(scan, Severity::kWarning, r.number, "a menu shows 20 items: this record is not shown");
+    scan.AddNote(Severity::kWarning, r.number, "a menu shows 20 items: this record is not shown");
     return;
   }
   if (r.title.size() > static_cast<size_t>(kDropDownChars)) {
-    Note(scan, Severity::kWarning, r.number,
-         "the drop-down shows the first 16 characters of the title: \"" +
-             r.title.substr(0, kDropDownChars) + "\"");
+    scan.AddNote(Severity::kWarning, r.number,
+                 "the drop-down shows the first 16 characters of the title: \"" +
+                     r.title.substr(0, kDropDownChars) + "\"");
   }
   if (r.title.find('|') != std::string::npos) {
-    Note(scan, Severity::kWarning, r.number,
-         "the \"|\" in the title starts a colour code in the drop-down");
+    scan.AddNote(Severity::kWarning, r.number,
+                 "the \"|\" in the title starts a colour code in the drop-down");
   }
   NoteBlink(data + r.payload_offset, r.available, r.number, "the viewer", scan);
 }
@@ -77,22 +73,22 @@ void CheckMenuRecord(const DatRecordInfo& r, const uint8_t* data, DatScan& scan)
 void CheckIntro(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
   const int rows = static_cast<int>(r.length / kRowBytes);
   if (r.length >= kIntroStageBytes) {
-    Note(scan, Severity::kInfo, r.number,
-         "the intro plays in two stages: its first 200 rows, then from row 176 on");
+    scan.AddNote(Severity::kInfo, r.number,
+                 "the intro plays in two stages: its first 200 rows, then from row 176 on");
   }
   if (r.length > kIntroSecondCopyFrom + 32768) {
-    Note(scan, Severity::kWarning, r.number,
-         "the intro has " + RowsText(rows) +
-             "; above 379 rows its end does not fit the text "
-             "window and cannot be shown");
+    scan.AddNote(Severity::kWarning, r.number,
+                 "the intro has " + RowsText(rows) +
+                     "; above 379 rows its end does not fit the text "
+                     "window and cannot be shown");
   }
   const int last = LastIntroRowShown(r.length);
   if (rows > 0 && last < rows) {
-    Note(scan, Severity::kWarning, r.number,
-         "the scroll stops with row " + std::to_string(last) +
-             " at the bottom of the display; "
-             "rows " +
-             std::to_string(last + 1) + " to " + std::to_string(rows) + " never show");
+    scan.AddNote(Severity::kWarning, r.number,
+                 "the scroll stops with row " + std::to_string(last) +
+                     " at the bottom of the display; "
+                     "rows " +
+                     std::to_string(last + 1) + " to " + std::to_string(rows) + " never show");
   }
   NoteBlink(data + r.payload_offset, r.available, r.number, "the intro", scan);
 }
@@ -100,15 +96,15 @@ void CheckIntro(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
 void CheckExitScreen(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
   const int rows = static_cast<int>(r.length / kRowBytes);
   if (rows > kScreenRows) {
-    Note(scan, Severity::kWarning, r.number,
-         "the exit screen has " + RowsText(rows) + "; only rows 1 to 25 show");
+    scan.AddNote(Severity::kWarning, r.number,
+                 "the exit screen has " + RowsText(rows) + "; only rows 1 to 25 show");
   }
   const uint8_t* p = data + r.payload_offset;
   for (uint64_t i = 21 * kRowBytes; i + 1 < std::min<uint64_t>(r.available, 23 * kRowBytes);
        i += 2) {
     if (Visible(p[i], p[i + 1])) {
-      Note(scan, Severity::kWarning, r.number,
-           "rows 22 and 23 of the exit screen are overwritten by the closing lines");
+      scan.AddNote(Severity::kWarning, r.number,
+                   "rows 22 and 23 of the exit screen are overwritten by the closing lines");
       break;
     }
   }
@@ -117,11 +113,11 @@ void CheckExitScreen(const DatRecordInfo& r, const uint8_t* data, DatScan& scan)
 
 void CheckInterface(const DatRecordInfo& r, DatScan& scan) {
   if (r.length == kInterfaceBytes) return;
-  Note(scan, Severity::kWarning, r.number,
-       "an interface screen is 3840 bytes (rows 2 to 25); this one has " +
-           std::to_string(r.length) +
-           (r.length < kInterfaceBytes ? ", and the rows below it keep what was there"
-                                       : ", and what passes row 25 is off the screen"));
+  scan.AddNote(Severity::kWarning, r.number,
+               "an interface screen is 3840 bytes (rows 2 to 25); this one has " +
+                   std::to_string(r.length) +
+                   (r.length < kInterfaceBytes ? ", and the rows below it keep what was there"
+                                               : ", and what passes row 25 is off the screen"));
 }
 
 }  // namespace
@@ -159,19 +155,20 @@ int LastIntroRowShown(int32_t length) {
 void CheckDat(const uint8_t* data, DatRole role, DatScan& scan) {
   if (role == DatRole::kOther) return;
   if (role == DatRole::kMenu && scan.records.empty()) {
-    Note(scan, Severity::kWarning, 0, "no records: the menu is empty");
+    scan.AddNote(Severity::kWarning, 0, "no records: the menu is empty");
   }
   if (role != DatRole::kMenu && scan.records.size() < 2) {
-    Note(scan, Severity::kWarning, 0,
-         role == DatRole::kMisc ? "misc.dat needs two records, the intro and the exit screen"
-                                : "intrface.dat needs two records, the two interface screens");
+    scan.AddNote(Severity::kWarning, 0,
+                 role == DatRole::kMisc
+                     ? "misc.dat needs two records, the intro and the exit screen"
+                     : "intrface.dat needs two records, the two interface screens");
   }
   for (const DatRecordInfo& r : scan.records) {
     if (r.length < 0) continue;
     if (role == DatRole::kMenu) {
       CheckMenuRecord(r, data, scan);
     } else if (r.number > 2) {
-      Note(scan, Severity::kWarning, r.number, "the reader uses only records 1 and 2");
+      scan.AddNote(Severity::kWarning, r.number, "the reader uses only records 1 and 2");
     } else if (role == DatRole::kInterface) {
       CheckInterface(r, scan);
     } else if (r.number == 1) {

@@ -7,14 +7,6 @@
 
 namespace emag::dat {
 
-namespace {
-
-void Note(DatScan& scan, Severity severity, int record, std::string text) {
-  scan.notes.push_back({severity, record, std::move(text)});
-}
-
-}  // namespace
-
 const char* SeverityName(Severity severity) {
   switch (severity) {
     case Severity::kInfo:
@@ -25,6 +17,10 @@ const char* SeverityName(Severity severity) {
       return "error";
   }
   return "";
+}
+
+void DatScan::AddNote(Severity severity, int record, std::string text) {
+  notes.push_back({severity, record, std::move(text)});
 }
 
 bool DatScan::HasErrors() const {
@@ -46,11 +42,11 @@ DatScan ScanDat(const uint8_t* data, size_t size) {
   uint64_t at = 0;
   while (at < size) {
     if (size - at < data::kDatHeaderBytes) {
-      Note(scan, Severity::kError, 0,
-           std::to_string(size - at) + " bytes after the last whole record (offset " +
-               std::to_string(at) +
-               ") are less than a record header; the reader takes them "
-               "for a record of its own");
+      scan.AddNote(Severity::kError, 0,
+                   std::to_string(size - at) + " bytes after the last whole record (offset " +
+                       std::to_string(at) +
+                       ") are less than a record header; the reader takes them "
+                       "for a record of its own");
       break;
     }
     DatRecordInfo r;
@@ -66,39 +62,40 @@ DatScan ScanDat(const uint8_t* data, size_t size) {
     scan.records.push_back(r);
 
     if (r.title_length > data::kDatMaxTitle) {
-      Note(scan, Severity::kError, r.number,
-           "title length " + std::to_string(r.title_length) + " is above 19");
+      scan.AddNote(Severity::kError, r.number,
+                   "title length " + std::to_string(r.title_length) + " is above 19");
     }
     if (r.length < 0) {
-      Note(scan, Severity::kError, r.number,
-           "negative payload length " + std::to_string(r.length) +
-               "; no record after it can be found");
+      scan.AddNote(Severity::kError, r.number,
+                   "negative payload length " + std::to_string(r.length) +
+                       "; no record after it can be found");
       break;
     }
     if (r.length >= 65536) {
-      Note(scan, Severity::kError, r.number,
-           "a payload of " + std::to_string(r.length) +
-               " bytes cannot be read: the reader takes only its low 16 bits (" +
-               std::to_string(r.length % 65536) + " bytes)");
+      scan.AddNote(Severity::kError, r.number,
+                   "a payload of " + std::to_string(r.length) +
+                       " bytes cannot be read: the reader takes only its low 16 bits (" +
+                       std::to_string(r.length % 65536) + " bytes)");
     }
     if (r.length % kRowBytes != 0) {
-      Note(scan, Severity::kWarning, r.number,
-           "payload of " + std::to_string(r.length) + " bytes is not a whole number of rows (" +
-               std::to_string(r.length / kRowBytes) + " rows and " +
-               std::to_string(r.length % kRowBytes) + " bytes)");
+      scan.AddNote(Severity::kWarning, r.number,
+                   "payload of " + std::to_string(r.length) +
+                       " bytes is not a whole number of rows (" +
+                       std::to_string(r.length / kRowBytes) + " rows and " +
+                       std::to_string(r.length % kRowBytes) + " bytes)");
     }
     if (static_cast<uint64_t>(r.length) > left) {
-      Note(scan, Severity::kError, r.number,
-           "payload length " + std::to_string(r.length) + " runs past the end of the file (" +
-               std::to_string(left) + " bytes left)");
+      scan.AddNote(Severity::kError, r.number,
+                   "payload length " + std::to_string(r.length) +
+                       " runs past the end of the file (" + std::to_string(left) + " bytes left)");
       break;
     }
     at = r.payload_offset + static_cast<uint64_t>(r.length);
   }
   if (scan.records.size() > static_cast<size_t>(kMenuItems)) {
-    Note(scan, Severity::kWarning, 0,
-         std::to_string(scan.records.size()) + " records: a menu shows only the first " +
-             std::to_string(kMenuItems));
+    scan.AddNote(Severity::kWarning, 0,
+                 std::to_string(scan.records.size()) + " records: a menu shows only the first " +
+                     std::to_string(kMenuItems));
   }
   return scan;
 }

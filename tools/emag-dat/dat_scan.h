@@ -37,6 +37,7 @@ struct DatScan {
   std::vector<DatRecordInfo> records;
   std::vector<DatNote> notes;
 
+  void AddNote(Severity severity, int record, std::string text);
   bool HasErrors() const;
   // The notes of one record (0: of the file), in the order they were found.
   std::vector<const DatNote*> NotesOf(int record) const;
