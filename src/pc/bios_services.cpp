@@ -38,12 +38,13 @@ void Machine::Int16(Regs& r) {
     case 0x01:
     case 0x11: {  // is a key waiting?
       std::optional<uint16_t> word = keyboard_.Peek();
-      if (!word && last_call_.kind == 2) {
+      if (!word && last_call_.kind == LastCall::Kind::kEmptyKeyboardCheck) {
         // An empty buffer stays empty until the host delivers keys at the next frame.
         AdvanceToNextFrame();
         word = keyboard_.Peek();
       }
-      last_call_ = {static_cast<uint8_t>(word ? 0 : 2), 0, 0};
+      last_call_ = {};
+      if (!word) last_call_.kind = LastCall::Kind::kEmptyKeyboardCheck;
       r.zero = !word;
       if (word) r.ax = *word;
       break;

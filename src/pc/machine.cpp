@@ -2,6 +2,7 @@
 // The services themselves live in bios_video.cpp, bios_services.cpp and dos_services.cpp.
 #include "src/pc/machine.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace pc {
@@ -154,9 +155,11 @@ constexpr uint64_t kStatusChangeLines[] = {kDisplayedLines, kRetraceStartLine, k
 
 uint8_t Machine::In8(uint16_t port) {
   CheckStop();
+  uint8_t status = 0;
   if (port == port::kInputStatus1) {
-    uint8_t status = InputStatus1();
-    if (last_call_.kind == 1 && last_call_.port == port && last_call_.answer == status) {
+    status = InputStatus1();
+    if (last_call_.kind == LastCall::Kind::kPortRead && last_call_.port == port &&
+        last_call_.answer == status) {
       // The same poll again would read the same bits: move on to the next change.
       const uint64_t frame_start = (now_dots_ / kDotsPerFrame) * kDotsPerFrame;
       for (uint64_t change_line : kStatusChangeLines) {
@@ -168,13 +171,9 @@ uint8_t Machine::In8(uint16_t port) {
       }
       status = InputStatus1();
     }
-    last_call_ = {1, port, status};
-    const uint8_t value = vga_.In(port, status);
-    Cost(kPortAccessDots);
-    return value;
   }
-  last_call_ = {1, port, 0};
-  const uint8_t value = vga_.In(port, 0);
+  last_call_ = {LastCall::Kind::kPortRead, port, status};
+  const uint8_t value = vga_.In(port, status);
   Cost(kPortAccessDots);
   return value;
 }
@@ -203,23 +202,22 @@ void Machine::Out16(uint16_t port, uint16_t value) {
 
 void Machine::Int(uint8_t vector, Regs& regs) {
   CheckStop();
+  // Int 16h keeps last_call_ itself, for the keyboard poll rule; every other call ends a poll.
+  if (vector != 0x16) last_call_ = {};
   switch (vector) {
     case 0x10:
-      last_call_ = {};
       Int10(regs);
       Cost(kBiosCallDots);
       break;
     case 0x15:
-      last_call_ = {};
       Int15(regs);
       Cost(kBiosCallDots);
       break;
     case 0x16:
-      Int16(regs);  // keeps last_call_ itself, for the keyboard poll rule
+      Int16(regs);
       Cost(kBiosCallDots);
       break;
     case 0x21:
-      last_call_ = {};
       Int21(regs);
       Cost(kDosCallDots);
       break;
@@ -227,16 +225,13 @@ void Machine::Int(uint8_t vector, Regs& regs) {
       Idle();
       break;
     case 0x2F:
-      last_call_ = {};
       Int2F(regs);
       Cost(kDosCallDots);
       break;
     case 0x7A:  // IPX: BX=000Ah relinquishes control
-      last_call_ = {};
       if (config_.environments.netware && regs.bx == 0x000A) Idle();
       break;
     default:
-      last_call_ = {};
       if (InterruptHandler handler = vectors_[vector]) handler(*this);
       Cost(kBiosCallDots);
       break;
@@ -246,7 +241,6 @@ void Machine::Int(uint8_t vector, Regs& regs) {
 void Machine::Idle() {
   // Every idle service of the environments is "idle until the next event"; keys arrive only
   // at frame boundaries, so the next event is the next frame.
-  last_call_ = {3, 0, 0};
   AdvanceToNextFrame();
 }
 

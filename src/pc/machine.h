@@ -97,11 +97,13 @@ class Machine {
   void RequestTermination(int exit_code) { pending_termination_ = exit_code; }
 
  private:
-  // What the previous platform call was and what it answered, for the poll rule.
+  // The previous platform call, when it was a poll that the poll rule may repeat, and what it
+  // answered.
   struct LastCall {
-    uint8_t kind = 0;  // 0 none, 1 port read, 2 keyboard check, 3 idle service
-    uint16_t port = 0;
-    uint8_t answer = 0;
+    enum class Kind : uint8_t { kOther, kPortRead, kEmptyKeyboardCheck };
+    Kind kind = Kind::kOther;
+    uint16_t port = 0;   // kPortRead
+    uint8_t answer = 0;  // kPortRead: the clock's bits of input status 1
   };
   void Cost(uint64_t dots);
   void Int10(Regs& regs);
