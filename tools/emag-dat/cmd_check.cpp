@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,17 +34,11 @@ struct Tally {
   int warnings = 0;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void Report(const fs::path& file, const DatNote& n, Tally& tally) {
   if (n.severity == Severity::kError) ++tally.errors;
   if (n.severity == Severity::kWarning) ++tally.warnings;
-  std::printf("%s: ", file.string().c_str());
-  if (n.record > 0) std::printf("record %d: ", n.record);
-  std::printf("%s: %s\n", SeverityName(n.severity), n.text.c_str());
+  std::printf("%s%s: %s\n", Where(file, n.record).c_str(), SeverityName(n.severity),
+              n.text.c_str());
 }
 
 void CheckFile(const fs::path& file, Tally& tally) {
@@ -62,15 +55,16 @@ void CheckFile(const fs::path& file, Tally& tally) {
 std::vector<fs::path> IssueFiles(const fs::path& dir, Tally& tally) {
   std::vector<fs::path> found;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (e.is_regular_file() && Lower(e.path().extension().string()) == ".dat") {
+    if (e.is_regular_file() && Lowercase(e.path().extension().string()) == ".dat") {
       found.push_back(e.path());
     }
   }
   std::sort(found.begin(), found.end());
   std::vector<fs::path> files;
   for (const char* name : kIssueFiles) {
-    auto it = std::find_if(found.begin(), found.end(),
-                           [&](const fs::path& p) { return Lower(p.filename().string()) == name; });
+    auto it = std::find_if(found.begin(), found.end(), [&](const fs::path& p) {
+      return Lowercase(p.filename().string()) == name;
+    });
     if (it == found.end()) {
       Report(dir / name, {Severity::kWarning, 0, "missing; the reader runs on without it"}, tally);
       continue;

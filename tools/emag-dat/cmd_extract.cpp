@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -26,8 +25,7 @@ const char kExtractHelp[] =
 namespace {
 
 std::string FormatOf(const fs::path& out) {
-  std::string ext = out.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = Lowercase(out.extension().string());
   if (ext == ".ans") return "ans";
   if (ext == ".png") return "png";
   return "bin";

@@ -1,7 +1,6 @@
 #include "tools/emag-dat/load_art.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,6 @@
 namespace emag::dat {
 
 namespace {
-
-std::string Extension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 // Raw screen memory. A SAUCE record of the binary-text kind gives the width as half of its
 // file type; anything but 80 columns needs cropping.
@@ -58,14 +51,9 @@ bool ParseBin(const std::vector<uint8_t>& bytes, const SauceSplit& split,
 
 }  // namespace
 
-bool IsArtFile(const std::filesystem::path& path) {
-  const std::string ext = Extension(path);
-  return ext == ".ans" || ext == ".xb" || ext == ".bin" || ext == ".txt";
-}
-
 LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& options) {
   const std::vector<uint8_t> bytes = ReadInputFile(path);
-  const std::string ext = Extension(path);
+  const std::string ext = Lowercase(path.extension().string());
   const SauceSplit split = ReadSauce(bytes.data(), bytes.size());
   LoadedArt loaded;
   loaded.sauce = split.sauce;

@@ -18,7 +18,4 @@ struct LoadedArt {
 // column where the format has them.
 LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& options);
 
-// True for the extensions LoadArt knows.
-bool IsArtFile(const std::filesystem::path& path);
-
 }  // namespace emag::dat

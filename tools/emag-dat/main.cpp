@@ -79,10 +79,9 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
     std::fprintf(stderr, "see 'emag-dat help %s'\n", c->name);
     return kExitUsage;
-  } catch (const InputError& e) {
-    std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
-    return kExitInput;
   } catch (const std::exception& e) {
+    // An InputError, or a failure from the standard library such as a folder that cannot be
+    // listed: both are a problem with an input.
     std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
     return kExitInput;
   }
