@@ -4,9 +4,12 @@
 
 namespace pc {
 
-Memory::Memory() {
-  text_.fill(0);
+namespace {
+// Whether `count` bytes from `offset` lie inside the text window without wrapping.
+bool InWindow(uint16_t offset, size_t count) {
+  return offset + count <= kTextWindowBytes;
 }
+}  // namespace
 
 uint8_t Memory::Read8(uint16_t segment, uint16_t offset) const {
   if (segment == kTextSegment) return offset < kTextWindowBytes ? text_[offset] : 0xFF;
@@ -33,6 +36,10 @@ void Memory::Write16(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void Memory::CopyToText(uint16_t offset, const uint8_t* source, size_t count) {
+  if (InWindow(offset, count)) {
+    std::copy_n(source, count, text_.begin() + offset);
+    return;
+  }
   // Within one 64 KB segment the offset wraps; only the part inside the window lands.
   for (size_t i = 0; i < count; ++i) {
     const auto at = static_cast<uint16_t>(offset + i);
@@ -41,7 +48,7 @@ void Memory::CopyToText(uint16_t offset, const uint8_t* source, size_t count) {
 }
 
 void Memory::FillText(uint16_t offset, uint8_t value, size_t count) {
-  if (offset < kTextWindowBytes && offset + count <= kTextWindowBytes) {
+  if (InWindow(offset, count)) {
     std::fill_n(text_.begin() + offset, count, value);
     return;
   }

@@ -45,8 +45,6 @@ inline constexpr uint16_t kVgaFlags = 0x89;             // byte: bit 0 = VGA act
 
 class Memory {
  public:
-  Memory();
-
   uint8_t Read8(uint16_t segment, uint16_t offset) const;
   uint16_t Read16(uint16_t segment, uint16_t offset) const;  // little-endian, offsets wrap
   void Write8(uint16_t segment, uint16_t offset, uint8_t value);
