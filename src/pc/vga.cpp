@@ -27,10 +27,10 @@ void VgaAdapter::SetMode3Registers() {
   attribute_ = kMode3Attribute;
   std::copy(kMode3Sequencer.begin(), kMode3Sequencer.end(), sequencer_.begin());
   graphics_ = kMode3Graphics;
-  misc_output_ = 0x67;
+  misc_output_ = kMode3MiscOutput;
   attribute_index_ = attr::kPaletteAddressSource;
   attribute_flip_flop_data_ = false;
-  mode_control_ = 0x29;
+  mode_control_ = kMode3ModeControl;
   // The mode set restarts the display, so the new values are in force for the next frame.
   latched_ = current();
 }

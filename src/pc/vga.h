@@ -124,6 +124,11 @@ class VgaAdapter {
   void SetAttribute(uint8_t index, uint8_t value) { attribute_[index % attr::kCount] = value; }
 
  private:
+  // What a mode 3 set leaves in miscellaneous output, and in the mode control register (as a
+  // CGA BIOS leaves it: blink on, video on).
+  static constexpr uint8_t kMode3MiscOutput = 0x67;
+  static constexpr uint8_t kMode3ModeControl = 0x29;
+
   bool has_vga_;
   std::array<uint8_t, crtc::kCount> crtc_{};
   std::array<uint8_t, attr::kCount> attribute_{};
@@ -131,7 +136,7 @@ class VgaAdapter {
   std::array<uint8_t, 9> graphics_{};
   std::array<DacEntry, 256> dac_{};
   std::array<uint8_t, 256 * 32> font_{};
-  uint8_t misc_output_ = 0x67;
+  uint8_t misc_output_ = kMode3MiscOutput;
   uint8_t crtc_index_ = 0;
   uint8_t sequencer_index_ = 0;
   uint8_t graphics_index_ = 0;
@@ -143,7 +148,7 @@ class VgaAdapter {
   uint8_t dac_write_component_ = 0;
   std::array<uint8_t, 3> dac_write_latch_{};
   bool dac_last_was_read_ = false;
-  uint8_t mode_control_ = 0x29;  // what a CGA BIOS leaves for mode 3: blink on, video on
+  uint8_t mode_control_ = kMode3ModeControl;
   VgaLatches latched_{};
 };
 
