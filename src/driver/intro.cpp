@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/pc/run_time.h"
+#include "src/screen/text_layout.h"
 #include "src/viewer/block_copy.h"
 
 namespace emag::driver {
@@ -11,8 +12,9 @@ namespace {
 constexpr const char* kMiscFile = "misc.dat";
 constexpr uint8_t kIntroRecord = 1;
 constexpr uint8_t kExitRecord = 2;
-// The first stage of a long intro shows this much; it is also where the two ways part.
-constexpr int32_t kFirstStageBytes = 32000;
+// The first stage of a long intro fills the whole of screen memory; it is also where the two
+// ways part.
+constexpr int32_t kFirstStageBytes = screen::kScreenMemoryBytes;
 constexpr uint16_t kFirstStageLastStep = 700;
 // The second stage starts at payload row 176, the top row of the first stage's last view.
 constexpr int32_t kSecondStageFrom = 28000;
@@ -29,7 +31,7 @@ void Roll(vga::ScrollModule& scroll, uint16_t first_step, uint16_t last_step) {
 
 void PlayIntro(const IntroServices& services) {
   pc::Memory& memory = services.machine.memory();
-  memory.FillText(0, 0, kFirstStageBytes);
+  memory.FillText(0, 0, screen::kScreenMemoryBytes);
   pc::HeapBlock block;
   const int32_t length = services.reader.LoadDatRecord(kMiscFile, kIntroRecord, block)
                              ? services.reader.LastDatLength

@@ -6,6 +6,7 @@
 #include "src/pc/run_time.h"
 #include "src/screen/menus.h"
 #include "src/screen/screen_font.h"
+#include "src/screen/text_layout.h"
 #include "src/vga/blink.h"
 #include "src/vga/display.h"
 #include "src/viewer/block_copy.h"
@@ -13,8 +14,7 @@
 namespace emag::driver {
 namespace {
 
-constexpr uint16_t kInterfaceOffset = 160;  // row 2: row 1 is the menu bar's
-constexpr size_t kClearedBytes = 32000;
+constexpr uint16_t kInterfaceOffset = screen::kRowBytes;  // row 2: row 1 is the menu bar's
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void Program::StartUp() {
   PlayIntro({machine_, dat_reader_, scroll_, palette_, screen_.keyboard_reader()});
 
   // No picture of the intro may stay under the menus when the interface screen is missing.
-  machine_.memory().FillText(0, 0, kClearedBytes);
+  machine_.memory().FillText(0, 0, screen::kScreenMemoryBytes);
   state_.InterfaceVariant = true;
   LoadInterfaceScreen();
   palette_.FadeIn(0);

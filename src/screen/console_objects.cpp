@@ -1,5 +1,7 @@
 #include "src/screen/console_objects.h"
 
+#include "src/screen/text_layout.h"
+
 namespace emag::screen {
 namespace {
 
@@ -8,7 +10,7 @@ constexpr uint8_t kPipeStartAttribute = 0x07;
 // The offset of cell (x, y); 16-bit like the 8086's, so a position off the screen wraps
 // instead of reaching outside the segment.
 uint16_t CellOffset(uint8_t x, uint8_t y) {
-  return static_cast<uint16_t>((y - 1) * 160 + (x - 1) * 2);
+  return static_cast<uint16_t>((y - 1) * kRowBytes + (x - 1) * 2);
 }
 
 // A pipe digit is 0-9 or an uppercase A-F; its value, or -1.

@@ -1,5 +1,7 @@
 #include "src/screen/crunch.h"
 
+#include "src/screen/text_layout.h"
+
 namespace emag::screen {
 
 void DecodeCrunched(pc::Memory& memory, const uint8_t* source, uint16_t dest, uint16_t length) {
@@ -25,7 +27,7 @@ void DecodeCrunched(pc::Memory& memory, const uint8_t* source, uint16_t dest, ui
       attr = static_cast<uint8_t>((attr & 0x8F) | (b - 0x10) << 4);
     } else if (b == 0x18) {
       // Measured from the row start: cells that ran past column 80 are written over.
-      row_start = static_cast<uint16_t>(row_start + 160);
+      row_start = static_cast<uint16_t>(row_start + kRowBytes);
       at = row_start;
     } else if (b == 0x19) {
       if (i >= length) return;

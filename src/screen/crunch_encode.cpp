@@ -4,11 +4,11 @@
 #include <cstddef>
 
 #include "src/screen/crunch.h"
+#include "src/screen/text_layout.h"
 
 namespace emag::screen {
 namespace {
 
-constexpr int kColumns = 80;
 constexpr int kMaxRun = 256;
 // A 19h run takes 2 bytes and a 1Ah run 3; from these lengths on they beat literals.
 constexpr int kMinSpaceRun = 3;
@@ -27,7 +27,7 @@ std::vector<uint8_t> EncodeCrunched(const uint8_t* cells, int rows) {
   std::vector<uint8_t> out;
   uint8_t attr = 0x00;
   for (int row = 0; row < rows; ++row) {
-    const uint8_t* line = cells + static_cast<ptrdiff_t>(row) * kColumns * 2;
+    const uint8_t* line = cells + static_cast<ptrdiff_t>(row) * kRowBytes;
     int column = 0;
     while (column < kColumns) {
       const uint8_t ch = line[column * 2];

@@ -9,6 +9,7 @@
 
 #include "src/pc/run_time.h"
 #include "src/screen/crunch.h"
+#include "src/screen/text_layout.h"
 #include "src/screen/viewer_header.h"
 #include "src/vga/display.h"
 #include "src/viewer/block_copy.h"
@@ -17,10 +18,10 @@
 namespace emag::viewer {
 namespace {
 
-constexpr uint16_t kPage1 = 4000;
-constexpr size_t kScreenBytes = 4000;
-constexpr size_t kRecopyBytes = 26 * kRowBytes;
-constexpr size_t kClearedBytes = 32000;
+using screen::kScreenBytes;
+
+constexpr uint16_t kPage1 = kScreenBytes;
+constexpr size_t kRecopyBytes = 26 * screen::kRowBytes;
 constexpr uint16_t kSplitLine = 320;
 constexpr uint16_t kPage1ScanLine = 400;
 
@@ -29,7 +30,8 @@ constexpr uint8_t kLightGrey = 0x07;
 constexpr uint8_t kDarkGrey = 0x08;
 
 void Recopy(pc::Memory& memory, pc::HeapBlock& block, const ViewerState& s) {
-  CopyBlockToText(memory, block, static_cast<size_t>(s.TopRow) * kRowBytes, kRecopyBytes, kPage1);
+  CopyBlockToText(memory, block, static_cast<size_t>(s.TopRow) * screen::kRowBytes, kRecopyBytes,
+                  kPage1);
 }
 
 void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
@@ -48,7 +50,7 @@ void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
 void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) {
   pc::Memory& memory = machine_.memory();
   vga::SetTextMode(machine_);
-  memory.FillText(0, 0, kClearedBytes);
+  memory.FillText(0, 0, screen::kScreenMemoryBytes);
   vga::HideCursor(machine_);
 
   ViewerState state;

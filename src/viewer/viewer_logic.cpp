@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/screen/strings.h"
+#include "src/screen/text_layout.h"
 
 namespace emag::viewer {
 namespace {
@@ -39,11 +40,11 @@ int Truncate(double v) {
 }  // namespace
 
 bool ArticleMoves(const ViewerState& s) {
-  return s.ArticleLength / kRowBytes >= kVisibleRows + 1;
+  return s.ArticleLength / screen::kRowBytes >= kVisibleRows + 1;
 }
 
 bool ApplyViewerKey(ViewerState& s, uint16_t key) {
-  const bool pageable = s.ArticleLength > 4000;
+  const bool pageable = s.ArticleLength > screen::kScreenBytes;
   switch (key) {
     case kKeyDown:
       if (ArticleMoves(s) && s.Velocity < kMaxVelocity) ++s.Velocity;
@@ -54,7 +55,7 @@ bool ApplyViewerKey(ViewerState& s, uint16_t key) {
     case kKeyPgDn: {
       if (!pageable) return false;
       if (s.Velocity < 0) s.Velocity = 0;
-      const int limit = s.ArticleLength / kRowBytes - kVisibleRows;
+      const int limit = s.ArticleLength / screen::kRowBytes - kVisibleRows;
       const int next = s.TopRow + kVisibleRows;
       s.TopRow = static_cast<int16_t>(next < limit ? next : limit);
       s.ScanOffset = 0;
@@ -73,7 +74,7 @@ bool ApplyViewerKey(ViewerState& s, uint16_t key) {
 void FrameStep(ViewerState& s) {
   s.ScanOffset = static_cast<int8_t>(s.ScanOffset + s.Velocity);
   if (s.ScanOffset >= kScanLinesPerRow) {
-    const int bottom = s.ArticleLength / kRowBytes - (kVisibleRows + 1);
+    const int bottom = s.ArticleLength / screen::kRowBytes - (kVisibleRows + 1);
     if (s.TopRow < bottom) {
       ++s.TopRow;
       s.ScanOffset = 0;
@@ -101,7 +102,7 @@ bool NeedsRecopy(const ViewerState& s) {
 
 double ReadFraction(const ViewerState& s) {
   const uint64_t read =
-      static_cast<uint64_t>(s.TopRow) * kRowBytes + (kVisibleRows + 1) * kRowBytes;
+      static_cast<uint64_t>(s.TopRow) * screen::kRowBytes + (kVisibleRows + 1) * screen::kRowBytes;
   return RoundedQuotient(read, s.ArticleLength);
 }
 

@@ -8,7 +8,6 @@
 
 namespace emag::viewer {
 
-inline constexpr uint16_t kRowBytes = 160;
 // Rows of the article in the upper area, above the split line.
 inline constexpr int kVisibleRows = 20;
 inline constexpr int kScanLinesPerRow = 16;
