@@ -11,24 +11,10 @@ namespace {
 
 constexpr uint16_t kTextWindowMask = static_cast<uint16_t>(pc::kTextWindowBytes - 1);
 
-// The DAC entry that colour `index` (0-15) of an attribute byte shows, through the colour plane
-// enable mask, the attribute palette and the colour select register.
-uint8_t DacIndex(const pc::VgaAdapter& vga, uint8_t index) {
-  const auto& ar = vga.attribute_registers();
-  const uint8_t palette = ar[index & ar[pc::attr::kColorPlaneEnable] & 0x0F];
-  const uint8_t select = ar[pc::attr::kColorSelect];
-  uint8_t entry = palette & 0x3F;
-  if ((ar[pc::attr::kModeControl] & 0x80) != 0) {
-    entry = static_cast<uint8_t>((palette & 0x0F) | ((select & 0x03) << 4));
-  }
-  return static_cast<uint8_t>(entry | ((select & 0x0C) << 4));
-}
-
-void AppendRgb(const pc::VgaAdapter& vga, uint8_t index, std::string& out) {
-  const pc::DacEntry& dac = vga.dac()[DacIndex(vga, index)];
-  out += std::to_string(pc::Widen6To8(dac.red & 0x3F)) + ';' +
-         std::to_string(pc::Widen6To8(dac.green & 0x3F)) + ';' +
-         std::to_string(pc::Widen6To8(dac.blue & 0x3F));
+// An attribute colour (0x00RRGGBB) as the "R;G;B" of an ANSI 24-bit colour code.
+void AppendRgb(uint32_t colour, std::string& out) {
+  out += std::to_string((colour >> 16) & 0xFF) + ';' + std::to_string((colour >> 8) & 0xFF) +
+         ';' + std::to_string(colour & 0xFF);
 }
 
 void AppendCharacter(uint8_t character, std::string& out) {
@@ -95,6 +81,7 @@ std::string FinalScreenText(const pc::Machine& machine, bool ansi_colours) {
   const ScreenCells cells = DisplayedCells(machine);
   const pc::VgaAdapter& vga = machine.vga();
   const bool blink = vga.blink_enabled();
+  const std::array<uint32_t, 16> colours = pc::TextColours(vga);
   std::string out;
   for (int row = 0; row < kFinalScreenRows; ++row) {
     const ScreenCell* line = &cells[row * kFinalScreenColumns];
@@ -115,9 +102,9 @@ std::string FinalScreenText(const pc::Machine& machine, bool ansi_colours) {
         const auto background =
             static_cast<uint8_t>(blink ? (cell.attribute >> 4) & 0x07 : cell.attribute >> 4);
         out += blinking ? "\x1b[0;5;38;2;" : "\x1b[0;38;2;";
-        AppendRgb(vga, cell.attribute & 0x0F, out);
+        AppendRgb(colours[cell.attribute & 0x0F], out);
         out += ";48;2;";
-        AppendRgb(vga, background, out);
+        AppendRgb(colours[background], out);
         out += 'm';
       }
       AppendCharacter(cell.character, out);
