@@ -36,14 +36,13 @@ std::string NumberArray(const Container& values) {
   return json + "]";
 }
 
-std::string Registers(const pc::VgaLatches& latches, uint16_t line_compare,
-                      const std::string& indent) {
-  JsonObject object(indent);
+// The four display registers, as last written or as latched.
+void AddDisplayRegisters(const pc::VgaLatches& latches, uint16_t line_compare,
+                         JsonObject& object) {
   object.Number("start_address", latches.start_address);
   object.Number("preset_row_scan", latches.preset_row_scan);
   object.Number("pel_panning", latches.pel_panning);
   object.Number("line_compare", line_compare);
-  return object.Finish();
 }
 
 }  // namespace
@@ -57,13 +56,11 @@ std::string StateJson(pc::Machine& machine) {
   state.Number("line", machine.line());
   state.Number("now_dots", machine.now_dots());
   state.Number("video_mode", memory.Read8(pc::kBiosDataSegment, pc::bda::kVideoMode));
-  const pc::VgaLatches current = vga.current();
-  state.Number("start_address", current.start_address);
-  state.Number("preset_row_scan", current.preset_row_scan);
-  state.Number("pel_panning", current.pel_panning);
-  state.Number("line_compare", vga.line_compare());
+  AddDisplayRegisters(vga.current(), vga.line_compare(), state);
   // The line compare is not latched: the CRT controller compares it on every line.
-  state.Raw("latched", Registers(vga.latched(), vga.line_compare(), "  "));
+  JsonObject latched("  ");
+  AddDisplayRegisters(vga.latched(), vga.line_compare(), latched);
+  state.Raw("latched", latched.Finish());
   state.Raw("crtc", NumberArray(crtc));
   state.Raw("attribute", NumberArray(vga.attribute_registers()));
 
