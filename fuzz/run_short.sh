@@ -11,7 +11,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DEMAG_BUILD_FUZZ=ON -DEMAG_SANITIZE=ON -DEMAG_BUILD_TESTS=OFF -DEMAG_BUILD_BENCH=OFF \
   -DEMAG_BUILD_SDL=OFF >/dev/null
-targets=(dat ansi xbin sauce text crunch)
+targets=(dat ansi bin xbin sauce text crunch)
 cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 for t in "${targets[@]}"; do

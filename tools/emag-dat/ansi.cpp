@@ -288,9 +288,7 @@ bool ParseAnsi(const uint8_t* data, size_t size, const ImportOptions& options, A
   }
   art.ice = art.ice || options.ice;
   if (width > kColumns && !options.crop) {
-    error = {"the art is " + std::to_string(width) + " columns wide, the reader shows " +
-                 std::to_string(kColumns) + " (--crop cuts it)",
-             0, 0};
+    error = TooWide(static_cast<size_t>(width));
     return false;
   }
 

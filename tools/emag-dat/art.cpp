@@ -1,5 +1,6 @@
 #include "tools/emag-dat/art.h"
 
+#include <string>
 #include <vector>
 
 namespace emag::dat {
@@ -12,6 +13,18 @@ void GrowRows(Art& art, int rows) {
     return row;
   }();
   while (art.rows() < rows) art.cells.insert(art.cells.end(), kBlankRow.begin(), kBlankRow.end());
+}
+
+ArtError TooWide(size_t columns) {
+  return {"the art is " + std::to_string(columns) + " columns wide, the reader shows " +
+              std::to_string(kColumns) + " (--crop cuts it)",
+          0, 0};
+}
+
+ArtError TooTall(size_t rows) {
+  return {
+      "the art is " + std::to_string(rows) + " rows tall, more than " + std::to_string(kMaxRows), 0,
+      0};
 }
 
 }  // namespace emag::dat

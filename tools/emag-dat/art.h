@@ -46,4 +46,9 @@ struct ImportOptions {
 // Makes `art` at least `rows` rows tall, filling new rows with blank cells.
 void GrowRows(Art& art, int rows);
 
+// What an importer says of art wider (or narrower) than the reader's 80 columns, and of art
+// taller than kMaxRows rows.
+ArtError TooWide(size_t columns);
+ArtError TooTall(size_t rows);
+
 }  // namespace emag::dat

@@ -101,12 +101,12 @@ bool ParseXBin(const uint8_t* data, size_t size, const ImportOptions& options, A
   const size_t font_height = data[9];
   const uint8_t flags = data[10];
   if (width > static_cast<size_t>(kColumns) && !options.crop) {
-    return Fail(error, "the art is " + std::to_string(width) + " columns wide, the reader shows " +
-                           std::to_string(kColumns) + " (--crop cuts it)");
+    error = TooWide(width);
+    return false;
   }
   if (height > static_cast<size_t>(kMaxRows)) {
-    return Fail(error, "the art is " + std::to_string(height) + " rows tall, more than " +
-                           std::to_string(kMaxRows));
+    error = TooTall(height);
+    return false;
   }
 
   size_t at = kHeaderBytes;
