@@ -5,7 +5,7 @@ draws the same cells."""
 import math
 import random
 
-from canvas import Canvas, WIDTH, FULL_BLOCK
+from canvas import Canvas, VisibleLength, WIDTH, FULL_BLOCK
 import font
 
 _REGISTRY = {}
@@ -59,7 +59,6 @@ def Stars(canvas, rng, count, top=0, bottom=None):
 
 
 def Centre(canvas, y, text, attr=0x07):
-    from pages import VisibleLength
     canvas.Pipe((WIDTH - VisibleLength(text)) // 2, y, text, attr)
 
 

@@ -19,14 +19,35 @@ SAUCE_DATE = "20240601"
 SAUCE_AUTHOR = "kronik staff"
 SAUCE_GROUP = "krond"
 
-UPPER_HALF = "\u2580"
-LOWER_HALF = "\u2584"
 FULL_BLOCK = "\u2588"
 
 
 def Cp437(text):
     """One CP437 byte per character; a character outside the code page is a fault in a source."""
     return text.encode("cp437")
+
+
+def PipeCells(text, attr):
+    """Text with pipe codes as (char, attr) cells: "|" and two hex digits, background first,
+    set the attribute for what follows; "||" is a literal bar. Returns the cells and the
+    attribute in force after them."""
+    cells, i = [], 0
+    while i < len(text):
+        if text[i] == "|" and text[i + 1:i + 2] == "|":
+            cells.append(("|", attr))
+            i += 2
+        elif text[i] == "|" and i + 3 <= len(text):
+            attr = int(text[i + 1:i + 3], 16)
+            i += 3
+        else:
+            cells.append((text[i], attr))
+            i += 1
+    return cells, attr
+
+
+def VisibleLength(text):
+    """The columns that pipe-coded text takes."""
+    return len(PipeCells(text, 0)[0])
 
 
 class Canvas:
@@ -58,40 +79,13 @@ class Canvas:
         return x
 
     def Pipe(self, x, y, text, attr=0x07):
-        """Text with pipe codes: "|" and two hex digits, background first, set the attribute
-        for what follows; "||" is a literal bar. Returns the column after the text."""
-        i = 0
-        while i < len(text):
-            ch = text[i]
-            if ch == "|" and text[i + 1:i + 2] == "|":
-                self.Put(x, y, "|", attr)
-                x += 1
-                i += 2
-                continue
-            if ch == "|" and len(text) >= i + 3:
-                attr = int(text[i + 1:i + 3], 16)
-                i += 3
-                continue
-            self.Put(x, y, ch, attr)
+        """Text with pipe codes (PipeCells); returns the column after the text."""
+        for ch, at in PipeCells(text, attr)[0]:
+            self.Put(x, y, ch, at)
             x += 1
-            i += 1
         return x
 
-    def Blit(self, other, x0, y0, transparent_blank=False):
-        """Copy another canvas onto this one; blank black cells can be left out."""
-        for y in range(other.rows):
-            for x in range(WIDTH):
-                ch, at = other.chars[y][x], other.attrs[y][x]
-                if transparent_blank and ch == 0x20 and at & 0xF0 == 0:
-                    continue
-                if 0 <= x + x0 < WIDTH and 0 <= y + y0 < self.rows:
-                    self.chars[y + y0][x + x0] = ch
-                    self.attrs[y + y0][x + x0] = at
-
     # Half-block pixels: each cell holds two pixels, the top one as an upper half block.
-    def PixelRows(self):
-        return self.rows * 2
-
     def SetPixel(self, px, py, colour):
         if not (0 <= px < WIDTH and 0 <= py < self.rows * 2):
             return
@@ -133,11 +127,8 @@ class Canvas:
     def Row(self, y):
         return list(zip(self.chars[y], self.attrs[y]))
 
-    def Height(self):
-        return self.rows
 
-
-def _Sgr(attr, ice):
+def _Sgr(attr):
     fg, bg = attr & 0x0F, attr >> 4
     parts = ["0"]
     if fg & 8:
@@ -168,7 +159,7 @@ def ToAnsi(canvas, title):
             if ch in _CONTROL_BYTES:
                 raise ValueError(f"control byte {ch:02X}h in row {y + 1} of {title!r}")
             if at != attr:
-                out += _Sgr(at, canvas.ice).encode("ascii")
+                out += _Sgr(at).encode("ascii")
                 attr = at
             out.append(ch)
         if end < WIDTH and y + 1 < canvas.rows:

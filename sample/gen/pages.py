@@ -20,7 +20,7 @@ are directives:
 
 import os
 
-from canvas import Canvas, WIDTH
+from canvas import Canvas, PipeCells, VisibleLength, WIDTH
 import font
 import pixels
 
@@ -30,37 +30,9 @@ TEXT_W = 68
 TITLE_GRADIENT = [15, 15, 11, 11, 3, 3]
 
 
-def VisibleLength(text):
-    n, i = 0, 0
-    while i < len(text):
-        if text[i] == "|" and text[i + 1:i + 2] == "|":
-            n, i = n + 1, i + 2
-        elif text[i] == "|" and i + 3 <= len(text):
-            i += 3
-        else:
-            n, i = n + 1, i + 1
-    return n
-
-
-def _Cells(text, attr):
-    """Resolve pipe codes into (char, attr) cells; returns the cells and the attribute after."""
-    cells, i = [], 0
-    while i < len(text):
-        if text[i] == "|" and text[i + 1:i + 2] == "|":
-            cells.append(("|", attr))
-            i += 2
-        elif text[i] == "|" and i + 3 <= len(text):
-            attr = int(text[i + 1:i + 3], 16)
-            i += 3
-        else:
-            cells.append((text[i], attr))
-            i += 1
-    return cells, attr
-
-
 def _Wrap(text, width, first_prefix, next_prefix):
     """Word-wrap pipe-coded text into rows of cells, colours carried over the breaks."""
-    cells, _ = _Cells(text, BODY)
+    cells, _ = PipeCells(text, BODY)
     words, word = [], []
     for cell in cells:
         if cell[0] == " ":
@@ -128,7 +100,7 @@ def _TitleDrawing(text):
 
 
 def _HeadCells(text):
-    cells, _ = _Cells(f"|0C\u25a0 |0F{text} ", BODY)
+    cells, _ = PipeCells(f"|0C\u25a0 |0F{text} ", BODY)
     fill = TEXT_W - len(cells)
     cells += [("\u2500", 0x04)] * max(0, fill - 2) + [("\u2500", 0x0C), ("\u25a0", 0x0C)]
     return cells
@@ -137,11 +109,11 @@ def _HeadCells(text):
 def _RuleCells():
     half = (TEXT_W - 5) // 2
     text = "|08" + "\u2500" * half + "|04\u2500 |0C\u25a0 |04\u2500|08" + "\u2500" * half
-    return _Cells(text, BODY)[0]
+    return PipeCells(text, BODY)[0]
 
 
 def _KeyCells(key, text):
-    cells, _ = _Cells(f"|0E{key:<12}|08\u2502 |07{text}", BODY)
+    cells, _ = PipeCells(f"|0E{key:<12}|08\u2502 |07{text}", BODY)
     return cells
 
 
@@ -184,7 +156,7 @@ def Parse(path, pix_dir):
             page.AddCells(0, [])
             page.AddDrawing(4, _TitleDrawing(arg))
         elif word == "@kicker" or word == "@center":
-            page.AddCells(_Centre(arg), _Cells(arg, BODY)[0])
+            page.AddCells(_Centre(arg), PipeCells(arg, BODY)[0])
         elif word == "@head":
             page.AddCells(LEFT, _HeadCells(arg))
         elif word == "@rule":
@@ -200,12 +172,12 @@ def Parse(path, pix_dir):
             page.AddDrawing(picture.text_rows, picture.Drawer())
         elif word == "@pre":
             while lines[i] != "@end":
-                page.AddCells(LEFT, _Cells(lines[i], BODY)[0])
+                page.AddCells(LEFT, PipeCells(lines[i], BODY)[0])
                 i += 1
             i += 1
         elif word == "@end-mark":
             mark = "|08\u2500\u2500\u2500\u2500 |04\u00bb |0Ckronik |04\u00ab |08\u2500\u2500\u2500\u2500"
-            page.AddCells(_Centre(mark), _Cells(mark, BODY)[0])
+            page.AddCells(_Centre(mark), PipeCells(mark, BODY)[0])
         else:
             raise ValueError(f"{path}:{i}: unknown directive {word}")
     Flush()
