@@ -6,14 +6,6 @@
 
 namespace emag::driver {
 
-inline constexpr uint16_t kKeyF2 = 0x3C00;
-inline constexpr uint16_t kKeyDown = 0x5000;
-inline constexpr uint16_t kKeyUp = 0x4800;
-inline constexpr uint16_t kKeyRight = 0x4D00;
-inline constexpr uint16_t kKeyLeft = 0x4B00;
-inline constexpr uint16_t kKeyEnter = 0x1C0D;
-inline constexpr uint16_t kKeyEsc = 0x011B;
-
 inline constexpr uint8_t kPulseHigh = 63;
 inline constexpr uint8_t kPulseLow = 31;
 

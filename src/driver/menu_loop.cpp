@@ -3,6 +3,7 @@
 #include "src/driver/driver.h"
 #include "src/driver/menu_logic.h"
 #include "src/pc/vga.h"
+#include "src/screen/key_words.h"
 #include "src/vga/blink.h"
 #include "src/vga/display.h"
 
@@ -39,7 +40,7 @@ void Program::MainMenuLoop() {
       state_.LastKey = keyboard.ReadKey();
       ActOnKey(state_.LastKey);
     }
-  } while (state_.LastKey != kKeyEsc);
+  } while (state_.LastKey != screen::kKeyEsc);
 }
 
 void Program::WritePulse() {
@@ -51,31 +52,31 @@ void Program::ActOnKey(uint16_t key) {
   screen::ScreenWriter& writer = screen_.screen_writer();
   const uint8_t item_count = catalogue_.menu(state_.CurrentMenu).ItemCount;
   switch (key) {
-    case kKeyF2:
+    case screen::kKeyF2:
       state_.InterfaceVariant = !state_.InterfaceVariant;
       LoadInterfaceScreen();
       DrawMenus();
       writer.WritePipe(30, 25, kHintLine);
       break;
-    case kKeyDown:
+    case screen::kKeyDown:
       state_.CurrentItem = NextItem(state_.CurrentItem, item_count);
       DrawMenus();
       break;
-    case kKeyUp:
+    case screen::kKeyUp:
       state_.CurrentItem = PreviousItem(state_.CurrentItem, item_count);
       DrawMenus();
       break;
-    case kKeyRight:
-    case kKeyLeft:
-      state_.CurrentMenu =
-          key == kKeyRight ? NextMenu(state_.CurrentMenu) : PreviousMenu(state_.CurrentMenu);
+    case screen::kKeyRight:
+    case screen::kKeyLeft:
+      state_.CurrentMenu = key == screen::kKeyRight ? NextMenu(state_.CurrentMenu)
+                                                    : PreviousMenu(state_.CurrentMenu);
       // The interface screen goes back first, erasing the drop-down of the menu that was open.
       LoadInterfaceScreen();
       writer.WritePipe(30, 25, kHintLine);
       state_.CurrentItem = 1;
       DrawMenus();
       break;
-    case kKeyEnter:
+    case screen::kKeyEnter:
       viewer_.ViewArticle(catalogue_.menu(state_.CurrentMenu).FileName, state_.CurrentItem);
       break;
     default:

@@ -9,6 +9,7 @@
 
 #include "src/pc/run_time.h"
 #include "src/screen/crunch.h"
+#include "src/screen/key_words.h"
 #include "src/screen/text_layout.h"
 #include "src/screen/viewer_header.h"
 #include "src/vga/display.h"
@@ -83,7 +84,7 @@ void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
     scroll_.SetViewOrigin(0, static_cast<uint16_t>(kPage1ScanLine + state.ScanOffset));
     if (NeedsRecopy(state)) Recopy(memory, block, state);
     WritePanel(writer_, state);
-  } while (key != kKeyEsc);
+  } while (key != screen::kKeyEsc);
 
   memory.FillText(0, 0, kScreenBytes);
   block.Release();

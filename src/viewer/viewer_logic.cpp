@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/screen/key_words.h"
 #include "src/screen/strings.h"
 #include "src/screen/text_layout.h"
 
@@ -46,13 +47,13 @@ bool ArticleMoves(const ViewerState& s) {
 bool ApplyViewerKey(ViewerState& s, uint16_t key) {
   const bool pageable = s.ArticleLength > screen::kScreenBytes;
   switch (key) {
-    case kKeyDown:
+    case screen::kKeyDown:
       if (ArticleMoves(s) && s.Velocity < kMaxVelocity) ++s.Velocity;
       return false;
-    case kKeyUp:
+    case screen::kKeyUp:
       if (ArticleMoves(s) && s.Velocity > -kMaxVelocity) --s.Velocity;
       return false;
-    case kKeyPgDn: {
+    case screen::kKeyPgDn: {
       if (!pageable) return false;
       if (s.Velocity < 0) s.Velocity = 0;
       const int limit = s.ArticleLength / screen::kRowBytes - kVisibleRows;
@@ -61,7 +62,7 @@ bool ApplyViewerKey(ViewerState& s, uint16_t key) {
       s.ScanOffset = 0;
       return true;
     }
-    case kKeyPgUp:
+    case screen::kKeyPgUp:
       if (!pageable) return false;
       s.TopRow = static_cast<int16_t>(s.TopRow > kVisibleRows ? s.TopRow - kVisibleRows : 0);
       if (s.Velocity > 0) s.Velocity = 0;

@@ -13,12 +13,6 @@ inline constexpr int kVisibleRows = 20;
 inline constexpr int kScanLinesPerRow = 16;
 inline constexpr int8_t kMaxVelocity = 4;
 
-inline constexpr uint16_t kKeyDown = 0x5000;
-inline constexpr uint16_t kKeyUp = 0x4800;
-inline constexpr uint16_t kKeyPgDn = 0x5100;
-inline constexpr uint16_t kKeyPgUp = 0x4900;
-inline constexpr uint16_t kKeyEsc = 0x011B;
-
 // The 24 characters of the progress legend, character i in column 16 + i of row 4.
 inline constexpr std::string_view ProgressLegend = "eyeblowyou,motherbitch!!";
 

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "src/screen/key_words.h"
+
 namespace emag::viewer {
 namespace {
+
+using screen::kKeyDown;
+using screen::kKeyEsc;
+using screen::kKeyPgDn;
+using screen::kKeyPgUp;
+using screen::kKeyUp;
 
 ViewerState State(uint16_t length, int16_t top, int8_t offset, int8_t velocity) {
   ViewerState s;
