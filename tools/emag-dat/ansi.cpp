@@ -30,6 +30,11 @@ struct Params {
   int Get(size_t i, int fallback) const { return i < count && given[i] ? value[i] : fallback; }
   // Movement counts: missing and 0 both mean 1.
   int Count(size_t i) const { return std::max(1, Get(i, 1)); }
+  // Parameters i to i + 2 as red, green and blue, each cut to 255: 0x00RRGGBB.
+  uint32_t Rgb(size_t i) const {
+    return static_cast<uint32_t>(std::min(255, Get(i, 0)) << 16 |
+                                 std::min(255, Get(i + 1, 0)) << 8 | std::min(255, Get(i + 2, 0)));
+  }
 };
 
 class Canvas {
@@ -151,14 +156,11 @@ class Canvas {
   int BackgroundColours() const { return ice_ ? 16 : 8; }
 
   void SetForegroundRgb(uint32_t rgb) {
-    fg_ = NearestColour(static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
-                        static_cast<int>(rgb & 0xFF), 16);
+    fg_ = NearestColour(rgb, 16);
     bold_ = false;
   }
   void SetBackgroundRgb(uint32_t rgb) {
-    const uint8_t c =
-        NearestColour(static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
-                      static_cast<int>(rgb & 0xFF), BackgroundColours());
+    const uint8_t c = NearestColour(rgb, BackgroundColours());
     bg_ = c & 7;
     blink_ = c >= 8;
   }
@@ -172,9 +174,7 @@ class Canvas {
       rgb = Xterm256Rgb(p.Get(i + 2, 0));
       used = 3;
     } else if (kind == 2) {
-      rgb = static_cast<uint32_t>(std::min(255, p.Get(i + 2, 0)) << 16 |
-                                  std::min(255, p.Get(i + 3, 0)) << 8 |
-                                  std::min(255, p.Get(i + 4, 0)));
+      rgb = p.Rgb(i + 2);
       used = 5;
     } else {
       return kind < 0 ? 1 : 2;
@@ -225,11 +225,8 @@ class Canvas {
   // PabloDraw's 24-bit colour: ESC[0;R;G;Bt sets the background, ESC[1;R;G;Bt the foreground.
   void PabloDrawColour(const Params& p) {
     if (p.count != 4) return;
-    const uint32_t rgb =
-        static_cast<uint32_t>(std::min(255, p.Get(1, 0)) << 16 | std::min(255, p.Get(2, 0)) << 8 |
-                              std::min(255, p.Get(3, 0)));
-    if (p.Get(0, -1) == 0) SetBackgroundRgb(rgb);
-    if (p.Get(0, -1) == 1) SetForegroundRgb(rgb);
+    if (p.Get(0, -1) == 0) SetBackgroundRgb(p.Rgb(1));
+    if (p.Get(0, -1) == 1) SetForegroundRgb(p.Rgb(1));
   }
 
   void Reset() {

@@ -8,7 +8,10 @@ const std::array<uint32_t, 16> kTextColours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-uint8_t NearestColour(int r, int g, int b, int count) {
+uint8_t NearestColour(uint32_t rgb, int count) {
+  const auto r = static_cast<long>(rgb >> 16 & 0xFF);
+  const auto g = static_cast<long>(rgb >> 8 & 0xFF);
+  const auto b = static_cast<long>(rgb & 0xFF);
   uint8_t best = 0;
   long best_distance = -1;
   for (int i = 0; i < count; ++i) {

@@ -16,8 +16,8 @@ inline constexpr std::array<uint8_t, 8> kAnsiToAttribute = {0, 4, 2, 6, 1, 5, 3,
 // not dark yellow: the adapter's DAC entry 20 halves its green.
 extern const std::array<uint32_t, 16> kTextColours;
 
-// The attribute colour nearest to (r, g, b), searching colours 0 to `count` - 1.
-uint8_t NearestColour(int r, int g, int b, int count);
+// The attribute colour nearest to `rgb` (0x00RRGGBB), searching colours 0 to `count` - 1.
+uint8_t NearestColour(uint32_t rgb, int count);
 
 // An xterm 256-colour index as 0x00RRGGBB: 0-15 the sixteen ANSI colours, 16-231 a 6x6x6
 // cube, 232-255 a grey ramp.
