@@ -9,6 +9,7 @@
 #include "src/data/catalogue.h"
 #include "src/data/dat_reader.h"
 #include "src/dosenv/multitasker.h"
+#include "src/driver/intro.h"
 #include "src/pc/machine.h"
 #include "src/screen/console_objects.h"
 #include "src/vga/palette.h"
@@ -62,6 +63,9 @@ class Program : public viewer::MenuScreen {
   void MainMenuLoop();
   void ActOnKey(uint16_t key);
   void WritePulse();
+  // kHintLine from column 30 of row 25.
+  void WriteHintLine();
+  IntroServices intro_services();
   [[noreturn]] void ShutDown();
 
   pc::Machine& machine_;

@@ -49,14 +49,13 @@ void Program::WritePulse() {
 }
 
 void Program::ActOnKey(uint16_t key) {
-  screen::ScreenWriter& writer = screen_.screen_writer();
   const uint8_t item_count = catalogue_.menu(state_.CurrentMenu).ItemCount;
   switch (key) {
     case screen::kKeyF2:
       state_.InterfaceVariant = !state_.InterfaceVariant;
       LoadInterfaceScreen();
       DrawMenus();
-      writer.WritePipe(30, 25, kHintLine);
+      WriteHintLine();
       break;
     case screen::kKeyDown:
       state_.CurrentItem = NextItem(state_.CurrentItem, item_count);
@@ -72,7 +71,7 @@ void Program::ActOnKey(uint16_t key) {
                                                     : PreviousMenu(state_.CurrentMenu);
       // The interface screen goes back first, erasing the drop-down of the menu that was open.
       LoadInterfaceScreen();
-      writer.WritePipe(30, 25, kHintLine);
+      WriteHintLine();
       state_.CurrentItem = 1;
       DrawMenus();
       break;

@@ -1,7 +1,6 @@
 // Start-up and shutdown. The palette is faded to black around every mode set; the second fade
 // after a mode set saves the BIOS default palette as the target of the next fade-in.
 #include "src/driver/driver.h"
-#include "src/driver/intro.h"
 #include "src/pc/regs.h"
 #include "src/pc/run_time.h"
 #include "src/screen/menus.h"
@@ -15,6 +14,14 @@ namespace emag::driver {
 namespace {
 
 constexpr uint16_t kInterfaceOffset = screen::kRowBytes;  // row 2: row 1 is the menu bar's
+
+// Mode 3 with the cursor hidden, faded to black on both sides of the mode set.
+void ModeSetInBlack(pc::Machine& machine, vga::PaletteModule& palette) {
+  palette.FadeOut(0);
+  vga::SetTextMode(machine);
+  vga::HideCursor(machine);
+  palette.FadeOut(0);
+}
 
 }  // namespace
 
@@ -45,6 +52,14 @@ void Program::LoadInterfaceScreen() {
   block.Release();
 }
 
+void Program::WriteHintLine() {
+  screen_.screen_writer().WritePipe(30, 25, kHintLine);
+}
+
+IntroServices Program::intro_services() {
+  return {machine_, dat_reader_, scroll_, palette_, screen_.keyboard_reader()};
+}
+
 void Program::DrawMenus() {
   screen::DrawMenus(screen_.screen_writer(), catalogue_, state_.CurrentMenu, state_.CurrentItem);
 }
@@ -66,11 +81,8 @@ void Program::StartUp() {
   catalogue_.LoadCatalogue(dat_reader_);
   console.WriteLn(kLoadingDone);
 
-  palette_.FadeOut(0);
-  vga::SetTextMode(machine_);
-  vga::HideCursor(machine_);
-  palette_.FadeOut(0);
-  PlayIntro({machine_, dat_reader_, scroll_, palette_, screen_.keyboard_reader()});
+  ModeSetInBlack(machine_, palette_);
+  PlayIntro(intro_services());
 
   // No picture of the intro may stay under the menus when the interface screen is missing.
   machine_.memory().FillText(0, 0, screen::kScreenMemoryBytes);
@@ -86,15 +98,12 @@ void Program::StartUp() {
   state_.CurrentItem = 1;
   DrawMenus();
   // After the menus, so the hint stays on row 25 whatever the interface screen has there.
-  screen_.screen_writer().WritePipe(30, 25, kHintLine);
+  WriteHintLine();
 }
 
 void Program::ShutDown() {
-  palette_.FadeOut(0);
-  vga::SetTextMode(machine_);
-  vga::HideCursor(machine_);
-  palette_.FadeOut(0);
-  ShowExitScreen({machine_, dat_reader_, scroll_, palette_, screen_.keyboard_reader()});
+  ModeSetInBlack(machine_, palette_);
+  ShowExitScreen(intro_services());
 
   // The closing lines go over the exit screen on rows 22 and 23; the cursor stays on row 24.
   screen_.screen_writer().GotoXY(1, 22);
