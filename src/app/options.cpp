@@ -1,34 +1,24 @@
 #include "src/app/options.h"
 
-#include <cctype>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "src/host/common/text.h"
 
 namespace app {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::optional<uint64_t> ParseCount(const std::string& text, uint64_t max) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > max) return std::nullopt;
+  const auto value = host::ParseDecimal(text);
+  if (!value || *value > max) return std::nullopt;
   return value;
 }
 
 // "A,B" or "AxB" into two counts of at least 1 and at most the maxima.
 bool ParsePair(const std::string& text, char separator, uint64_t max_first, uint64_t max_second,
                int& first, int& second) {
-  const size_t at = Lower(text).find(separator);
+  const size_t at = host::AsciiLower(text).find(separator);
   if (at == std::string::npos) return false;
   const auto a = ParseCount(text.substr(0, at), max_first);
   const auto b = ParseCount(text.substr(at + 1), max_second);
@@ -139,7 +129,7 @@ class Parser {
       }
       if (!found) return bad;
     } else if (name == "--video-mode") {
-      const std::string mode = Lower(value);
+      const std::string mode = host::AsciiLower(value);
       if (mode == "3") {
         machine.video_mode = 0x03;
       } else if (mode == "12h") {

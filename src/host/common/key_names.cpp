@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "src/host/common/text.h"
+
 namespace host {
 
 namespace {
@@ -45,8 +47,7 @@ std::optional<uint16_t> KeyWordForName(std::string_view name) {
     if (c == '0') return Word(0x0B, c);
     return std::nullopt;
   }
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = AsciiLower(name);
   for (const NamedKey& key : kNamedKeys) {
     if (key.name == lower) return key.word;
   }

@@ -3,37 +3,19 @@
 #include <cctype>
 
 #include "src/host/common/key_names.h"
+#include "src/host/common/text.h"
 
 namespace host::headless {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-std::optional<uint64_t> ParseDecimal(std::string_view digits) {
-  if (digits.empty() || digits.size() > 18) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
-}
-
 std::optional<uint16_t> ParseHexWord(std::string_view digits) {
   if (digits.empty() || digits.size() > 4) return std::nullopt;
   uint16_t value = 0;
   for (char c : digits) {
-    const int digit = std::isxdigit(static_cast<unsigned char>(c))
-                          ? (std::isdigit(static_cast<unsigned char>(c))
-                                 ? c - '0'
-                                 : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10)
-                          : -1;
-    if (digit < 0) return std::nullopt;
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isxdigit(u)) return std::nullopt;
+    const int digit = std::isdigit(u) ? c - '0' : std::tolower(u) - 'a' + 10;
     value = static_cast<uint16_t>(value * 16 + digit);
   }
   return value;
@@ -42,7 +24,7 @@ std::optional<uint16_t> ParseHexWord(std::string_view digits) {
 // One word, or nullopt when it is not a word of the script language.
 std::optional<ScriptWord> ParseWord(std::string_view text) {
   using Kind = ScriptWord::Kind;
-  const std::string lower = Lower(text);
+  const std::string lower = AsciiLower(text);
   ScriptWord word;
   const size_t colon = lower.find(':');
   if (colon == std::string::npos) {
@@ -66,7 +48,7 @@ std::optional<ScriptWord> ParseWord(std::string_view text) {
     return word;
   }
   if (prefix == "wait") {
-    if (Lower(argument) == "end") {
+    if (AsciiLower(argument) == "end") {
       word.kind = Kind::kWaitEnd;
       return word;
     }

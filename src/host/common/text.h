@@ -1,0 +1,16 @@
+// Text helpers of the command line and the key scripts, which are ASCII whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+std::string AsciiLower(std::string_view text);
+
+// A count written as decimal digits only, at most 18 of them so that it cannot overflow.
+std::optional<uint64_t> ParseDecimal(std::string_view digits);
+
+}  // namespace host
