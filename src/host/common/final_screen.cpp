@@ -13,8 +13,8 @@ constexpr uint16_t kTextWindowMask = static_cast<uint16_t>(pc::kTextWindowBytes 
 
 // An attribute colour (0x00RRGGBB) as the "R;G;B" of an ANSI 24-bit colour code.
 void AppendRgb(uint32_t colour, std::string& out) {
-  out += std::to_string((colour >> 16) & 0xFF) + ';' + std::to_string((colour >> 8) & 0xFF) +
-         ';' + std::to_string(colour & 0xFF);
+  out += std::to_string((colour >> 16) & 0xFF) + ';' + std::to_string((colour >> 8) & 0xFF) + ';' +
+         std::to_string(colour & 0xFF);
 }
 
 void AppendCharacter(uint8_t character, std::string& out) {

@@ -37,8 +37,7 @@ std::string NumberArray(const Container& values) {
 }
 
 // The four display registers, as last written or as latched.
-void AddDisplayRegisters(const pc::VgaLatches& latches, uint16_t line_compare,
-                         JsonObject& object) {
+void AddDisplayRegisters(const pc::VgaLatches& latches, uint16_t line_compare, JsonObject& object) {
   object.Number("start_address", latches.start_address);
   object.Number("preset_row_scan", latches.preset_row_scan);
   object.Number("pel_panning", latches.pel_panning);
