@@ -19,9 +19,7 @@
 namespace emag::viewer {
 namespace {
 
-using screen::kScreenBytes;
-
-constexpr uint16_t kPage1 = kScreenBytes;
+constexpr uint16_t kPage1 = screen::kScreenBytes;
 constexpr size_t kRecopyBytes = 26 * screen::kRowBytes;
 constexpr uint16_t kSplitLine = 320;
 constexpr uint16_t kPage1ScanLine = 400;
@@ -29,6 +27,11 @@ constexpr uint16_t kPage1ScanLine = 400;
 constexpr uint8_t kWhite = 0x0F;
 constexpr uint8_t kLightGrey = 0x07;
 constexpr uint8_t kDarkGrey = 0x08;
+
+// The upper area from scan line ScanOffset of page 1's first row.
+void ShowView(vga::ScrollModule& scroll, const ViewerState& s) {
+  scroll.SetViewOrigin(0, static_cast<uint16_t>(kPage1ScanLine + s.ScanOffset));
+}
 
 void Recopy(pc::Memory& memory, pc::HeapBlock& block, const ViewerState& s) {
   CopyBlockToText(memory, block, static_cast<size_t>(s.TopRow) * screen::kRowBytes, kRecopyBytes,
@@ -70,30 +73,30 @@ void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   scroll_.SetViewOrigin(0, kPage1ScanLine - 1);
   screen::DecodeCrunched(memory, screen::ViewerHeader.data(), 0,
                          static_cast<uint16_t>(screen::ViewerHeader.size()));
-  CopyBlockToText(memory, block, 0, kScreenBytes, kPage1);
+  CopyBlockToText(memory, block, 0, screen::kScreenBytes, kPage1);
 
   do {
     if (keyboard_.KeyPressed()) {
       key = keyboard_.ReadKey();
       if (ApplyViewerKey(state, key)) {
-        scroll_.SetViewOrigin(0, static_cast<uint16_t>(kPage1ScanLine + state.ScanOffset));
+        ShowView(scroll_, state);
         Recopy(memory, block, state);
       }
     }
     FrameStep(state);
-    scroll_.SetViewOrigin(0, static_cast<uint16_t>(kPage1ScanLine + state.ScanOffset));
+    ShowView(scroll_, state);
     if (NeedsRecopy(state)) Recopy(memory, block, state);
     WritePanel(writer_, state);
   } while (key != screen::kKeyEsc);
 
-  memory.FillText(0, 0, kScreenBytes);
+  memory.FillText(0, 0, screen::kScreenBytes);
   block.Release();
   scroll_.SetViewOrigin(0, 0);
   vga::SetTextMode(machine_);
   // The mode set brought back the BIOS font; the menu screen is left in its own font.
   menu_screen_.InstallScreenFont();
   vga::HideCursor(machine_);
-  memory.FillText(0, 0, kScreenBytes);
+  memory.FillText(0, 0, screen::kScreenBytes);
   menu_screen_.LoadInterfaceScreen();
   menu_screen_.DrawMenus();
 }
