@@ -8,9 +8,10 @@ DatRecordHeader DecodeDatHeader(const uint8_t* header) {
   DatRecordHeader decoded;
   const size_t title_length = std::min<size_t>(header[0], kDatMaxTitle);
   decoded.title.assign(reinterpret_cast<const char*>(header + 1), title_length);
-  const uint32_t length =
-      static_cast<uint32_t>(header[20]) | static_cast<uint32_t>(header[21]) << 8 |
-      static_cast<uint32_t>(header[22]) << 16 | static_cast<uint32_t>(header[23]) << 24;
+  uint32_t length = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    length |= static_cast<uint32_t>(header[kDatTitleFieldBytes + i]) << (8 * i);
+  }
   decoded.length = static_cast<int32_t>(length);
   return decoded;
 }
@@ -21,7 +22,9 @@ std::vector<uint8_t> EncodeDatRecord(std::string_view title, const std::vector<u
   record[0] = static_cast<uint8_t>(kept.size());
   std::copy(kept.begin(), kept.end(), record.begin() + 1);
   const auto length = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) record[20 + i] = static_cast<uint8_t>(length >> (8 * i));
+  for (size_t i = 0; i < 4; ++i) {
+    record[kDatTitleFieldBytes + i] = static_cast<uint8_t>(length >> (8 * i));
+  }
   std::copy(payload.begin(), payload.end(), record.begin() + kDatHeaderBytes);
   return record;
 }
