@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/gen/hex_digit.h"
+
 namespace emag::gen {
 namespace {
 
@@ -12,13 +14,6 @@ constexpr int kColumns = 8;
 bool IsSeparator(const std::string& line) {
   if (line.empty()) return true;
   return line[0] == '#' && (line.size() == 1 || line[1] == ' ');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::string GlyphName(int code) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "src/pc/cp437.h"
+#include "tools/gen/hex_digit.h"
 
 namespace emag::gen {
 namespace {
@@ -41,13 +42,6 @@ std::map<char32_t, uint8_t> Cp437FromUnicode() {
   }
   table[U' '] = 0x20;
   return table;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 bool IsSkippable(const std::string& line) {
