@@ -5,11 +5,14 @@
 
 namespace emag::vga {
 
+void WaitWhileRetraceIs(pc::Machine& machine, uint16_t status_port, bool in_retrace) {
+  while (((machine.In8(status_port) & pc::kStatusVerticalRetrace) != 0) == in_retrace) {
+  }
+}
+
 void WaitRetrace(pc::Machine& machine) {
-  while ((machine.In8(pc::port::kInputStatus1) & pc::kStatusVerticalRetrace) != 0) {
-  }
-  while ((machine.In8(pc::port::kInputStatus1) & pc::kStatusVerticalRetrace) == 0) {
-  }
+  WaitWhileRetraceIs(machine, pc::port::kInputStatus1, true);
+  WaitWhileRetraceIs(machine, pc::port::kInputStatus1, false);
 }
 
 void HideCursor(pc::Machine& machine) {

@@ -8,6 +8,9 @@
 
 namespace emag::vga {
 
+// Busy-waits on the input status register at `status_port` for as long as its vertical
+// retrace bit says `in_retrace`.
+void WaitWhileRetraceIs(pc::Machine& machine, uint16_t status_port, bool in_retrace);
 // Busy-waits on input status 1 while a retrace is in progress, then until the next one begins.
 // Called during a retrace it waits for the next one.
 void WaitRetrace(pc::Machine& machine);

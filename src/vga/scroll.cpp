@@ -2,20 +2,14 @@
 
 #include "src/pc/memory.h"
 #include "src/pc/vga.h"
+#include "src/vga/display.h"
 
 namespace emag::vga {
 namespace {
 
-constexpr uint8_t kRetrace = pc::kStatusVerticalRetrace;
-
 // One CRT controller register as an index/data pair in a single 16-bit output.
 void WriteCrtc(pc::Machine& machine, uint16_t index_port, uint8_t index, uint8_t value) {
   machine.Out16(index_port, static_cast<uint16_t>(index | (value << 8)));
-}
-
-void WaitWhileRetraceIs(pc::Machine& machine, uint16_t status_port, bool in_retrace) {
-  while (((machine.In8(status_port) & kRetrace) != 0) == in_retrace) {
-  }
 }
 
 }  // namespace
