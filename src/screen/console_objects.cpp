@@ -20,6 +20,14 @@ int PipeDigit(char c) {
   return -1;
 }
 
+// The cursor position of page 0: row in DH, column in DL, both from 0.
+pc::Regs ReadCursor(pc::Machine& machine) {
+  pc::Regs regs;
+  regs.ax = 0x0300;  // int 10h AH=03h: get cursor position, page 0 in BH
+  machine.Int(0x10, regs);
+  return regs;
+}
+
 void StoreCell(pc::Machine& machine, uint16_t offset, uint8_t ch, uint8_t attr) {
   machine.memory().Write16(pc::kTextSegment, offset, static_cast<uint16_t>(ch | attr << 8));
 }
@@ -86,17 +94,11 @@ void ScreenWriter::GotoXY(uint8_t x, uint8_t y) {
 }
 
 uint8_t ScreenWriter::WhereX() {
-  pc::Regs regs;
-  regs.ax = 0x0300;  // int 10h AH=03h: get cursor position of page 0, column in DL
-  machine_.Int(0x10, regs);
-  return static_cast<uint8_t>(regs.dl() + 1);
+  return static_cast<uint8_t>(ReadCursor(machine_).dl() + 1);
 }
 
 uint8_t ScreenWriter::WhereY() {
-  pc::Regs regs;
-  regs.ax = 0x0300;  // int 10h AH=03h: get cursor position of page 0, row in DH
-  machine_.Int(0x10, regs);
-  return static_cast<uint8_t>(regs.dh() + 1);
+  return static_cast<uint8_t>(ReadCursor(machine_).dh() + 1);
 }
 
 void ScreenWriter::FillWindow(uint8_t attr, uint8_t ch) {
