@@ -10,6 +10,7 @@
 #include "src/data/dat_reader.h"
 #include "src/dosenv/multitasker.h"
 #include "src/driver/intro.h"
+#include "src/driver/menu_logic.h"
 #include "src/pc/machine.h"
 #include "src/screen/console_objects.h"
 #include "src/vga/palette.h"
@@ -31,10 +32,9 @@ inline constexpr std::string_view kInterfaceFile = "intrface.dat";
 struct DriverState {
   bool InterfaceVariant = false;  // true: intrface.dat record 1, false: record 2
   uint16_t LastKey = 0;           // the key word the menu loop read last
-  uint8_t PulseLevel = 0;         // grey level of palette entry 58, 31 to 63
-  bool PulseRising = false;
-  uint8_t CurrentMenu = 0;  // 1 to 4
-  uint8_t CurrentItem = 0;  // from 1; 0 only after Up in an empty menu
+  Pulse pulse;                    // the open menu title's glow
+  uint8_t CurrentMenu = 0;        // 1 to 4
+  uint8_t CurrentItem = 0;        // from 1; 0 only after Up in an empty menu
 };
 
 // The console's start-up step: mode 3 unless the BIOS is in a text mode, and the text

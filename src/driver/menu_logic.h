@@ -10,7 +10,7 @@ inline constexpr uint8_t kPulseHigh = 63;
 inline constexpr uint8_t kPulseLow = 31;
 
 struct Pulse {
-  uint8_t PulseLevel = 0;
+  uint8_t PulseLevel = 0;  // grey level of palette entry 58, 31 to 63; entry 59 gets half
   bool PulseRising = false;
 };
 

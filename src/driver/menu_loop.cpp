@@ -32,9 +32,7 @@ void Program::MainMenuLoop() {
     vga::HideCursor(machine_);
     vga::WaitRetrace(machine_);
     vga::WaitRetrace(machine_);
-    const Pulse pulse = PulseStep({state_.PulseLevel, state_.PulseRising});
-    state_.PulseLevel = pulse.PulseLevel;
-    state_.PulseRising = pulse.PulseRising;
+    state_.pulse = PulseStep(state_.pulse);
     WritePulse();
     if (keyboard.KeyPressed()) {
       state_.LastKey = keyboard.ReadKey();
@@ -44,8 +42,8 @@ void Program::MainMenuLoop() {
 }
 
 void Program::WritePulse() {
-  WriteGrey(machine_, kPulseEntry, state_.PulseLevel);
-  WriteGrey(machine_, kHalfPulseEntry, static_cast<uint8_t>(state_.PulseLevel >> 1));
+  WriteGrey(machine_, kPulseEntry, state_.pulse.PulseLevel);
+  WriteGrey(machine_, kHalfPulseEntry, static_cast<uint8_t>(state_.pulse.PulseLevel >> 1));
 }
 
 void Program::ActOnKey(uint16_t key) {

@@ -92,8 +92,8 @@ void Program::StartUp() {
   vga::BrightBackground(machine_);
   InstallScreenFont();
 
-  state_.PulseRising = true;
-  state_.PulseLevel = 32;
+  state_.pulse.PulseRising = true;
+  state_.pulse.PulseLevel = 32;
   state_.CurrentMenu = 1;
   state_.CurrentItem = 1;
   DrawMenus();
