@@ -3,18 +3,13 @@
 #include "src/driver/intro.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include "src/data/dat_format.h"
+#include "tests/data/data_dir.h"
 
 namespace emag::driver {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct View {
   uint16_t y;
@@ -64,18 +59,10 @@ std::vector<uint8_t> RowImage(size_t bytes) {
 
 class IntroTest : public ::testing::Test {
  protected:
-  IntroTest() : dir_(fs::temp_directory_path() / ("emag_intro_" + std::to_string(::getpid()))) {
-    fs::create_directories(dir_);
-  }
-  ~IntroTest() override { fs::remove_all(dir_); }
-
   void WriteMisc(const std::vector<std::vector<uint8_t>>& payloads) {
-    std::ofstream out(dir_ / "misc.dat", std::ios::binary);
-    for (const auto& payload : payloads) {
-      const std::vector<uint8_t> record = data::EncodeDatRecord("screen", payload);
-      out.write(reinterpret_cast<const char*>(record.data()),
-                static_cast<std::streamsize>(record.size()));
-    }
+    std::vector<data::testing::Record> records;
+    for (const auto& payload : payloads) records.push_back({"screen", payload});
+    dir_.WriteDat("misc.dat", records);
   }
 
   // Plays the intro with a key already waiting and returns the recorded views.
@@ -98,11 +85,11 @@ class IntroTest : public ::testing::Test {
 
   pc::MachineConfig Config() const {
     pc::MachineConfig config;
-    config.data_dir = dir_;
+    config.data_dir = dir_.path();
     return config;
   }
 
-  fs::path dir_;
+  data::testing::DataDir dir_;
 };
 
 TEST_F(IntroTest, StepCountsAndTheLastScrollStep) {
