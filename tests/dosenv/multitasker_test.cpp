@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "src/data/dat_format.h"
+#include "tests/data/data_dir.h"
 
 namespace emag::dosenv {
 namespace {
@@ -52,20 +51,13 @@ TEST(DetectMultitasker, TheFirstProbeInTheOrderWins) {
 }
 
 TEST(SetFileOpenMode, AWriteProtectedDatFileStillReads) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / "emag_dosenv_read_only";
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path file = dir / "about.dat";
-  {
-    std::ofstream out(file, std::ios::binary);
-    const std::vector<uint8_t> record = data::EncodeDatRecord("about", {1, 2, 3});
-    out.write(reinterpret_cast<const char*>(record.data()),
-              static_cast<std::streamsize>(record.size()));
-  }
+  const data::testing::DataDir dir;
+  dir.WriteDat("about.dat", {{"about", {1, 2, 3}}});
+  const std::filesystem::path file = dir.path() / "about.dat";
   std::filesystem::permissions(file, std::filesystem::perms::owner_read);
 
   pc::MachineConfig config;
-  config.data_dir = dir;
+  config.data_dir = dir.path();
   pc::Machine m(config);
   data::DatReader reader(m);
   pc::HeapBlock block;
@@ -77,7 +69,6 @@ TEST(SetFileOpenMode, AWriteProtectedDatFileStillReads) {
   EXPECT_EQ(reader.LastDatLength, 3);
 
   std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
