@@ -8,7 +8,8 @@
 # BUILD_DIR holds the emag executable (src/app/emag); DATA_DIR the DAT files (default: the
 # sample issue built in BUILD_DIR). The runs leave the intro out (its misc.dat), so that a key
 # brings the menus up at once. Without emag, the window test probe (a screen at rest) is
-# measured instead. EMAG_RENDERER is passed on (software, accelerated or auto). Goals: at most
+# measured instead. EMAG_RENDERER (software, accelerated or auto) and SDL's own variables
+# (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) are passed on. Goals: at most
 # 3 % of a core at 720x400, peak memory under 60 MB.
 set -euo pipefail
 

@@ -2,8 +2,8 @@
 //
 // A GPU draws the picture for almost nothing and presents it in step with the display. Without
 // one, OpenGL is emulated on the CPU (Mesa's llvmpipe or softpipe): that costs far more time
-// and memory (tens of megabytes of rasteriser) than SDL's own software renderer, which copies
-// the picture straight into the window, so without a GPU the software renderer draws.
+// and memory (tens of megabytes of rasteriser) than drawing on the CPU straight into the
+// window's own surface, so without a GPU the CPU draws there.
 #pragma once
 
 #include <string_view>
@@ -11,7 +11,7 @@
 namespace host::sdl {
 
 enum class RendererPlan {
-  kSoftware,     // SDL's software renderer, no vsync
+  kSoftware,     // drawn by the CPU into the window's surface, no vsync
   kAccelerated,  // a GPU renderer with vsync, whatever it turns out to be
   kProbe,        // a GPU renderer with vsync, unless its OpenGL is drawn on the CPU
   kSdlChoice,    // the renderer SDL_RENDER_DRIVER names

@@ -1,16 +1,17 @@
-// The window host's SDL side: the window, the renderer, the events, and the machine's frame
-// boundaries. The decisions it takes (keys, placement, pacing) are the pure functions of
-// key_map.h, layout.h and pacing.h; this file only carries them out.
+// The window host's SDL side: the window, the events, and the machine's frame boundaries; the
+// frames reach the screen by way of presenter.h. The decisions it takes (keys, placement,
+// pacing) are the pure functions of key_map.h, layout.h and pacing.h; this file only carries
+// them out.
 #include "src/host/sdl/window_host.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
-#include "src/host/sdl/renderer_choice.h"
+#include "src/host/sdl/presenter.h"
 #include "src/host/sdl/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/scanout.h"
@@ -48,63 +49,6 @@ bool HasDisplay() {
   if (name != "offscreen" && name != "dummy") return true;
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   return requested && name == requested;
-}
-
-// Whether a GPU can be reached. Elsewhere than on Linux there is no such node to look for, and a
-// GPU is taken to be there.
-bool HasRenderNode() {
-#ifdef __linux__
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    if (entry.path().filename().string().rfind("renderD", 0) == 0 &&
-        access(entry.path().c_str(), R_OK | W_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-#else
-  return true;
-#endif
-}
-
-// The OpenGL renderer string of the renderer's context ("" for a renderer without OpenGL).
-std::string GlRendererName(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return "";
-  const std::string name = info.name;
-  if (name.rfind("opengl", 0) != 0) return "";
-  using GetString = const unsigned char* (*)(unsigned int);
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* text = get_string ? get_string(kGlRenderer) : nullptr;
-  return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
-  // Otherwise SDL would draw the window's own surface through OpenGL again.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
-// The renderer for the window, as PlanRenderer decides; vsync where the driver has it.
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  bool unknown = false;
-  const char* asked = SDL_getenv("EMAG_RENDERER");
-  const RendererPlan plan =
-      PlanRenderer(asked, SDL_getenv("SDL_RENDER_DRIVER"), HasRenderNode(), unknown);
-  if (unknown) {
-    std::cerr << "emag: EMAG_RENDERER=" << asked
-              << " is not software, accelerated or auto; choosing by itself\n";
-  }
-  if (plan == RendererPlan::kSoftware) return CreateSoftwareRenderer(window);
-  const uint32_t gpu = plan == RendererPlan::kSdlChoice ? 0 : SDL_RENDERER_ACCELERATED;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, gpu | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, gpu);
-  if (plan == RendererPlan::kProbe && (!renderer || IsSoftwareGl(GlRendererName(renderer)))) {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    renderer = CreateSoftwareRenderer(window);
-  }
-  return renderer;
 }
 
 int64_t NowUs() {
@@ -139,10 +83,11 @@ class Window : public pc::Host {
   void WaitUntil(int64_t deadline_us);
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
-  void ShowFrame(const pc::Machine& machine, uint64_t frame_counter);
-  void RenderToTexture(const pc::Machine* machine, uint64_t frame_counter);
-  void Draw();
-  bool EnsurePrescaled(int width, int height);
+  void ShowFrame(const pc::Machine* machine, uint64_t frame_counter);
+  // Shows the newest finished frame anew, as the one on screen.
+  void ShowNewest();
+  // Fits the picture to the window's size again.
+  void Repaint();
   void ToggleFullscreen();
   void TakeScreenshot();
   void FlashTitle(const std::string& text);
@@ -152,15 +97,11 @@ class Window : public pc::Host {
   FramePacer pacer_;
   double refresh_period_us_ = 1e6 / 60;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_texture_ = nullptr;
-  SDL_Texture* prescaled_ = nullptr;
-  int prescaled_width_ = 0;
-  int prescaled_height_ = 0;
+  std::unique_ptr<Presenter> presenter_;
 
   // The machine whose frames are shown, and the counter of its newest finished frame: the
-  // frame is drawn straight into the texture, and drawn again from here when a screenshot or
-  // a lost texture needs it.
+  // frame is drawn straight where it is shown, and drawn again from here when a screenshot or
+  // a lost picture needs it.
   const pc::Machine* machine_ = nullptr;
   uint64_t newest_frame_ = 0;
   ScreenState shown_;
@@ -180,9 +121,7 @@ class Window : public pc::Host {
 };
 
 Window::~Window() {
-  if (prescaled_) SDL_DestroyTexture(prescaled_);
-  if (frame_texture_) SDL_DestroyTexture(frame_texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -205,16 +144,10 @@ bool Window::Open() {
               << "); use --headless to run without a display\n";
     return false;
   }
-  renderer_ = CreateRenderer(window_);
-  if (!renderer_) {
+  presenter_ = CreatePresenter(window_, options_.aspect, options_.scale);
+  if (!presenter_) {
     std::cerr << "emag: cannot draw in the window (" << SDL_GetError()
               << "); use --headless to run without a display\n";
-    return false;
-  }
-  frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     pc::Frame::kWidth, pc::Frame::kHeight);
-  if (!frame_texture_) {
-    std::cerr << "emag: cannot draw in the window (" << SDL_GetError() << ")\n";
     return false;
   }
   SDL_DisplayMode mode;
@@ -223,8 +156,7 @@ bool Window::Open() {
   }
   if (options_.pace == Pace::kDisplay) pacer_ = FramePacer(refresh_period_us_, kMaxCatchUpFrames);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  RenderToTexture(nullptr, 0);
-  Draw();
+  ShowFrame(nullptr, 0);
   return true;
 }
 
@@ -249,7 +181,7 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     if (changed && due) {
       std::swap(current_, shown_);
       have_shown_ = true;
-      ShowFrame(machine, frame - 1);
+      ShowFrame(&machine, frame - 1);
     }
   }
   if (ctrl_break_) machine.CtrlBreak();
@@ -300,7 +232,7 @@ void Window::Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-          Draw();
+          Repaint();
           break;
         default:
           break;
@@ -308,11 +240,8 @@ void Window::Handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      prescaled_width_ = prescaled_height_ = 0;
-      RenderToTexture(machine_, newest_frame_);
-      if (machine_) CaptureScreen(*machine_, newest_frame_, shown_);
-      have_shown_ = machine_ != nullptr;
-      Draw();
+      presenter_->Lost();
+      ShowNewest();
       break;
     default:
       break;
@@ -348,86 +277,30 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
-void Window::ShowFrame(const pc::Machine& machine, uint64_t frame_counter) {
-  RenderToTexture(&machine, frame_counter);
-  Draw();
-}
-
-// Draws the machine's frame (black without a machine) into the streaming texture itself: a
-// frame of its own and a copy into the texture would pass the 1.1 MB picture twice more.
-void Window::RenderToTexture(const pc::Machine* machine, uint64_t frame_counter) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(frame_texture_, nullptr, &pixels, &pitch) != 0) {
-    pc::Frame frame;
-    if (machine) pc::RenderFrame(machine->vga(), machine->memory().text(), frame_counter, frame);
-    SDL_UpdateTexture(frame_texture_, nullptr, frame.pixels.data(), pc::Frame::kWidth * 4);
-    return;
-  }
-  auto* target = static_cast<uint32_t*>(pixels);
-  const size_t stride = static_cast<size_t>(pitch) / sizeof(uint32_t);
-  if (machine) {
-    pc::RenderFrame(machine->vga(), machine->memory().text(), frame_counter, target, stride);
-  } else {
-    for (int y = 0; y < pc::Frame::kHeight; ++y) {
-      std::fill_n(target + static_cast<size_t>(y) * stride, pc::Frame::kWidth, 0u);
-    }
-  }
-  SDL_UnlockTexture(frame_texture_);
-}
-
-bool Window::EnsurePrescaled(int width, int height) {
-  if (prescaled_ && prescaled_width_ == width && prescaled_height_ == height) return true;
-  if (prescaled_) SDL_DestroyTexture(prescaled_);
-  prescaled_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-  prescaled_width_ = prescaled_ ? width : 0;
-  prescaled_height_ = prescaled_ ? height : 0;
-  if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-  return prescaled_ != nullptr;
-}
-
-void Window::Draw() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Placement placement = PlacePicture({width, height}, options_.aspect, options_.scale);
-  const SDL_Rect dest{placement.dest.x, placement.dest.y, placement.dest.width,
-                      placement.dest.height};
-  SDL_Texture* source = frame_texture_;
-  const bool prescale = placement.linear && (placement.prescale_x > 1 || placement.prescale_y > 1);
-  SDL_SetTextureScaleMode(
-      frame_texture_, placement.linear && !prescale ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  if (prescale && EnsurePrescaled(pc::Frame::kWidth * placement.prescale_x,
-                                  pc::Frame::kHeight * placement.prescale_y)) {
-    SDL_SetRenderTarget(renderer_, prescaled_);
-    SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
-    source = prescaled_;
-  } else if (prescale) {
-    // No render targets: plain bilinear is the next best.
-    SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeLinear);
-  }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  // Only the borders are cleared: the picture covers the rest, and a software renderer would
-  // otherwise fill every pixel once more.
-  const SDL_Rect borders[4] = {{0, 0, width, dest.y},
-                               {0, dest.y + dest.h, width, height - dest.y - dest.h},
-                               {0, dest.y, dest.x, dest.h},
-                               {dest.x + dest.w, dest.y, width - dest.x - dest.w, dest.h}};
-  for (const SDL_Rect& border : borders) {
-    if (border.w > 0 && border.h > 0) SDL_RenderFillRect(renderer_, &border);
-  }
-  SDL_RenderCopy(renderer_, source, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+void Window::ShowFrame(const pc::Machine* machine, uint64_t frame_counter) {
+  presenter_->Show(machine, frame_counter);
   last_present_us_ = NowUs();
+}
+
+void Window::ShowNewest() {
+  ShowFrame(machine_, newest_frame_);
+  if (machine_) CaptureScreen(*machine_, newest_frame_, shown_);
+  have_shown_ = machine_ != nullptr;
+}
+
+void Window::Repaint() {
+  if (presenter_->Repaint()) {
+    last_present_us_ = NowUs();
+  } else {
+    ShowNewest();
+  }
 }
 
 void Window::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  Draw();
+  Repaint();
 }
 
 void Window::TakeScreenshot() {
@@ -455,7 +328,7 @@ void Window::FlashTitle(const std::string& text) {
 std::optional<int> Window::ShowFinalScreen(const pc::Machine& machine) {
   machine_ = &machine;
   newest_frame_ = machine.frame();
-  ShowFrame(machine, newest_frame_);
+  ShowFrame(&machine, newest_frame_);
   key_ended_final_screen_ = false;
   SDL_Event event;
   while (!key_ended_final_screen_ && !stop_status_) {
