@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,20 @@ bool HasDisplay() {
   if (name != "offscreen" && name != "dummy") return true;
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   return requested && name == requested;
+}
+
+// On X11 and Wayland desktops the display is named in the environment. Without either name SDL
+// would only try its drivers one by one, and some of them write complaints of their own first.
+bool DisplayNamedInEnvironment() {
+#if defined(__unix__) && !defined(__APPLE__)
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+#else
+  return true;
+#endif
 }
 
 int64_t NowUs() {
@@ -353,6 +368,10 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   g_signal = 0;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  if (!DisplayNamedInEnvironment()) {
+    std::cerr << "emag: no display to open a window on; use --headless to run without one\n";
+    return 1;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::cerr << "emag: no display to open a window on (" << SDL_GetError()
               << "); use --headless to run without one\n";
