@@ -2,16 +2,17 @@
 // helpers that write DAT files into it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "src/data/dat_format.h"
+#include "tests/support/temp_dir.h"
 
 namespace emag::data::testing {
+
+using emag::testing::TempDir;
 
 struct Record {
   std::string title;
@@ -27,21 +28,10 @@ inline std::vector<uint8_t> Payload(size_t n, uint8_t seed = 1) {
 
 class DataDir {
  public:
-  DataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "emag-data-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~DataDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
+    std::ofstream out(path() / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }
@@ -55,7 +45,7 @@ class DataDir {
   }
 
  private:
-  std::filesystem::path path_;
+  TempDir dir_{"emag-data"};
 };
 
 // A raw 24-byte header, for headers the encoder would never write.

@@ -1,6 +1,5 @@
 #include "tests/e2e/fixtures.h"
 
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -9,18 +8,6 @@
 #include "src/app/run.h"
 
 namespace e2e {
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "emag-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  // A test may have write-protected a fixture; the directory itself stays writable.
-  fs::remove_all(path_, error);
-}
 
 std::vector<uint8_t> EncodeRecord(const DatRecord& record) {
   return EncodeRecord(record, static_cast<int32_t>(record.payload.size()));

@@ -10,25 +10,13 @@
 #include <vector>
 
 #include "src/pc/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-// A fresh scratch directory, removed with everything in it at the end of its scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-  fs::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+using TempDir = emag::testing::TempDir;
 
 struct DatRecord {
   std::string title;  // the length byte says min(size, 19)

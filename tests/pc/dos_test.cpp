@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/pc/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace pc {
 namespace {
@@ -20,21 +21,13 @@ namespace fs = std::filesystem;
 // A fresh directory that stands for the DOS current directory, removed afterwards.
 class DataDir {
  public:
-  DataDir() {
-    std::string pattern = (fs::temp_directory_path() / "emag-dos-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~DataDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return dir_.path(); }
   void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::ofstream(path() / name, std::ios::binary) << bytes;
   }
 
  private:
-  fs::path path_;
+  emag::testing::TempDir dir_{"emag-dos"};
 };
 
 std::string ReadAll(Dos& dos, uint16_t handle) {
