@@ -1,6 +1,5 @@
 #include "tests/e2e/fixtures.h"
 
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
