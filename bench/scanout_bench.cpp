@@ -24,7 +24,7 @@ struct Screen {
       };
       vga.dac()[i] = {level(2, 5), level(1, 4), level(0, 3)};
     }
-    vga.LoadGlyphs(0, 256, 16, pc::kVgaFont8x16.data());
+    vga.LoadGlyphs(0, 256, 16, emag::pc::kVgaFont8x16.data());
     uint32_t seed = 12345;
     for (size_t i = 0; i < text.size(); i += 2) {
       seed = seed * 1103515245u + 12345u;
@@ -32,12 +32,12 @@ struct Screen {
       text[i + 1] = static_cast<uint8_t>(seed >> 24);
     }
   }
-  pc::VgaAdapter vga;
-  std::array<uint8_t, pc::kTextWindowBytes> text{};
+  emag::pc::VgaAdapter vga;
+  std::array<uint8_t, emag::pc::kTextWindowBytes> text{};
 };
 
 void BM_FillFrame(benchmark::State& state) {
-  pc::Frame frame;
+  emag::pc::Frame frame;
   uint32_t colour = 0;
   for (auto _ : state) {
     std::fill(frame.pixels.begin(), frame.pixels.end(), ++colour);
@@ -49,10 +49,10 @@ BENCHMARK(BM_FillFrame);
 
 void BM_RenderFrame(benchmark::State& state) {
   Screen screen;
-  pc::Frame frame;
+  emag::pc::Frame frame;
   uint64_t frame_counter = 0;
   for (auto _ : state) {
-    pc::RenderFrame(screen.vga, screen.text, frame_counter++, frame);
+    emag::pc::RenderFrame(screen.vga, screen.text, frame_counter++, frame);
     benchmark::DoNotOptimize(frame.pixels.data());
     benchmark::ClobberMemory();
   }
@@ -62,18 +62,18 @@ BENCHMARK(BM_RenderFrame);
 // The viewer's frame: panned by a pixel, split at line 320.
 void BM_RenderSplitPannedFrame(benchmark::State& state) {
   Screen screen;
-  screen.vga.SetCrtc(pc::crtc::kLineCompare, 0x40);
-  screen.vga.SetCrtc(pc::crtc::kOverflow, 0x1F);
-  screen.vga.SetCrtc(pc::crtc::kStartAddressHigh, 0x07);
-  screen.vga.SetCrtc(pc::crtc::kStartAddressLow, 0xD0);
-  screen.vga.SetCrtc(pc::crtc::kPresetRowScan, 5);
-  screen.vga.SetAttribute(pc::attr::kHorizontalPelPanning, 0);
+  screen.vga.SetCrtc(emag::pc::crtc::kLineCompare, 0x40);
+  screen.vga.SetCrtc(emag::pc::crtc::kOverflow, 0x1F);
+  screen.vga.SetCrtc(emag::pc::crtc::kStartAddressHigh, 0x07);
+  screen.vga.SetCrtc(emag::pc::crtc::kStartAddressLow, 0xD0);
+  screen.vga.SetCrtc(emag::pc::crtc::kPresetRowScan, 5);
+  screen.vga.SetAttribute(emag::pc::attr::kHorizontalPelPanning, 0);
   screen.vga.LatchAtRetraceStart();
   screen.vga.LatchAtRetraceEnd();
-  pc::Frame frame;
+  emag::pc::Frame frame;
   uint64_t frame_counter = 0;
   for (auto _ : state) {
-    pc::RenderFrame(screen.vga, screen.text, frame_counter++, frame);
+    emag::pc::RenderFrame(screen.vga, screen.text, frame_counter++, frame);
     benchmark::DoNotOptimize(frame.pixels.data());
     benchmark::ClobberMemory();
   }

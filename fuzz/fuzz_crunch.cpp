@@ -9,14 +9,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFF) return 0;
-  pc::Memory memory;
+  emag::pc::Memory memory;
   emag::screen::DecodeCrunched(memory, data, 0, static_cast<uint16_t>(size));
 
   constexpr int kRows = 25;
   const std::vector<uint8_t> cells(memory.text().begin(), memory.text().begin() + kRows * 160);
   const std::vector<uint8_t> stream = emag::screen::EncodeCrunched(cells.data(), kRows);
-  pc::Memory again;
-  again.FillText(0, 0xFF, pc::kTextWindowBytes);
+  emag::pc::Memory again;
+  again.FillText(0, 0xFF, emag::pc::kTextWindowBytes);
   emag::screen::DecodeCrunched(again, stream.data(), 0, static_cast<uint16_t>(stream.size()));
   for (size_t i = 0; i < cells.size(); ++i) {
     if (again.text()[i] != cells[i]) __builtin_trap();

@@ -23,7 +23,7 @@ namespace {
 
 struct Reader {
   std::filesystem::path dir;
-  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<emag::pc::Machine> machine;
   std::unique_ptr<emag::data::DatReader> reader;
 };
 
@@ -34,9 +34,9 @@ Reader& TheReader() {
     std::string dir = (std::filesystem::temp_directory_path() / "fuzz-dat-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr) std::abort();
     made->dir = dir;
-    pc::MachineConfig config;
+    emag::pc::MachineConfig config;
     config.data_dir = made->dir;
-    made->machine = std::make_unique<pc::Machine>(config);
+    made->machine = std::make_unique<emag::pc::Machine>(config);
     made->reader = std::make_unique<emag::data::DatReader>(*made->machine);
     made->reader->SetFileOpenMode(0x40);
     std::atexit([] { std::filesystem::remove_all(TheReader().dir); });
@@ -53,7 +53,7 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
 void CompareWithTheReader(const uint8_t* data, size_t size, const emag::dat::DatScan& scan) {
   Reader& r = TheReader();
   WriteFile(r.dir / "fuzz.dat", data, size);
-  pc::HeapBlock block;
+  emag::pc::HeapBlock block;
   const size_t records = std::min<size_t>(scan.records.size(), 254);
   for (size_t k = 1; k <= records + 1; ++k) {
     const bool found = r.reader->LoadDatRecord("fuzz.dat", static_cast<uint8_t>(k), block);

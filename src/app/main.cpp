@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return app::RunCommandLine(
-      arguments, [](pc::Machine& machine) { emag::driver::RunProgram(machine); }, std::cout,
-      std::cerr, host::StandardOutputIsTerminal());
+  return emag::app::RunCommandLine(
+      arguments, [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); }, std::cout,
+      std::cerr, emag::host::StandardOutputIsTerminal());
 }

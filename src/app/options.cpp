@@ -5,7 +5,7 @@
 
 #include "src/host/common/text.h"
 
-namespace app {
+namespace emag::app {
 
 namespace {
 
@@ -284,4 +284,4 @@ The window:
 )";
 }
 
-}  // namespace app
+}  // namespace emag::app

@@ -10,7 +10,7 @@
 #include "src/host/sdl/window_host.h"
 #include "src/pc/config.h"
 
-namespace app {
+namespace emag::app {
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion };
@@ -33,4 +33,4 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string UsageText();
 
-}  // namespace app
+}  // namespace emag::app

@@ -8,7 +8,7 @@
 #include "src/host/sdl/window_host.h"
 #endif
 
-namespace app {
+namespace emag::app {
 
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const std::function<void(pc::Machine&)>& program, std::ostream& out,
@@ -42,4 +42,4 @@ int RunCommandLine(const std::vector<std::string>& arguments,
 #endif
 }
 
-}  // namespace app
+}  // namespace emag::app

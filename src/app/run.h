@@ -9,7 +9,7 @@
 
 #include "src/pc/machine.h"
 
-namespace app {
+namespace emag::app {
 
 // Parses `arguments` (without the program name), then runs `program` under the host they ask
 // for and returns emag's exit status. Usage errors go to `err` as one line, with status 2.
@@ -19,4 +19,4 @@ int RunCommandLine(const std::vector<std::string>& arguments,
                    const std::function<void(pc::Machine&)>& program, std::ostream& out,
                    std::ostream& err, bool out_is_terminal);
 
-}  // namespace app
+}  // namespace emag::app

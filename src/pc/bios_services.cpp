@@ -2,7 +2,7 @@
 // the time used: the wait of AH=86h and DESQview's give-up-time-slice of AX=1000h.
 #include "src/pc/machine.h"
 
-namespace pc {
+namespace emag::pc {
 
 void Machine::Int15(Regs& r) {
   if (r.ah() == 0x86) {  // wait CX:DX microseconds
@@ -55,4 +55,4 @@ void Machine::Int16(Regs& r) {
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -5,7 +5,7 @@
 #include "src/pc/machine.h"
 #include "src/pc/vga_font.h"
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 constexpr uint16_t kCharHeightLines = 16;
@@ -217,4 +217,4 @@ void Machine::PaletteService(Regs& r) {
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

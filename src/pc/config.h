@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace emag::pc {
 
 enum class Cpu : uint8_t { k8086, k80186, k80286, k80386, k80486 };
 
@@ -42,4 +42,4 @@ struct MachineConfig {
   size_t heap_bytes = 512 * 1024;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

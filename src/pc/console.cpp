@@ -8,7 +8,7 @@
 
 #include "src/pc/machine.h"
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 
@@ -106,4 +106,4 @@ void Console::NextRow() {
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

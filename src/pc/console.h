@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace pc {
+namespace emag::pc {
 
 class Machine;
 
@@ -34,4 +34,4 @@ class Console {
   uint8_t column_ = 0;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

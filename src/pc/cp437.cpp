@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 // 00h-1Fh and 7Fh are the symbols the VGA font draws for them; 20h-7Eh are ASCII.
@@ -37,4 +37,4 @@ char32_t Cp437ToUnicode(uint8_t code) {
   return kHigh[code - 0x80];
 }
 
-}  // namespace pc
+}  // namespace emag::pc

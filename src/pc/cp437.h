@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 // 00h maps to U+0000 (shown blank) and FFh to U+00A0 (no-break space).
 char32_t Cp437ToUnicode(uint8_t code);
 
-}  // namespace pc
+}  // namespace emag::pc

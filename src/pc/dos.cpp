@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 
@@ -167,4 +167,4 @@ void Dos::CloseAll() {
   files_.clear();
 }
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-namespace pc {
+namespace emag::pc {
 
 // DOS error codes (AX after a call that set CF).
 namespace dos_error {
@@ -57,4 +57,4 @@ class Dos {
   std::map<uint16_t, OpenFile> files_;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -3,7 +3,7 @@
 // plain DOS 5 unless its configuration names environments it runs under.
 #include "src/pc/machine.h"
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 void SetResult(Regs& r, const DosResult& result) {
@@ -104,4 +104,4 @@ void Machine::Int2F(Regs& r) {
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

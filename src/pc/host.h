@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 class Machine;
 
@@ -18,4 +18,4 @@ class Host {
   virtual void OnFrameBoundary(Machine& machine, uint64_t frame) = 0;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -2,7 +2,7 @@
 
 #include "src/pc/memory.h"
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 constexpr uint16_t kBufferStart = bda::kKeyboardBuffer;     // 001Eh
@@ -62,4 +62,4 @@ std::vector<uint16_t> Keyboard::Waiting() const {
   return words;
 }
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace pc {
+namespace emag::pc {
 
 class Memory;
 
@@ -26,4 +26,4 @@ class Keyboard {
   Memory& memory_;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

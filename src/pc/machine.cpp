@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-namespace pc {
+namespace emag::pc {
 
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)),
@@ -244,4 +244,4 @@ void Machine::Idle() {
   AdvanceToNextFrame();
 }
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -26,7 +26,7 @@
 #include "src/pc/timing.h"
 #include "src/pc/vga.h"
 
-namespace pc {
+namespace emag::pc {
 
 class Machine {
  public:
@@ -139,4 +139,4 @@ class Machine {
   std::optional<int> pending_termination_;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 // Whether `count` bytes from `offset` lie inside the text window without wrapping.
@@ -58,4 +58,4 @@ void Memory::FillText(uint16_t offset, uint8_t value, size_t count) {
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 inline constexpr uint16_t kTextSegment = 0xB800;
 inline constexpr uint16_t kBiosDataSegment = 0x0040;
@@ -65,4 +65,4 @@ class Memory {
   std::array<uint8_t, kBiosDataBytes> bios_data_{};
 };
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace pc {
+namespace emag::pc {
 
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height) {
   if (width <= 0 || height <= 0) return {};
@@ -71,4 +71,4 @@ std::optional<Image> ReadPng(const std::filesystem::path& path) {
   return result;
 }
 
-}  // namespace pc
+}  // namespace emag::pc

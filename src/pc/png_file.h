@@ -9,7 +9,7 @@
 
 #include "src/pc/scanout.h"
 
-namespace pc {
+namespace emag::pc {
 
 // Pixels are 0x00RRGGBB, row after row from the top left.
 struct Image {
@@ -27,4 +27,4 @@ bool WritePng(const std::filesystem::path& path, const Frame& frame);
 // missing or not a PNG.
 std::optional<Image> ReadPng(const std::filesystem::path& path);
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 class Machine;
 using InterruptHandler = void (*)(Machine&);
@@ -45,4 +45,4 @@ struct Regs {
   void set_dl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00) | v); }
 };
 
-}  // namespace pc
+}  // namespace emag::pc

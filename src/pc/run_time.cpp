@@ -10,7 +10,7 @@
 
 #include "src/pc/machine.h"
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 constexpr int kHeapOverflow = 203;
@@ -69,4 +69,4 @@ void RunTime::CheckProcessor() {
   Halt(kProcessorTooOld);
 }
 
-}  // namespace pc
+}  // namespace emag::pc

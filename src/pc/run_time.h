@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace pc {
+namespace emag::pc {
 
 class Machine;
 
@@ -64,4 +64,4 @@ class RunTime {
   size_t heap_used_ = 0;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 
@@ -263,4 +263,4 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

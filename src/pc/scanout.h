@@ -13,7 +13,7 @@
 #include "src/pc/memory.h"
 #include "src/pc/vga.h"
 
-namespace pc {
+namespace emag::pc {
 
 // Pixels are 0x00RRGGBB, row after row from the top left.
 struct Frame {
@@ -60,4 +60,4 @@ std::array<uint32_t, 16> TextColours(const VgaAdapter& vga);
 void RenderCells(const uint8_t* cells, int columns, int rows, int char_height, const CellLook& look,
                  uint32_t* out, int out_stride);
 
-}  // namespace pc
+}  // namespace emag::pc

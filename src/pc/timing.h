@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 inline constexpr uint64_t kDotClockHz = 28'322'000;
 inline constexpr uint64_t kDotsPerLine = 900;
@@ -35,4 +35,4 @@ inline constexpr uint64_t kDacBlock256Dots = MicrosecondsToDots(4000);
 // The resolution of the BIOS wait of int 15h AH=86h (the RTC's 1024 Hz periodic interrupt).
 inline constexpr uint64_t kBiosWaitTickUs = 976;
 
-}  // namespace pc
+}  // namespace emag::pc

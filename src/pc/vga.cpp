@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace emag::pc {
 
 namespace {
 // The register set a BIOS mode set of mode 3 programs.
@@ -190,4 +190,4 @@ void VgaAdapter::Out(uint16_t port, uint8_t value) {
   }
 }
 
-}  // namespace pc
+}  // namespace emag::pc

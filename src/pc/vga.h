@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 // CRT controller register indices (port 3D4h index, 3D5h data).
 namespace crtc {
@@ -152,4 +152,4 @@ class VgaAdapter {
   VgaLatches latched_{};
 };
 
-}  // namespace pc
+}  // namespace emag::pc

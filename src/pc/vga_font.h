@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-namespace pc {
+namespace emag::pc {
 
 extern const std::array<uint8_t, 256 * 16> kVgaFont8x16;
 
-}  // namespace pc
+}  // namespace emag::pc

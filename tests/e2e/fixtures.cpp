@@ -53,11 +53,11 @@ std::vector<uint8_t> ScreenPayload(int rows, char character, uint8_t attribute) 
 }
 
 RunResult RunWithProgram(const std::vector<std::string>& arguments,
-                         const std::function<void(pc::Machine&)>& program) {
+                         const std::function<void(emag::pc::Machine&)>& program) {
   std::ostringstream out;
   std::ostringstream err;
   RunResult result;
-  result.status = app::RunCommandLine(arguments, program, out, err, false);
+  result.status = emag::app::RunCommandLine(arguments, program, out, err, false);
   result.out = out.str();
   result.err = err.str();
   return result;

@@ -44,7 +44,7 @@ struct RunResult {
 
 // emag's command line (without the program name) run in this process on `program`.
 RunResult RunWithProgram(const std::vector<std::string>& arguments,
-                         const std::function<void(pc::Machine&)>& program);
+                         const std::function<void(emag::pc::Machine&)>& program);
 
 // The lines of a plain final screen, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

@@ -120,8 +120,8 @@ TEST(Foundation, TheMenuScreenThenEscAndTheClosingLines) {
   // The mode set of the shutdown brought back the built-in font and blinking.
   EXPECT_TRUE(state["blink_enabled"].Bool());
   const std::vector<uint8_t> font = ReadBytes(dir / "end.font");
-  EXPECT_TRUE(
-      std::equal(font.begin(), font.end(), pc::kVgaFont8x16.begin(), pc::kVgaFont8x16.end()));
+  EXPECT_TRUE(std::equal(font.begin(), font.end(), emag::pc::kVgaFont8x16.begin(),
+                         emag::pc::kVgaFont8x16.end()));
 
   // The final screen on standard output is what the display shows.
   const std::vector<std::string> lines = Lines(run.out);

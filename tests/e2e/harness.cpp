@@ -14,7 +14,8 @@ extern char** environ;
 namespace e2e {
 
 RunResult RunInProcess(const std::vector<std::string>& arguments) {
-  return RunWithProgram(arguments, [](pc::Machine& machine) { emag::driver::RunProgram(machine); });
+  return RunWithProgram(arguments,
+                        [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); });
 }
 
 RunResult RunEmag(const std::vector<std::string>& arguments) {

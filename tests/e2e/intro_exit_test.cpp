@@ -24,9 +24,10 @@ std::vector<uint8_t> Picture(int rows) {
 }
 
 void ExpectShotMatches(const TempDir& dir, const std::string& shot, const std::string& golden) {
-  const std::optional<pc::Image> image = pc::ReadPng(dir / shot);
+  const std::optional<emag::pc::Image> image = emag::pc::ReadPng(dir / shot);
   ASSERT_TRUE(image.has_value()) << shot;
-  EXPECT_TRUE(test_support::ImageMatchesGolden(*image, test_support::GoldenPath(golden)));
+  EXPECT_TRUE(
+      emag::test_support::ImageMatchesGolden(*image, emag::test_support::GoldenPath(golden)));
 }
 
 TEST(IntroAndExit, TheIntroRollsThenTheExitScreenStaysUnderTheClosingLines) {

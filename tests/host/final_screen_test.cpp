@@ -4,7 +4,7 @@
 
 #include "tests/e2e/fixtures.h"
 
-namespace host {
+namespace emag::host {
 namespace {
 
 // Writes `text` in `attribute` from the start of memory row `row` (from 0).
@@ -108,4 +108,4 @@ TEST(FinalScreen, AnsiColoursComeFromThePaletteAndTheDac) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace emag::host

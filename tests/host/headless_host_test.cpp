@@ -8,7 +8,7 @@
 #include "tests/e2e/dumps.h"
 #include "tests/e2e/fixtures.h"
 
-namespace host::headless {
+namespace emag::host::headless {
 namespace {
 
 constexpr int kReaderExitCode = 7;
@@ -237,4 +237,4 @@ TEST(HeadlessHost, ADumpThatCannotBeWrittenEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace host::headless
+}  // namespace emag::host::headless

@@ -4,7 +4,7 @@
 
 #include "tests/e2e/fixtures.h"
 
-namespace app {
+namespace emag::app {
 namespace {
 
 TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
@@ -162,4 +162,4 @@ TEST(CommandLine, WithoutAWindowHostTheMessageNamesHeadless) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace emag::app

@@ -4,7 +4,7 @@
 
 #include "src/host/common/key_names.h"
 
-namespace host::headless {
+namespace emag::host::headless {
 namespace {
 
 using Kind = ScriptWord::Kind;
@@ -89,4 +89,4 @@ TEST(IsPlainFileName, OnlyNamesInTheDirectoryItself) {
 }
 
 }  // namespace
-}  // namespace host::headless
+}  // namespace emag::host::headless

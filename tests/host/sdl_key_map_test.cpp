@@ -2,7 +2,7 @@
 
 #include "src/host/sdl/key_map.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 using Kind = KeyAction::Kind;
@@ -125,4 +125,4 @@ TEST(SdlKeyMap, HostKeysNeverReachTheProgram) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

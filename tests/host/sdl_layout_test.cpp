@@ -2,7 +2,7 @@
 
 #include "src/host/sdl/layout.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 struct PlaceCase {
@@ -77,4 +77,4 @@ TEST(SdlLayout, DefaultWindowFillsNinetyPercentOfTheDesktopInThePicturesShape) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -6,7 +6,7 @@
 #include "src/host/sdl/pacing.h"
 #include "src/pc/timing.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 TEST(SdlPacing, FramesFollowTheClockCatchUpALittleAndResynchroniseAfterAStall) {
@@ -98,4 +98,4 @@ TEST(SdlPacing, TypematicRepeatsAHeldKeyAfterHalfASecondAtTenPointNinePerSecond)
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -2,7 +2,7 @@
 
 #include "src/host/sdl/renderer_choice.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 struct PlanCase {
@@ -60,4 +60,4 @@ TEST(SdlRendererChoice, OpenGlDrawnOnTheCpuIsToldFromAGpu) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

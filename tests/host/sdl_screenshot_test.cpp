@@ -8,7 +8,7 @@
 #include "src/pc/machine.h"
 #include "src/pc/png_file.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 TEST(SdlScreenshot, TheCounterSkipsEveryNameThatIsTaken) {
@@ -116,4 +116,4 @@ TEST(SdlScreenState, OnlyWhatTheScanOutShowsCountsAsAChange) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -9,7 +9,7 @@
 
 #include "src/pc/machine.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 // A screen as a DOS prompt leaves it: every row filled with one letter (row 1 'A', row 2 'B'
@@ -197,4 +197,4 @@ TEST(ConsoleWrite, ALongTextScrollsOnceForEveryRowItFills) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

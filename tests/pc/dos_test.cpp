@@ -13,7 +13,7 @@
 #include "src/pc/machine.h"
 #include "tests/support/temp_dir.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 namespace fs = std::filesystem;
@@ -280,4 +280,4 @@ TEST(DosFile, ThroughInt21) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

@@ -8,7 +8,7 @@
 
 #include "src/pc/vga_font.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 uint8_t Bda8(const Machine& m, uint16_t offset) {
@@ -523,4 +523,4 @@ TEST(Environments, IdleServicesWaitForTheNextFrame) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 // Offsets of the text window that a write changed, compared with a fresh window.
@@ -78,4 +78,4 @@ TEST(TextWindow, ReadsPastTheWindowAndOtherSegmentsGiveFFh) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

@@ -11,7 +11,7 @@
 
 #include "tests/support/golden.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 Image TestImage(int width, int height) {
@@ -109,4 +109,4 @@ TEST_F(GoldenImage, GoldenNamesMapToTheLayersGoldenFolder) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

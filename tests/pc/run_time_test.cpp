@@ -13,7 +13,7 @@
 
 #include "src/pc/machine.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +142,4 @@ TEST(RunTimeProcessorCheck, OnlyAnOriginal8086Fails) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

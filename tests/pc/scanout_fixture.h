@@ -12,7 +12,7 @@
 #include "src/pc/vga.h"
 #include "src/pc/vga_font.h"
 
-namespace pc {
+namespace emag::pc {
 
 // The 16 text colours of mode 3, widened to 8 bits.
 inline constexpr std::array<uint32_t, 16> kMode3Colours = {
@@ -106,4 +106,4 @@ class ScanOutTest : public ::testing::Test {
   Frame frame;
 };
 
-}  // namespace pc
+}  // namespace emag::pc

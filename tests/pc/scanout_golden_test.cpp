@@ -8,7 +8,7 @@
 #include "tests/pc/scanout_fixture.h"
 #include "tests/support/golden.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 using test_support::ExpectFrameMatchesGolden;
@@ -103,4 +103,4 @@ TEST_F(GoldenFrameTest, Panned) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

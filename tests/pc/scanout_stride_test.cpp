@@ -2,7 +2,7 @@
 // nothing between the rows.
 #include "tests/pc/scanout_fixture.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 TEST_F(ScanOutTest, RenderingIntoAWiderBufferGivesTheSameRows) {
@@ -26,4 +26,4 @@ TEST_F(ScanOutTest, RenderingIntoAWiderBufferGivesTheSameRows) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

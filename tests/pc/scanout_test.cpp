@@ -11,7 +11,7 @@
 
 #include "tests/pc/scanout_fixture.h"
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 constexpr uint8_t kSolid = 0xDB;  // full block in the VGA font
@@ -365,4 +365,4 @@ TEST_F(ScanOutTest, RenderCellsDrawsWhatTheFrameShows) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace pc {
+namespace emag::pc {
 namespace {
 
 using Glyph = std::array<uint8_t, 16>;
@@ -48,4 +48,4 @@ TEST(VgaFont, EveryOtherGlyphHasPixels) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace emag::pc

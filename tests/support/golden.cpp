@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-namespace test_support {
+namespace emag::test_support {
 
 namespace {
 
@@ -90,4 +90,4 @@ void ExpectFrameMatchesGolden(const pc::Frame& frame, const std::string& name) {
   EXPECT_TRUE(ImageMatchesGolden(image, GoldenPath(name))) << "golden frame " << name;
 }
 
-}  // namespace test_support
+}  // namespace emag::test_support

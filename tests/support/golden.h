@@ -15,7 +15,7 @@
 #include "src/pc/png_file.h"
 #include "src/pc/scanout.h"
 
-namespace test_support {
+namespace emag::test_support {
 
 // "layer/case" to the golden PNG in the source tree.
 std::filesystem::path GoldenPath(const std::string& name);
@@ -25,4 +25,4 @@ std::filesystem::path GoldenPath(const std::string& name);
 
 void ExpectFrameMatchesGolden(const pc::Frame& frame, const std::string& name);
 
-}  // namespace test_support
+}  // namespace emag::test_support

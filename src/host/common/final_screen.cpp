@@ -5,7 +5,7 @@
 #include "src/pc/cp437.h"
 #include "src/pc/scanout.h"
 
-namespace host {
+namespace emag::host {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
-}  // namespace host
+}  // namespace emag::host

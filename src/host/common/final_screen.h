@@ -14,7 +14,7 @@
 
 #include "src/pc/machine.h"
 
-namespace host {
+namespace emag::host {
 
 inline constexpr int kFinalScreenColumns = 80;
 inline constexpr int kFinalScreenRows = 25;
@@ -39,4 +39,4 @@ bool StandardOutputIsTerminal();
 // Appends one code point to `out` in UTF-8.
 void AppendUtf8(char32_t code_point, std::string& out);
 
-}  // namespace host
+}  // namespace emag::host

@@ -6,7 +6,7 @@
 
 #include "src/host/common/text.h"
 
-namespace host {
+namespace emag::host {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<uint16_t> KeyWordForName(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace host
+}  // namespace emag::host

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace host {
+namespace emag::host {
 
 // The key word of a named key: "esc", "enter", "kp-enter", "space", "f1" to "f12", the keypad
 // names ("up", "pgdn", "ins", ...), their "grey-" twins, a single letter (its lower-case word,
@@ -18,4 +18,4 @@ namespace host {
 // Ctrl-Break is no key word (the BIOS runs a sequence for it) and has no entry here.
 std::optional<uint16_t> KeyWordForName(std::string_view name);
 
-}  // namespace host
+}  // namespace emag::host

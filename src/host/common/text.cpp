@@ -1,6 +1,6 @@
 #include "src/host/common/text.h"
 
-namespace host {
+namespace emag::host {
 
 std::string AsciiLower(std::string_view text) {
   std::string lower(text);
@@ -20,4 +20,4 @@ std::optional<uint64_t> ParseDecimal(std::string_view digits) {
   return value;
 }
 
-}  // namespace host
+}  // namespace emag::host

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace emag::host {
 
 std::string AsciiLower(std::string_view text);
 
 // A count written as decimal digits only, at most 18 of them so that it cannot overflow.
 std::optional<uint64_t> ParseDecimal(std::string_view digits);
 
-}  // namespace host
+}  // namespace emag::host

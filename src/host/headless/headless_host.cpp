@@ -8,7 +8,7 @@
 #include "src/host/headless/state_json.h"
 #include "src/pc/png_file.h"
 
-namespace host::headless {
+namespace emag::host::headless {
 
 namespace {
 // The dumps' sizes: the 200 rows the program clears and fills, and block 0 at 16 bytes a glyph.
@@ -163,4 +163,4 @@ int RunHeadless(const pc::MachineConfig& config, const std::function<void(pc::Ma
   return host.Run(program);
 }
 
-}  // namespace host::headless
+}  // namespace emag::host::headless

@@ -21,7 +21,7 @@
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
 
-namespace host::headless {
+namespace emag::host::headless {
 
 // emag's exit statuses besides the program's own.
 inline constexpr int kExitFailure = 1;       // a dump could not be written
@@ -81,4 +81,4 @@ class HeadlessHost : public pc::Host {
 int RunHeadless(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,
                 const HeadlessOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace host::headless
+}  // namespace emag::host::headless

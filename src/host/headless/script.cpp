@@ -5,7 +5,7 @@
 #include "src/host/common/key_names.h"
 #include "src/host/common/text.h"
 
-namespace host::headless {
+namespace emag::host::headless {
 
 namespace {
 
@@ -113,4 +113,4 @@ ParsedScript ParseScript(std::string_view text) {
   return parsed;
 }
 
-}  // namespace host::headless
+}  // namespace emag::host::headless

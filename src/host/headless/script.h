@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::headless {
+namespace emag::host::headless {
 
 struct ScriptWord {
   enum class Kind { kKey, kCtrlBreak, kWait, kWaitEnd, kShot, kMem, kFont, kState };
@@ -37,4 +37,4 @@ ParsedScript ParseScript(std::string_view text);
 // A name the dumps may write to: not empty, no path separator, no "..".
 bool IsPlainFileName(std::string_view name);
 
-}  // namespace host::headless
+}  // namespace emag::host::headless

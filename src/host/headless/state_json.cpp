@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace host::headless {
+namespace emag::host::headless {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string StateJson(pc::Machine& machine) {
   return state.Finish() + "\n";
 }
 
-}  // namespace host::headless
+}  // namespace emag::host::headless

@@ -13,8 +13,8 @@
 
 #include "src/pc/machine.h"
 
-namespace host::headless {
+namespace emag::host::headless {
 
 std::string StateJson(pc::Machine& machine);
 
-}  // namespace host::headless
+}  // namespace emag::host::headless

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 // A key of the main block on the US layout: its scan code and its two characters.
@@ -217,4 +217,4 @@ KeyAction MapKey(SDL_Scancode scancode, uint16_t modifiers, KeyboardKind keyboar
   return {};
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

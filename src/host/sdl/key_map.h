@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 enum class KeyboardKind {
   kDefault,   // every cursor key as the numeric keypad's
@@ -32,4 +32,4 @@ struct KeyAction {
 // `modifiers` is SDL's KMOD_* set (Shift, Ctrl, Alt, Caps Lock, Num Lock).
 KeyAction MapKey(SDL_Scancode scancode, uint16_t modifiers, KeyboardKind keyboard);
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -5,7 +5,7 @@
 
 #include "src/pc/scanout.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 constexpr int kFrameWidth = pc::Frame::kWidth;
@@ -69,4 +69,4 @@ Placement PlacePicture(WindowSize drawable, Aspect aspect, Scale scale) {
   return p;
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

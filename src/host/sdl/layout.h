@@ -7,7 +7,7 @@
 
 #include "src/host/sdl/window_host.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 struct Rect {
   int x = 0;
@@ -37,4 +37,4 @@ struct Placement {
 
 Placement PlacePicture(WindowSize drawable, Aspect aspect, Scale scale);
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -4,7 +4,7 @@
 
 #include "src/pc/timing.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 int64_t FramePacer::Deadline(uint64_t frame, int64_t now_us) {
   const auto due = [&] {
@@ -47,4 +47,4 @@ int Typematic::Due(uint64_t now_dots) {
   return count;
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

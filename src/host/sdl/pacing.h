@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 class FramePacer {
  public:
@@ -56,4 +56,4 @@ class Typematic {
   uint64_t next_dots_ = 0;
 };
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

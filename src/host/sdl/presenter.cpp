@@ -10,7 +10,7 @@
 
 #include "src/host/sdl/renderer_choice.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 // Whether a GPU can be reached. Elsewhere than on Linux there is no such node to look for, and a
@@ -77,4 +77,4 @@ std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, Aspect aspect, Sc
   return renderer ? CreateRendererPresenter(renderer, aspect, scale) : nullptr;
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -13,7 +13,7 @@
 #include "src/host/sdl/window_host.h"
 #include "src/pc/machine.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 class Presenter {
  public:
@@ -40,4 +40,4 @@ std::unique_ptr<Presenter> CreateRendererPresenter(SDL_Renderer* renderer, Aspec
 // Into the window's surface; null when the window has none.
 std::unique_ptr<Presenter> CreateSurfacePresenter(SDL_Window* window, Aspect aspect, Scale scale);
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

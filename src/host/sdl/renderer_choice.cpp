@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 RendererPlan PlanRenderer(const char* emag_renderer, const char* sdl_render_driver,
                           bool has_render_node, bool& unknown) {
@@ -29,4 +29,4 @@ bool IsSoftwareGl(std::string_view gl_renderer) {
   return false;
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

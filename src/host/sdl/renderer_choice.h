@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 enum class RendererPlan {
   kSoftware,     // drawn by the CPU into the window's surface, no vsync
@@ -27,4 +27,4 @@ RendererPlan PlanRenderer(const char* emag_renderer, const char* sdl_render_driv
 // Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
 bool IsSoftwareGl(std::string_view gl_renderer);
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -6,7 +6,7 @@
 #include "src/host/sdl/presenter.h"
 #include "src/pc/scanout.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 class RendererPresenter final : public Presenter {
@@ -127,4 +127,4 @@ std::unique_ptr<Presenter> CreateRendererPresenter(SDL_Renderer* renderer, Aspec
   return std::make_unique<RendererPresenter>(renderer, frame, aspect, scale);
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

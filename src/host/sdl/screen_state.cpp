@@ -4,7 +4,7 @@
 
 #include "src/pc/scanout.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 bool ScreenState::operator==(const ScreenState& other) const {
   const auto same_dac = [&] {
@@ -51,4 +51,4 @@ void CaptureScreen(const pc::Machine& machine, uint64_t frame_counter, ScreenSta
                    : 0;
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -6,7 +6,7 @@
 
 #include "src/pc/png_file.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 ShotNames ShotNamesFor(int number, WindowSize shape) {
   char raw[32];
@@ -97,4 +97,4 @@ bool WriteShot(const std::filesystem::path& dir, const ShotNames& names, const p
          pc::WritePng(dir / names.shaped, shaped.data(), shape.width, shape.height);
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

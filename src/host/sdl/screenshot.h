@@ -10,7 +10,7 @@
 #include "src/host/sdl/window_host.h"
 #include "src/pc/scanout.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 struct ShotNames {
   int number = 0;
@@ -34,4 +34,4 @@ std::vector<uint32_t> ScaleFrame(const pc::Frame& frame, WindowSize size, Scale 
 bool WriteShot(const std::filesystem::path& dir, const ShotNames& names, const pc::Frame& frame,
                WindowSize shape, Scale scale);
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

@@ -12,7 +12,7 @@
 #include "src/host/sdl/presenter.h"
 #include "src/pc/scanout.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 // The pixels the scan-out writes, 0x00RRGGBB.
@@ -164,4 +164,4 @@ std::unique_ptr<Presenter> CreateSurfacePresenter(SDL_Window* window, Aspect asp
   return std::make_unique<SurfacePresenter>(window, aspect, scale);
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

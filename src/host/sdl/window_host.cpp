@@ -27,7 +27,7 @@
 #include "src/pc/scanout.h"
 #include "src/pc/timing.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -404,4 +404,4 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   return status;
 }
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

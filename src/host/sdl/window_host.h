@@ -13,7 +13,7 @@
 #include "src/pc/config.h"
 #include "src/pc/machine.h"
 
-namespace host::sdl {
+namespace emag::host::sdl {
 
 // How emulated time follows the host.
 enum class Pace {
@@ -62,4 +62,4 @@ struct WindowOptions {
 int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,
               const WindowOptions& options);
 
-}  // namespace host::sdl
+}  // namespace emag::host::sdl

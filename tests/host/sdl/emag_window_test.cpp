@@ -13,7 +13,7 @@
 #include "tests/e2e/menu_fixtures.h"
 #include "tests/host/sdl/x_session.h"
 
-namespace host::sdl::testing {
+namespace emag::host::sdl::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -214,4 +214,4 @@ TEST_F(EmagWindow, WithoutADisplayOneLineSaysToUseHeadless) {
 }
 
 }  // namespace
-}  // namespace host::sdl::testing
+}  // namespace emag::host::sdl::testing

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace host::sdl::testing {
+namespace emag::host::sdl::testing {
 namespace {
 
 void Write(pc::Machine& machine, int row, int column, const std::string& text, uint8_t attribute) {
@@ -46,4 +46,4 @@ void ProbeProgram(pc::Machine& machine) {
   machine.run_time().Halt(kProbeExitStatus);
 }
 
-}  // namespace host::sdl::testing
+}  // namespace emag::host::sdl::testing

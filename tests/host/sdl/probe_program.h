@@ -5,10 +5,10 @@
 
 #include "src/pc/machine.h"
 
-namespace host::sdl::testing {
+namespace emag::host::sdl::testing {
 
 inline constexpr int kProbeExitStatus = 3;
 
 void ProbeProgram(pc::Machine& machine);
 
-}  // namespace host::sdl::testing
+}  // namespace emag::host::sdl::testing

@@ -13,7 +13,7 @@
 #include "tests/host/sdl/probe_program.h"
 #include "tests/host/sdl/x_session.h"
 
-namespace host::sdl::testing {
+namespace emag::host::sdl::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -191,4 +191,4 @@ TEST_F(WindowHost, WithoutADisplayItSaysToUseHeadless) {
 }
 
 }  // namespace
-}  // namespace host::sdl::testing
+}  // namespace emag::host::sdl::testing

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-namespace host::sdl::testing {
+namespace emag::host::sdl::testing {
 namespace {
 
 Display* X(void* x) {
@@ -216,4 +216,4 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace host::sdl::testing
+}  // namespace emag::host::sdl::testing

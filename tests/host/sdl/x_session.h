@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace host::sdl::testing {
+namespace emag::host::sdl::testing {
 
 struct Capture {
   int width = 0;
@@ -64,4 +64,4 @@ class XSession {
 std::optional<int> WaitExit(const Child& child, std::chrono::milliseconds timeout);
 std::string ReadFile(const std::string& path);
 
-}  // namespace host::sdl::testing
+}  // namespace emag::host::sdl::testing
