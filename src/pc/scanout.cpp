@@ -4,12 +4,10 @@
 // are worked out once, through colour plane enable, the palette registers, colour select and
 // the DAC, and from them the foreground and background of all 256 attributes with the blink
 // phase applied. Then the 400 display lines are drawn one after another as the CRT controller
-// walks memory: a row address that starts at the latched start address and a row scan counter
-// that starts at the latched preset row scan; at the last scan line of a row (CR09) the row
-// address moves on by the offset register (CR13, in words: two cells each), and after the line
-// compare line both restart at address 0, scan line 0. Each line draws its cells (one more when
-// the pel panning shifts the picture left, so that part of an 81st cell shows), lays the cursor
-// over its cell, and lands in the frame from the panned pixel on.
+// walks memory (text_walk.h: start address, preset row scan, maximum scan line, offset, line
+// compare). Each line draws its cells (one more when the pel panning shifts the picture left,
+// so that part of an 81st cell shows), lays the cursor over its cell, and lands in the frame
+// from the panned pixel on.
 //
 // A cell's scan line is one glyph byte and one attribute. A precomputed table turns the glyph
 // byte into eight lane masks, and the pixels are background ^ ((foreground ^ background) &
@@ -19,19 +17,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/pc/text_walk.h"
+
 namespace emag::pc {
 
 namespace {
 
-constexpr uint8_t kHorizontalDisplayEnd = 0x01;  // CR01: columns - 1
-constexpr uint8_t kScreenOff = 0x20;             // SR01 bit 5
-constexpr uint8_t kEightDotCells = 0x01;         // SR01 bit 0
-constexpr uint8_t kLineGraphics = 0x04;          // AR10 bit 2
-constexpr uint8_t kPanLowerPartNot = 0x20;       // AR10 bit 5: the split's lower part stays put
-constexpr uint8_t kPaletteBits54Select = 0x80;   // AR10 bit 7: AR14 bits 0-1 give DAC bits 4-5
-constexpr uint8_t kCursorDisable = 0x20;         // CR0A bit 5
-constexpr size_t kTextWindowCells = kTextWindowBytes / 2;
-constexpr int kMaxColumns = 256;  // CR01 + 1
+constexpr uint8_t kScreenOff = 0x20;            // SR01 bit 5
+constexpr uint8_t kLineGraphics = 0x04;         // AR10 bit 2
+constexpr uint8_t kPaletteBits54Select = 0x80;  // AR10 bit 7: AR14 bits 0-1 give DAC bits 4-5
+constexpr uint8_t kCursorDisable = 0x20;        // CR0A bit 5
+constexpr int kMaxColumns = 256;                // CR01 + 1
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 
@@ -119,13 +115,6 @@ uint32_t DacColour(const DacEntry& entry) {
          static_cast<uint32_t>(Widen6To8(entry.green & 0x3F)) << 8 | Widen6To8(entry.blue & 0x3F);
 }
 
-// The pixel shift of a pel panning code: in 9-dot cells 8 is no shift and 0-7 shift left by
-// 1-8 pixels (9-15 act as 8); in 8-dot cells the code is the shift, modulo 8.
-int PanShift(uint8_t code, bool nine_dot) {
-  if (!nine_dot) return code & 7;
-  return code < 8 ? code + 1 : 0;
-}
-
 struct Cursor {
   bool shown = false;
   uint32_t address = 0;  // in cells, within the text window
@@ -200,10 +189,11 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
     return;
   }
 
+  const TextGeometry geometry = ReadTextGeometry(vga);
   CellLook look;
   look.font = vga.font().data();
   look.glyph_stride = 32;
-  look.nine_dot = !(vga.sequencer(1) & kEightDotCells);
+  look.nine_dot = geometry.nine_dot;
   look.line_graphics = (ar[attr::kModeControl] & kLineGraphics) != 0;
   look.blink_enabled = vga.blink_enabled();
   look.blink_on_phase = frame_counter % kCharBlinkPeriodFrames < kCharBlinkPeriodFrames / 2;
@@ -211,36 +201,24 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   const AttributeColours table = MakeAttributeColours(look);
 
   const int cell_width = look.nine_dot ? 9 : 8;
-  const int columns = crtc[kHorizontalDisplayEnd] + 1;
+  const int columns = geometry.columns;
   const int width = std::min(columns * cell_width, Frame::kWidth);
-  const int last_scan = crtc[crtc::kMaximumScanLine] & 0x1F;
-  const uint32_t pitch = crtc[crtc::kOffset] * 2u;
-  const int line_compare = vga.line_compare();
   const Cursor cursor = FrameCursor(crtc, frame_counter);
-  const VgaLatches& latched = vga.latched();
-  const int upper_shift = PanShift(latched.pel_panning, look.nine_dot);
-  const int lower_shift = (ar[attr::kModeControl] & kPanLowerPartNot) ? 0 : upper_shift;
 
-  uint32_t row_address = latched.start_address;
-  int row_scan = latched.preset_row_scan & 0x1F;
-  int shift = upper_shift;
   std::array<uint32_t, (kMaxColumns + 1) * 9> line_buffer;
-  for (int y = 0; y < Frame::kHeight; ++y) {
-    uint32_t* target = pixels + static_cast<size_t>(y) * stride;
+  for (TextWalk walk(geometry); walk.y() < Frame::kHeight; walk.Step()) {
+    const TextLine& at = walk.line();
+    const int shift = at.pan_shift;
+    uint32_t* target = pixels + static_cast<size_t>(walk.y()) * stride;
     const int count =
         std::min(columns + (shift ? 1 : 0), (shift + width + cell_width - 1) / cell_width);
     uint32_t* line =
         shift == 0 && count * cell_width <= Frame::kWidth ? target : line_buffer.data();
-    // The cells of a line may run past the end of the window and continue at its start.
-    for (int done = 0; done < count;) {
-      const size_t offset = (2 * (row_address + done)) % kTextWindowBytes;
-      const int run = std::min(count - done, static_cast<int>((kTextWindowBytes - offset) / 2));
-      DrawLine(text.data() + offset, run, row_scan, look, table, line + done * cell_width);
-      done += run;
-    }
-    if (cursor.shown && row_scan >= cursor.first_line && row_scan <= cursor.last_line) {
-      const uint32_t column =
-          (cursor.address + kTextWindowCells - row_address % kTextWindowCells) % kTextWindowCells;
+    ForEachCellRun(at.address, count, [&](size_t offset, int first, int n) {
+      DrawLine(text.data() + offset, n, at.row_scan, look, table, line + first * cell_width);
+    });
+    if (cursor.shown && at.row_scan >= cursor.first_line && at.row_scan <= cursor.last_line) {
+      const uint32_t column = (cursor.address + kTextWindowCells - at.address) % kTextWindowCells;
       if (column < static_cast<uint32_t>(count)) {
         const uint8_t attribute = text[(2 * cursor.address + 1) % kTextWindowBytes];
         std::fill_n(line + column * cell_width, 8, look.colours[attribute & 0x0F]);
@@ -248,18 +226,6 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
     }
     if (line != target) std::copy_n(line + shift, width, target);
     std::fill(target + width, target + Frame::kWidth, overscan);
-
-    // The CRT controller's counters, as they step at the end of the line.
-    if (y == line_compare) {
-      row_address = 0;
-      row_scan = 0;
-      shift = lower_shift;
-    } else if (row_scan == last_scan) {
-      row_address += pitch;
-      row_scan = 0;
-    } else {
-      row_scan = (row_scan + 1) & 0x1F;
-    }
   }
 }
 

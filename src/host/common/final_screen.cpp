@@ -9,8 +9,6 @@ namespace emag::host {
 
 namespace {
 
-constexpr uint16_t kTextWindowMask = static_cast<uint16_t>(pc::kTextWindowBytes - 1);
-
 // An attribute colour (0x00RRGGBB) as the "R;G;B" of an ANSI 24-bit colour code.
 void AppendRgb(uint32_t colour, std::string& out) {
   out += std::to_string((colour >> 16) & 0xFF) + ';' + std::to_string((colour >> 8) & 0xFF) + ';' +
@@ -49,29 +47,18 @@ ScreenCells DisplayedCells(const pc::Machine& machine) {
   ScreenCells cells{};
   const pc::VgaAdapter& vga = machine.vga();
   if (vga.graphics_mode() || !vga.screen_enabled()) return cells;
-  const auto& crtc = vga.crtc_registers();
   const auto& text = machine.memory().text();
-  const int char_height = (crtc[pc::crtc::kMaximumScanLine] & 0x1F) + 1;
-  const int pitch_bytes = crtc[pc::crtc::kOffset] * 4;
-  const int line_compare = vga.line_compare();
-  const int preset = vga.latched().preset_row_scan & 0x1F;
-  const int start_bytes = vga.latched().start_address * 2;
+  const int char_height = (vga.crtc_registers()[pc::crtc::kMaximumScanLine] & 0x1F) + 1;
   for (int row = 0; row < kFinalScreenRows; ++row) {
     // The text row that fills most of this row's scan lines: the one under its middle line
     // (with a preset row scan of 8 the upper one still has half).
     const int line = row * char_height + char_height / 2 - 1;
     if (line >= static_cast<int>(pc::kDisplayedLines)) break;
-    int row_bytes = 0;
-    if (line > line_compare) {
-      row_bytes = (line - line_compare - 1) / char_height * pitch_bytes;
-    } else {
-      row_bytes = start_bytes + (line + preset) / char_height * pitch_bytes;
-    }
+    const pc::TextRow shown = pc::DisplayedRow(vga, text, line);
     for (int column = 0; column < kFinalScreenColumns; ++column) {
-      const auto at = static_cast<uint16_t>(row_bytes + column * 2);
       ScreenCell& cell = cells[row * kFinalScreenColumns + column];
-      cell.character = text[at & kTextWindowMask];
-      cell.attribute = text[static_cast<uint16_t>(at + 1) & kTextWindowMask];
+      cell.character = shown.cells[2 * column];
+      cell.attribute = shown.cells[2 * column + 1];
     }
   }
   return cells;

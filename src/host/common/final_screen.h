@@ -13,10 +13,11 @@
 #include <string>
 
 #include "src/pc/machine.h"
+#include "src/pc/text_walk.h"
 
 namespace emag::host {
 
-inline constexpr int kFinalScreenColumns = 80;
+inline constexpr int kFinalScreenColumns = pc::kTextColumns;
 inline constexpr int kFinalScreenRows = 25;
 
 struct ScreenCell {
