@@ -1,24 +1,8 @@
 #include "src/host/sdl/pacing.h"
 
-#include <cmath>
-
 #include "src/pc/timing.h"
 
 namespace emag::host::sdl {
-
-int64_t FramePacer::Deadline(uint64_t frame, int64_t now_us) {
-  const auto due = [&] {
-    const double frames = static_cast<double>(frame - origin_frame_);
-    return origin_us_ + static_cast<int64_t>(std::llround(frames * period_us_));
-  };
-  if (!started_ || frame < origin_frame_ ||
-      static_cast<double>(now_us - due()) > max_catch_up_frames_ * period_us_) {
-    started_ = true;
-    origin_frame_ = frame;
-    origin_us_ = now_us;
-  }
-  return due();
-}
 
 bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us,
                    double frame_period_us) {

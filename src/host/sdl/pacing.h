@@ -1,34 +1,14 @@
-// The pacing decisions of the window host, as pure functions of the clocks.
-//
-// Wall times are microseconds of the host's monotonic clock. Emulated frame n is due at the
-// wall time origin + n frame periods; the host sleeps until then. A host that has fallen behind
-// (a suspended laptop, a slow machine) runs the frames it missed back to back while it is at
-// most a few frames late, and otherwise starts counting afresh from the frame at hand, so the
-// program never runs faster than real time for more than those few frames.
+// The pacing decisions of the window host, as pure functions of the clocks. The frame pacer
+// itself is the one every real-time host shares (src/host/common/pacing.h).
 #pragma once
 
 #include <cstdint>
 
+#include "src/host/common/pacing.h"
+
 namespace emag::host::sdl {
 
-class FramePacer {
- public:
-  // period_us: the wall time of one emulated frame; max_catch_up_frames: how late the host may
-  // be and still run the missed frames.
-  FramePacer(double period_us, int max_catch_up_frames)
-      : period_us_(period_us), max_catch_up_frames_(max_catch_up_frames) {}
-
-  // The wall time at which frame `frame` begins, seen at wall time `now_us`: later than now
-  // means "wait until then".
-  int64_t Deadline(uint64_t frame, int64_t now_us);
-
- private:
-  double period_us_;
-  int max_catch_up_frames_;
-  bool started_ = false;
-  uint64_t origin_frame_ = 0;
-  int64_t origin_us_ = 0;
-};
+using host::FramePacer;
 
 // Whether to present a frame that differs from the one on screen, at a frame boundary. A
 // present with vsync waits for the display's next refresh, about one refresh period after the

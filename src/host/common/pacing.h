@@ -1,0 +1,36 @@
+// Real-time pacing shared by the hosts that keep the wall clock (the window, the terminal).
+//
+// Wall times are microseconds of the host's monotonic clock. Emulated frame n is due at the
+// wall time origin + n frame periods; the host sleeps until then. A host that has fallen behind
+// (a suspended laptop, a slow machine) runs the frames it missed back to back while it is at
+// most a few frames late, and otherwise starts counting afresh from the frame at hand, so the
+// program never runs faster than real time for more than those few frames.
+#pragma once
+
+#include <cstdint>
+
+namespace emag::host {
+
+class FramePacer {
+ public:
+  // period_us: the wall time of one emulated frame; max_catch_up_frames: how late the host may
+  // be and still run the missed frames.
+  FramePacer(double period_us, int max_catch_up_frames)
+      : period_us_(period_us), max_catch_up_frames_(max_catch_up_frames) {}
+
+  // The wall time at which frame `frame` begins, seen at wall time `now_us`: later than now
+  // means "wait until then".
+  int64_t Deadline(uint64_t frame, int64_t now_us);
+
+ private:
+  double period_us_;
+  int max_catch_up_frames_;
+  bool started_ = false;
+  uint64_t origin_frame_ = 0;
+  int64_t origin_us_ = 0;
+};
+
+// The host's monotonic clock, in microseconds.
+int64_t MonotonicNowUs();
+
+}  // namespace emag::host
