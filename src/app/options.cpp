@@ -3,11 +3,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "src/host/common/exit_status.h"
 #include "src/host/common/text.h"
 
 namespace emag::app {
 
 namespace {
+
+using Result = std::optional<std::string>;
+const Result kFine = std::nullopt;
+const Result kBadValue = std::string();
 
 std::optional<uint64_t> ParseCount(const std::string& text, uint64_t max) {
   const auto value = host::ParseDecimal(text);
@@ -37,170 +42,210 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content.str();
 }
 
-// The options, and whether each takes a value.
-struct OptionSpec {
-  std::string_view name;
-  bool takes_value;
-  bool headless_only;
-};
-constexpr OptionSpec kOptions[] = {
-    {"--data-dir", true, false},
-    {"--headless", false, false},
-    {"--keys", true, true},
-    {"--script", true, true},
-    {"--out", true, true},
-    {"--max-frames", true, true},
-    {"--no-final-screen", false, true},
-    {"--cpu", true, false},
-    {"--video-mode", true, false},
-    {"--screen", true, false},
-    {"--cursor", true, false},
-    {"--help", false, false},
-    {"--version", false, false},
-    {"--pace", true, false},
-    {"--aspect", true, false},
-    {"--scale", true, false},
-    {"--size", true, false},
-    {"--fullscreen", false, false},
-    {"--shots", true, false},
-    {"--enhanced-keys", false, false},
+// The value of a word from a fixed list, compared as written.
+template <typename T, size_t N>
+Result Choose(const std::string& word, const std::pair<std::string_view, T> (&choices)[N], T& out) {
+  for (const auto& [name, value] : choices) {
+    if (name == word) {
+      out = value;
+      return kFine;
+    }
+  }
+  return kBadValue;
+}
+
+Result SetScript(const std::string& text, ParseState& state) {
+  if (state.script_given) return "--keys and --script cannot be used together";
+  state.script_given = true;
+  auto parsed = host::headless::ParseScript(text);
+  if (parsed.error) return *parsed.error;
+  state.command_line.headless_options.script = std::move(parsed.words);
+  return kFine;
+}
+
+using S = ParseState;
+using host::sdl::Aspect;
+using host::sdl::Pace;
+using host::sdl::Scale;
+constexpr HelpSection kGeneral = HelpSection::kGeneral;
+constexpr HelpSection kHeadless = HelpSection::kHeadless;
+constexpr HelpSection kWindow = HelpSection::kWindow;
+
+const std::vector<Option> kOptions = {
+    {"--data-dir", "DIR", "the directory the magazine starts in (default: the current one)",
+     kGeneral,
+     [](const std::string& v, S& s) -> Result {
+       std::error_code error;
+       if (!std::filesystem::is_directory(v, error)) return "--data-dir " + v + ": not a directory";
+       s.command_line.machine.data_dir = v;
+       return kFine;
+     }},
+    {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kGeneral,
+     [](const std::string& v, S& s) {
+       constexpr std::pair<std::string_view, pc::Cpu> kCpus[] = {{"8086", pc::Cpu::k8086},
+                                                                 {"80186", pc::Cpu::k80186},
+                                                                 {"80286", pc::Cpu::k80286},
+                                                                 {"80386", pc::Cpu::k80386},
+                                                                 {"80486", pc::Cpu::k80486}};
+       return Choose(v, kCpus, s.command_line.machine.cpu);
+     }},
+    {"--video-mode", "MODE", "the mode the machine is in at start: 3 (default), 12h or 13h",
+     kGeneral,
+     [](const std::string& v, S& s) {
+       constexpr std::pair<std::string_view, uint8_t> kModes[] = {
+           {"3", 0x03}, {"12h", 0x12}, {"13h", 0x13}};
+       return Choose(host::AsciiLower(v), kModes, s.command_line.machine.video_mode);
+     }},
+    {"--screen", "FILE", "4000 bytes of text cells on the screen at start", kGeneral,
+     [](const std::string& v, S& s) -> Result {
+       const auto content = ReadWholeFile(v);
+       if (!content) return "--screen " + v + ": cannot read the file";
+       if (content->size() != 4000) return "--screen " + v + ": not 4000 bytes of text cells";
+       s.command_line.machine.screen = std::vector<uint8_t>(content->begin(), content->end());
+       return kFine;
+     }},
+    {"--cursor", "COL,ROW", "the cursor at start, both from 1 (default: 1,1)", kGeneral,
+     [](const std::string& v, S& s) {
+       auto& machine = s.command_line.machine;
+       return ParsePair(v, ',', 80, 25, machine.cursor_column, machine.cursor_row) ? kFine
+                                                                                   : kBadValue;
+     }},
+    {"--help", "", "this text", kGeneral,
+     [](const std::string&, S& s) {
+       s.command_line.action = CommandLine::Action::kHelp;
+       return kFine;
+     }},
+    {"--version", "", "emag's version", kGeneral,
+     [](const std::string&, S& s) {
+       s.command_line.action = CommandLine::Action::kVersion;
+       return kFine;
+     }},
+
+    {"--headless", "", "no window; virtual time, as fast as the machine goes", kHeadless,
+     [](const std::string&, S& s) {
+       s.command_line.headless = true;
+       return kFine;
+     }},
+    {"--keys", "\"WORDS\"", "the key script", kHeadless,
+     [](const std::string& v, S& s) { return SetScript(v, s); }, true},
+    {"--script", "FILE", "the key script, from a file", kHeadless,
+     [](const std::string& v, S& s) -> Result {
+       if (s.script_given) return "--keys and --script cannot be used together";
+       const auto content = ReadWholeFile(v);
+       if (!content) return "--script " + v + ": cannot read the file";
+       return SetScript(*content, s);
+     },
+     true},
+    {"--out", "DIR", "where the script's files go (default: the current directory)", kHeadless,
+     [](const std::string& v, S& s) {
+       if (v.empty()) return kBadValue;
+       s.command_line.headless_options.out_dir = v;
+       return kFine;
+     },
+     true},
+    {"--max-frames", "N", "no more than N frames pass (default: 1000000)", kHeadless,
+     [](const std::string& v, S& s) {
+       const auto frames = ParseCount(v, UINT64_C(1'000'000'000'000));
+       if (!frames) return kBadValue;
+       s.command_line.headless_options.max_frames = *frames;
+       return kFine;
+     },
+     true},
+    {"--no-final-screen", "", "do not write the final screen to standard output", kHeadless,
+     [](const std::string&, S& s) {
+       s.command_line.headless_options.final_screen = false;
+       return kFine;
+     },
+     true},
+
+    {"--pace", "real|display", "70 frames a second (default), or one frame per display refresh",
+     kWindow,
+     [](const std::string& v, S& s) {
+       constexpr std::pair<std::string_view, Pace> kPaces[] = {{"real", Pace::kReal},
+                                                               {"display", Pace::kDisplay}};
+       return Choose(v, kPaces, s.command_line.window_options.pace);
+     }},
+    {"--aspect", "4:3|off", "the monitor's picture shape (default), or square pixels", kWindow,
+     [](const std::string& v, S& s) {
+       constexpr std::pair<std::string_view, Aspect> kAspects[] = {{"4:3", Aspect::k4By3},
+                                                                   {"off", Aspect::kOff}};
+       return Choose(v, kAspects, s.command_line.window_options.aspect);
+     }},
+    {"--scale", "sharp|integer|smooth",
+     "whole factors then smooth (default), whole factors only, or bilinear", kWindow,
+     [](const std::string& v, S& s) {
+       constexpr std::pair<std::string_view, Scale> kScales[] = {
+           {"sharp", Scale::kSharp}, {"integer", Scale::kInteger}, {"smooth", Scale::kSmooth}};
+       return Choose(v, kScales, s.command_line.window_options.scale);
+     }},
+    {"--size", "WxH", "the window's size (default: about 90 % of the desktop)", kWindow,
+     [](const std::string& v, S& s) {
+       host::sdl::WindowSize size;
+       if (!ParsePair(v, 'x', 16384, 16384, size.width, size.height)) return kBadValue;
+       s.command_line.window_options.size = size;
+       return kFine;
+     }},
+    {"--fullscreen", "", "start in full screen (Alt+Enter toggles it)", kWindow,
+     [](const std::string&, S& s) {
+       s.command_line.window_options.fullscreen = true;
+       return kFine;
+     }},
+    {"--shots", "DIR", "where Ctrl+F5 writes screenshots (default: the current directory)", kWindow,
+     [](const std::string& v, S& s) {
+       if (v.empty()) return kBadValue;
+       s.command_line.window_options.shots_dir = v;
+       return kFine;
+     }},
+    {"--enhanced-keys", "", "a 101-key keyboard's key words, the cursor block's E0h words included",
+     kWindow,
+     [](const std::string&, S& s) {
+       s.command_line.window_options.enhanced_keys = true;
+       return kFine;
+     }},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (!name.empty() && (option.name == name || option.short_name == name)) return &option;
   }
   return nullptr;
 }
 
-class Parser {
- public:
-  explicit Parser(CommandLine& out) : out_(out) {}
-
-  // Returns an error message, or nullopt when the option is fine.
-  std::optional<std::string> Apply(std::string_view name, const std::string& value) {
-    const std::string bad = "bad value \"" + value + "\" for " + std::string(name);
-    auto& machine = out_.machine;
-    auto& window = out_.window_options;
-    if (name == "--headless") {
-      out_.headless = true;
-    } else if (name == "--data-dir") {
-      std::error_code error;
-      if (!std::filesystem::is_directory(value, error)) {
-        return "--data-dir " + value + ": not a directory";
-      }
-      machine.data_dir = value;
-    } else if (name == "--keys" || name == "--script") {
-      if (script_given_) return "--keys and --script cannot be used together";
-      script_given_ = true;
-      std::string text = value;
-      if (name == "--script") {
-        const auto content = ReadWholeFile(value);
-        if (!content) return "--script " + value + ": cannot read the file";
-        text = *content;
-      }
-      auto parsed = host::headless::ParseScript(text);
-      if (parsed.error) return *parsed.error;
-      out_.headless_options.script = std::move(parsed.words);
-    } else if (name == "--out") {
-      if (value.empty()) return bad;
-      out_.headless_options.out_dir = value;
-    } else if (name == "--max-frames") {
-      const auto frames = ParseCount(value, UINT64_C(1'000'000'000'000));
-      if (!frames) return bad;
-      out_.headless_options.max_frames = *frames;
-    } else if (name == "--no-final-screen") {
-      out_.headless_options.final_screen = false;
-    } else if (name == "--cpu") {
-      const struct {
-        std::string_view name;
-        pc::Cpu cpu;
-      } kCpus[] = {{"8086", pc::Cpu::k8086},
-                   {"80186", pc::Cpu::k80186},
-                   {"80286", pc::Cpu::k80286},
-                   {"80386", pc::Cpu::k80386},
-                   {"80486", pc::Cpu::k80486}};
-      bool found = false;
-      for (const auto& cpu : kCpus) {
-        if (cpu.name == value) {
-          machine.cpu = cpu.cpu;
-          found = true;
-        }
-      }
-      if (!found) return bad;
-    } else if (name == "--video-mode") {
-      const std::string mode = host::AsciiLower(value);
-      if (mode == "3") {
-        machine.video_mode = 0x03;
-      } else if (mode == "12h") {
-        machine.video_mode = 0x12;
-      } else if (mode == "13h") {
-        machine.video_mode = 0x13;
-      } else {
-        return bad;
-      }
-    } else if (name == "--screen") {
-      const auto content = ReadWholeFile(value);
-      if (!content) return "--screen " + value + ": cannot read the file";
-      if (content->size() != 4000) return "--screen " + value + ": not 4000 bytes of text cells";
-      machine.screen = std::vector<uint8_t>(content->begin(), content->end());
-    } else if (name == "--cursor") {
-      if (!ParsePair(value, ',', 80, 25, machine.cursor_column, machine.cursor_row)) return bad;
-    } else if (name == "--pace") {
-      if (value == "real") {
-        window.pace = host::sdl::Pace::kReal;
-      } else if (value == "display") {
-        window.pace = host::sdl::Pace::kDisplay;
-      } else {
-        return bad;
-      }
-    } else if (name == "--aspect") {
-      if (value == "4:3") {
-        window.aspect = host::sdl::Aspect::k4By3;
-      } else if (value == "off") {
-        window.aspect = host::sdl::Aspect::kOff;
-      } else {
-        return bad;
-      }
-    } else if (name == "--scale") {
-      if (value == "sharp") {
-        window.scale = host::sdl::Scale::kSharp;
-      } else if (value == "integer") {
-        window.scale = host::sdl::Scale::kInteger;
-      } else if (value == "smooth") {
-        window.scale = host::sdl::Scale::kSmooth;
-      } else {
-        return bad;
-      }
-    } else if (name == "--size") {
-      host::sdl::WindowSize size;
-      if (!ParsePair(value, 'x', 16384, 16384, size.width, size.height)) return bad;
-      window.size = size;
-    } else if (name == "--fullscreen") {
-      window.fullscreen = true;
-    } else if (name == "--shots") {
-      if (value.empty()) return bad;
-      window.shots_dir = value;
-    } else if (name == "--enhanced-keys") {
-      window.enhanced_keys = true;
-    } else if (name == "--help") {
-      out_.action = CommandLine::Action::kHelp;
-    } else if (name == "--version") {
-      out_.action = CommandLine::Action::kVersion;
-    }
-    return std::nullopt;
+const Option* BareArgumentRow() {
+  for (const Option& option : kOptions) {
+    if (option.name.empty()) return &option;
   }
+  return nullptr;
+}
 
- private:
-  CommandLine& out_;
-  bool script_given_ = false;
-};
+// The usage line of each section's options, the help aligned at column 25.
+void AppendOptions(HelpSection section, std::string& out) {
+  constexpr size_t kHelpColumn = 24;
+  for (const Option& option : kOptions) {
+    if (option.section != section) continue;
+    std::string left = "  ";
+    if (!option.short_name.empty()) left += std::string(option.short_name) + ", ";
+    left += option.name.empty() ? std::string(option.argument)
+                                : std::string(option.name) + (option.argument.empty() ? "" : " ") +
+                                      std::string(option.argument);
+    out += left;
+    if (left.size() + 2 > kHelpColumn) {
+      out += '\n';
+      left.clear();
+    }
+    out += std::string(kHelpColumn - left.size(), ' ') + std::string(option.help) + '\n';
+  }
+}
 
 }  // namespace
 
+const std::vector<Option>& OptionTable() {
+  return kOptions;
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParsedCommandLine parsed;
-  Parser parser(parsed.command_line);
+  ParseState state{parsed.command_line};
   std::string headless_only_option;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -211,25 +256,28 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
-      parsed.error =
-          (argument.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + argument;
+    const bool bare = argument.rfind("-", 0) != 0;
+    const Option* option = bare ? BareArgumentRow() : FindOption(name);
+    if (option == nullptr) {
+      parsed.error = (bare ? "unexpected argument " : "unknown option ") + argument;
       return parsed;
     }
-    if (spec->takes_value && !value) {
+    if (bare) {
+      name = std::string(option->argument);
+      value = argument;
+    } else if (!option->argument.empty() && !value) {
       if (i + 1 >= arguments.size()) {
         parsed.error = name + " needs a value";
         return parsed;
       }
       value = arguments[++i];
-    } else if (!spec->takes_value && value) {
+    } else if (option->argument.empty() && value) {
       parsed.error = name + " takes no value";
       return parsed;
     }
-    if (spec->headless_only) headless_only_option = name;
-    if (auto error = parser.Apply(name, value.value_or(""))) {
-      parsed.error = std::move(error);
+    if (option->headless_only) headless_only_option = name;
+    if (auto error = option->handler(value.value_or(""), state)) {
+      parsed.error = error->empty() ? "bad value \"" + *value + "\" for " + name : *error;
       return parsed;
     }
     if (parsed.command_line.action != CommandLine::Action::kRun) return parsed;
@@ -241,23 +289,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return R"(Usage: emag [OPTION]...
+  std::string out = R"(Usage: emag [OPTION]...
 Runs the magazine in a window, or on virtual time with --headless.
 
-  --data-dir DIR        the directory the magazine starts in (default: the current one)
-  --cpu CPU             8086, 80186, 80286, 80386 or 80486 (default)
-  --video-mode MODE     the mode the machine is in at start: 3 (default), 12h or 13h
-  --screen FILE         4000 bytes of text cells on the screen at start
-  --cursor COL,ROW      the cursor at start, both from 1 (default: 1,1)
-  --help, --version
-
-Headless runs:
-  --headless            no window; virtual time, as fast as the machine goes
-  --keys "WORDS"        the key script; --script FILE reads it from a file
-  --out DIR             where the script's files go (default: the current directory)
-  --max-frames N        no more than N frames pass (default: 1000000)
-  --no-final-screen     do not write the final screen to standard output
-
+)";
+  AppendOptions(HelpSection::kGeneral, out);
+  out += "\nHeadless runs:\n";
+  AppendOptions(HelpSection::kHeadless, out);
+  out += R"(
 Script words (case-insensitive; # starts a comment to the end of the line):
   esc enter kp-enter space f1..f12 up down left right pgup pgdn home end ins del
   grey-up grey-down grey-left grey-right grey-pgup grey-pgdn grey-home grey-end
@@ -268,20 +307,18 @@ Script words (case-insensitive; # starts a comment to the end of the line):
   mem:NAME              the first 32000 bytes of the text window
   font:NAME             the 4096 bytes of character generator block 0
   state:NAME.json       the machine's display and keyboard state
-
-Exit status: the program's own when it ended; 1 when a file could not be written or no window
-can open; 2 for a usage error; 3 when the script ran out while the program still ran; 4 when
---max-frames frames passed first.
-
-The window:
-  --pace real|display   70 frames a second (default), or one frame per display refresh
-  --aspect 4:3|off      the monitor's picture shape (default), or square pixels
-  --scale sharp|integer|smooth
-  --size WxH            the window's size (default: about 90 % of the desktop)
-  --fullscreen          start in full screen (Alt+Enter toggles it)
-  --shots DIR           where Ctrl+F5 writes screenshots (default: the current directory)
-  --enhanced-keys       a 101-key keyboard's key words, the cursor block's E0h words included
 )";
+  using std::to_string;
+  out += "\nExit status: the program's own when it ended; " + to_string(host::kExitFailure) +
+         " when a file could not be written or no\nwindow can open; " +
+         to_string(host::kExitUsage) + " for a usage error; " + to_string(host::kExitScriptRanOut) +
+         " when the script ran out while the program still\nran; " +
+         to_string(host::kExitMaxFrames) + " when --max-frames frames passed first; " +
+         to_string(host::kExitInterrupted) + " and " + to_string(host::kExitTerminated) +
+         " when SIGINT or SIGTERM\nstopped the window.\n";
+  out += "\nThe window:\n";
+  AppendOptions(HelpSection::kWindow, out);
+  return out;
 }
 
 }  // namespace emag::app

@@ -16,7 +16,7 @@ int RunCommandLine(const std::vector<std::string>& arguments,
   ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (parsed.error) {
     err << "emag: " << *parsed.error << " (see emag --help)\n";
-    return host::headless::kExitUsage;
+    return host::kExitUsage;
   }
   CommandLine& command_line = parsed.command_line;
   switch (command_line.action) {
@@ -38,7 +38,7 @@ int RunCommandLine(const std::vector<std::string>& arguments,
   return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
 #else
   err << "emag: this build has no window host; run it with --headless\n";
-  return host::headless::kExitFailure;
+  return host::kExitFailure;
 #endif
 }
 

@@ -17,17 +17,12 @@
 #include <optional>
 #include <vector>
 
+#include "src/host/common/exit_status.h"
 #include "src/host/headless/script.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
 
 namespace emag::host::headless {
-
-// emag's exit statuses besides the program's own.
-inline constexpr int kExitFailure = 1;       // a dump could not be written
-inline constexpr int kExitUsage = 2;         // a bad option or script word
-inline constexpr int kExitScriptRanOut = 3;  // the script ended while the program ran
-inline constexpr int kExitMaxFrames = 4;     // --max-frames frames passed first
 
 inline constexpr uint64_t kDefaultMaxFrames = 1'000'000;
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
@@ -36,8 +37,8 @@ extern "C" void OnSignal(int number) {
 }
 
 std::optional<int> SignalExitStatus() {
-  if (g_signal == SIGINT) return 130;
-  if (g_signal == SIGTERM) return 143;
+  if (g_signal == SIGINT) return kExitInterrupted;
+  if (g_signal == SIGTERM) return kExitTerminated;
   return std::nullopt;
 }
 
@@ -370,19 +371,19 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   std::signal(SIGTERM, OnSignal);
   if (!DisplayNamedInEnvironment()) {
     std::cerr << "emag: no display to open a window on; use --headless to run without one\n";
-    return 1;
+    return kExitFailure;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::cerr << "emag: no display to open a window on (" << SDL_GetError()
               << "); use --headless to run without one\n";
-    return 1;
+    return kExitFailure;
   }
   if (!HasDisplay()) {
     SDL_Quit();
     std::cerr << "emag: no display to open a window on; use --headless to run without one\n";
-    return 1;
+    return kExitFailure;
   }
-  int status = 1;
+  int status = kExitFailure;
   {
     Window window(options);
     if (window.Open()) {

@@ -55,8 +55,9 @@ struct WindowOptions {
 };
 
 // Opens the window, runs `program` on a machine made from `config` and returns emag's exit
-// status: the program's own, 0 when the user closed the window, 130/143 on SIGINT/SIGTERM, 1
-// when there is no display (after a one-line message on standard error naming --headless).
+// status: the program's own, 0 when the user closed the window, kExitInterrupted or
+// kExitTerminated on SIGINT or SIGTERM, kExitFailure when there is no display (after a one-line
+// message on standard error naming --headless).
 // When the program ends by itself, the window keeps its final screen until a key or close, and
 // the final screen goes to standard output as the headless host writes it.
 int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,

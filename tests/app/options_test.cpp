@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/e2e/fixtures.h"
 
 namespace emag::app {
@@ -148,6 +150,41 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("emag ", 0), 0u);
   EXPECT_FALSE(ran);
+}
+
+TEST(CommandLine, EveryOptionHasOneNameAndAHelpLine) {
+  const std::string usage = UsageText();
+  std::set<std::string_view> names;
+  for (const Option& option : OptionTable()) {
+    for (const std::string_view name : {option.name, option.short_name}) {
+      if (name.empty()) continue;
+      EXPECT_TRUE(names.insert(name).second) << name << " is in two rows";
+    }
+    // --help shows the row's name and argument, then its help.
+    const std::string shown = option.name.empty() ? std::string(option.argument)
+                                                  : std::string(option.name) +
+                                                        (option.argument.empty() ? "" : " ") +
+                                                        std::string(option.argument);
+    const size_t at = usage.find("  " + shown);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_FALSE(option.help.empty()) << shown;
+    EXPECT_NE(usage.find(option.help, at), std::string::npos) << shown;
+  }
+}
+
+TEST(CommandLine, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
+  e2e::TempDir dir;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--out", dir.str(), "--headless"},
+        std::vector<std::string>{"--out=" + dir.str(), "--headless"}}) {
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    EXPECT_EQ(parsed.command_line.headless_options.out_dir, dir.path());
+  }
+  // A value that looks like an option is still the value.
+  const ParsedCommandLine parsed = ParseCommandLine({"--headless", "--keys", "--help"});
+  ASSERT_TRUE(parsed.error);
+  EXPECT_NE(parsed.error->find("--help"), std::string::npos) << *parsed.error;
 }
 
 TEST(CommandLine, WithoutAWindowHostTheMessageNamesHeadless) {
