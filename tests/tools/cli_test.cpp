@@ -13,6 +13,7 @@
 #include "src/pc/png_file.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/screen_font.h"
+#include "tests/tools/emag_dat_fixture.h"
 #include "tools/emag-dat/ansi.h"
 #include "tools/emag-dat/art.h"
 #include "tools/emag-dat/sauce.h"
@@ -21,48 +22,6 @@ namespace emag::dat {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status;
-  std::string output;  // stdout and stderr together
-};
-
-class EmagDat : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("emag-dat-test-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Outcome Call(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" EMAG_DAT_PATH "' " + args + " 2>&1";
-    Outcome run{-1, ""};
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-      run.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-  }
-
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path dir_;
-};
 
 TEST_F(EmagDat, UsageErrorsExitWithTwo) {
   Write("a.ans", "A");

@@ -1,42 +1,10 @@
 #include "tools/emag-dat/cli.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace emag::dat {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// No input a reader can use comes near this; it keeps a wrong argument from filling memory.
-constexpr uintmax_t kMaxInputBytes = 64u << 20;
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
-void WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category());
-    }
-    done += static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
 
 bool Args::Flag(const std::string& name) {
   for (auto it = args_.begin(); it != args_.end(); ++it) {
@@ -74,54 +42,6 @@ std::vector<std::string> Args::Operands(size_t min, size_t max) {
   return args_;
 }
 
-std::vector<uint8_t> ReadInputFile(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) throw InputError(Where(path) + "is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(Where(path) + "cannot be read: " + std::strerror(errno));
-  const uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > kMaxInputBytes) throw InputError(Where(path) + "is too large");
-  std::vector<uint8_t> bytes(ec ? 0 : static_cast<size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<size_t>(in.gcount()) != bytes.size()) {
-    throw InputError(Where(path) + "could not be read to its end");
-  }
-  return bytes;
-}
-
-void WriteOutputFile(const fs::path& path, const std::vector<uint8_t>& bytes, bool force,
-                     const std::vector<fs::path>& inputs) {
-  for (const fs::path& input : inputs) {
-    if (SameFile(path, input)) throw UsageError(path.string() + " is also an input");
-  }
-  std::error_code ec;
-  if (fs::exists(path, ec) && !force) {
-    throw UsageError(path.string() + " exists (--force replaces it)");
-  }
-  const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    throw InputError(Where(path) + "cannot be written: " + std::strerror(errno));
-  }
-  bool open = true;
-  try {
-    WriteAll(fd, bytes);
-    if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category());
-    // mkstemp makes the file private; an output is an ordinary file like any other.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    open = false;
-    if (::close(fd) != 0) throw std::system_error(errno, std::generic_category());
-    fs::rename(temp, path);
-  } catch (const std::exception& e) {
-    if (open) ::close(fd);
-    ::unlink(temp.c_str());
-    throw InputError(Where(path) + "cannot be written: " + e.what());
-  }
-}
-
 int ParseRecordNumber(const std::string& text) {
   if (text.empty() || text.size() > 3 ||
       text.find_first_not_of("0123456789") != std::string::npos) {
@@ -139,11 +59,12 @@ std::string Lowercase(std::string_view text) {
 }
 
 std::string Where(const fs::path& file, int record, int line, int column) {
+  // Appended piece by piece: "literal" + std::string here trips GCC 12's -Wrestrict.
   std::string s = file.string();
-  if (line > 0) s += ":" + std::to_string(line);
-  if (line > 0 && column > 0) s += ":" + std::to_string(column);
+  if (line > 0) s.append(":").append(std::to_string(line));
+  if (line > 0 && column > 0) s.append(":").append(std::to_string(column));
   s += ": ";
-  if (record > 0) s += "record " + std::to_string(record) + ": ";
+  if (record > 0) s.append("record ").append(std::to_string(record)).append(": ");
   return s;
 }
 

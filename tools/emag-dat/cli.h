@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/emag-dat/files.h"
+
 namespace emag::dat {
 
 inline constexpr int kExitOk = 0;
@@ -43,15 +45,6 @@ class Args {
  private:
   std::vector<std::string> args_;
 };
-
-// The whole file. Fails with an InputError naming it.
-std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path);
-
-// Writes `bytes` to `path` so that the file is either the old one or the whole new one: a
-// temporary file in the same folder, flushed to the disk, then renamed over. An existing file
-// is replaced only with `force`, and `path` may not be any of `inputs`.
-void WriteOutputFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                     bool force, const std::vector<std::filesystem::path>& inputs);
 
 // A record number operand: 1 to 255, as the reader counts them.
 int ParseRecordNumber(const std::string& text);

@@ -26,7 +26,8 @@ const char kBuildHelp[] =
     "  .txt   plain text in UTF-8 or code page 437, light grey on black\n"
     "\n"
     "  --from LISTFILE  more items, one a line (blank lines and lines starting with # are\n"
-    "                   skipped; paths are relative to the list file)\n"
+    "                   skipped; paths are relative to the list file; - reads the list\n"
+    "                   from standard input)\n"
     "  --force          replace OUT.dat if it exists\n"
     "  --ice            read ANSI art with iCE colours (bit 7 a bright background)\n"
     "  --crop           cut art wider than 80 columns instead of refusing it\n"
@@ -57,8 +58,9 @@ Item ParseItem(const std::string& text, const fs::path& base, std::string origin
   return item;
 }
 
+// "-" reads the list from standard input, its paths relative to the current folder.
 std::vector<Item> ReadList(const fs::path& list) {
-  const std::vector<uint8_t> bytes = ReadInputFile(list);
+  const std::vector<uint8_t> bytes = ReadInputFile(list, StandardStream::kAllowed);
   std::vector<Item> items;
   int number = 0;
   const std::string text(bytes.begin(), bytes.end());
@@ -71,7 +73,8 @@ std::vector<Item> ReadList(const fs::path& list) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    items.push_back(ParseItem(line, list.parent_path(), Where(list, 0, number)));
+    items.push_back(
+        ParseItem(line, list == "-" ? fs::path() : list.parent_path(), Where(list, 0, number)));
   }
   return items;
 }
@@ -119,23 +122,30 @@ int RunBuild(Args& args) {
   const std::vector<std::string> operands = args.Operands(list ? 1 : 2, SIZE_MAX);
   const fs::path out = operands[0];
 
+  // The output is opened first: a wrong one fails before any work, and an interrupted build
+  // leaves nothing behind however long it reads.
   std::vector<Item> items;
   std::vector<fs::path> inputs;
   for (size_t i = 1; i < operands.size(); ++i) items.push_back(ParseItem(operands[i], "", ""));
-  if (list) {
-    inputs.push_back(*list);
-    for (Item& item : ReadList(*list)) items.push_back(std::move(item));
-  }
+  if (list && *list != "-") inputs.push_back(*list);
   for (const Item& item : items) inputs.push_back(item.path);
+  OutputFile file(out, force, inputs, StandardStream::kRefused);
+  if (list) {
+    for (Item& item : ReadList(*list)) {
+      file.CheckInput(item.path);
+      items.push_back(std::move(item));
+    }
+  }
 
-  std::vector<uint8_t> bytes;
+  size_t bytes = 0;
   for (const Item& item : items) {
     const std::vector<uint8_t> record = Record(item, options);
-    bytes.insert(bytes.end(), record.begin(), record.end());
+    file.Write(record);
+    bytes += record.size();
   }
-  WriteOutputFile(out, bytes, force, inputs);
+  file.Commit();
   std::printf("%s: %zu record%s, %zu bytes\n", out.string().c_str(), items.size(),
-              items.size() == 1 ? "" : "s", bytes.size());
+              items.size() == 1 ? "" : "s", bytes);
   return kExitOk;
 }
 

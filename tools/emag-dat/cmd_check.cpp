@@ -51,12 +51,18 @@ void CheckFile(const fs::path& file, Tally& tally) {
 }
 
 // The folder's .dat files, the six of an issue first (a missing one is a warning: the reader
-// runs on without it), then the others by name.
+// runs on without it), then the others by name. Every entry named like a DAT file counts, of
+// whatever kind: reading it tells a FIFO or a symlink loop for that entry alone.
 std::vector<fs::path> IssueFiles(const fs::path& dir, Tally& tally) {
   std::vector<fs::path> found;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (e.is_regular_file() && Lowercase(e.path().extension().string()) == ".dat") {
+    const std::string name = e.path().filename().string();
+    if (Lowercase(e.path().extension().string()) == ".dat") {
       found.push_back(e.path());
+    } else if (IsLeftOverTemporary(name)) {
+      Report(e.path(),
+             {Severity::kInfo, 0, "a temporary file left by an emag-dat run that was killed"},
+             tally);
     }
   }
   std::sort(found.begin(), found.end());

@@ -18,14 +18,26 @@ const char kCrunchHelp[] =
     "\n"
     "Crunches raw cells (160 bytes a row; .ans, .xb and .txt are read too) into the crunched\n"
     "screen form the reader decodes: colour codes, row breaks and runs. Every cell is\n"
-    "encoded, so the stream gives these cells whatever the screen held before.\n";
+    "encoded, so the stream gives these cells whatever the screen held before.\n"
+    "Art the reader cannot decode is refused: more than 204 rows (the 32 KB text window), or\n"
+    "a stream of more than 65535 bytes. -o - writes the stream to standard output.\n";
 
 const char kUncrunchHelp[] =
     "usage: emag-dat uncrunch IN.crunch -o OUT.bin [--force]\n"
     "\n"
     "Decodes a crunched screen with the reader's own decoder onto a cleared text window and\n"
     "writes the rows it reached as raw cells, 160 bytes a row. Cells the stream passes over\n"
-    "are left 00h. A stream is at most 65535 bytes, as the decoder's length is 16-bit.\n";
+    "are left 00h. A stream is at most 65535 bytes, as the decoder's length is 16-bit.\n"
+    "IN.crunch may be - for standard input, and OUT.bin - for standard output.\n";
+
+namespace {
+
+// The most a crunched stream can hold for the reader: its decoder takes a 16-bit length and
+// writes into the 32 KB text window.
+constexpr size_t kMaxStreamBytes = 0xFFFF;
+constexpr size_t kWindowRows = pc::kTextWindowBytes / static_cast<size_t>(kRowBytes);
+
+}  // namespace
 
 int RunCrunch(Args& args) {
   const bool force = args.Flag("--force");
@@ -33,11 +45,21 @@ int RunCrunch(Args& args) {
   const std::string in = args.Operands(1, 1)[0];
   if (!out) throw UsageError("-o OUT.crunch is needed");
   const LoadedArt loaded = LoadArt(in, ImportOptions{});
+  const auto rows = static_cast<size_t>(loaded.art.rows());
+  if (rows > kWindowRows) {
+    throw InputError(Where(in) + std::to_string(rows) + " rows; the reader's text window holds " +
+                     std::to_string(kWindowRows) + " (32 KB), and the decoder writes past it");
+  }
   const std::vector<uint8_t> crunched =
       screen::EncodeCrunched(loaded.art.cells.data(), loaded.art.rows());
+  if (crunched.size() > kMaxStreamBytes) {
+    throw InputError(Where(in) + "the crunched stream would be " + std::to_string(crunched.size()) +
+                     " bytes; the reader decodes at most 65535 (its length is 16-bit)");
+  }
   WriteOutputFile(*out, crunched, force, {in});
-  std::printf("%s: %zu bytes for %d rows (%zu bytes of cells)\n", out->c_str(), crunched.size(),
-              loaded.art.rows(), loaded.art.cells.size());
+  // The summary goes with the messages when the stream itself is on standard output.
+  std::fprintf(*out == "-" ? stderr : stdout, "%s: %zu bytes for %zu rows (%zu bytes of cells)\n",
+               out->c_str(), crunched.size(), rows, loaded.art.cells.size());
   return kExitOk;
 }
 
@@ -46,8 +68,8 @@ int RunUncrunch(Args& args) {
   const std::optional<std::string> out = args.Option("-o");
   const std::string in = args.Operands(1, 1)[0];
   if (!out) throw UsageError("-o OUT.bin is needed");
-  const std::vector<uint8_t> stream = ReadInputFile(in);
-  if (stream.size() > 0xFFFF) {
+  const std::vector<uint8_t> stream = ReadInputFile(in, StandardStream::kAllowed);
+  if (stream.size() > kMaxStreamBytes) {
     throw InputError(Where(in) + std::to_string(stream.size()) +
                      " bytes; a crunched screen is at most 65535");
   }

@@ -72,7 +72,9 @@ int RunExtract(Args& args) {
         ResolveRenderOptions(choices, interface ? "screen" : "vga", interface, font_storage);
     bytes = RenderPng(record.cells.data(), record.rows(), options);
   }
-  WriteOutputFile(out, bytes, force, {file});
+  std::vector<fs::path> inputs{file};
+  if (choices.FontFile()) inputs.push_back(*choices.FontFile());
+  WriteOutputFile(out, bytes, force, inputs);
   return kExitOk;
 }
 

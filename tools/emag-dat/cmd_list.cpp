@@ -16,7 +16,7 @@ const char kListHelp[] =
     "and rows (length / 160), with a note on each thing a reader would trip on: a payload\n"
     "that is not a whole number of rows, a length that runs past the end of the file or is\n"
     "negative, a title length above 19, bytes after the last whole record, more records than\n"
-    "a menu shows.\n"
+    "a menu shows. FILE.dat may be - for standard input.\n"
     "\n"
     "  --json   the same as one JSON object\n";
 
@@ -90,7 +90,7 @@ void PrintTable(const std::string& file, const DatScan& scan) {
 int RunList(Args& args) {
   const bool json = args.Flag("--json");
   const std::string file = args.Operands(1, 1)[0];
-  const std::vector<uint8_t> bytes = ReadInputFile(file);
+  const std::vector<uint8_t> bytes = ReadInputFile(file, StandardStream::kAllowed);
   const DatScan scan = ScanDat(bytes.data(), bytes.size());
   json ? PrintJson(file, scan) : PrintTable(file, scan);
   return kExitOk;

@@ -55,7 +55,9 @@ int RunRender(Args& args) {
   const RenderOptions options =
       ResolveRenderOptions(choices, font_default, ice_default, font_storage);
   const int rows = static_cast<int>(cells.size() / kRowBytes);
-  WriteOutputFile(out, RenderPng(cells.data(), rows, options), force, {file});
+  std::vector<fs::path> inputs{file};
+  if (choices.FontFile()) inputs.push_back(*choices.FontFile());
+  WriteOutputFile(out, RenderPng(cells.data(), rows, options), force, inputs);
   return kExitOk;
 }
 

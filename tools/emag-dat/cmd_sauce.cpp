@@ -11,7 +11,8 @@ namespace emag::dat {
 const char kSauceHelp[] =
     "usage: emag-dat sauce FILE\n"
     "\n"
-    "Shows the fields of FILE's SAUCE record and its comment lines, or \"no SAUCE record\".\n";
+    "Shows the fields of FILE's SAUCE record and its comment lines, or \"no SAUCE record\".\n"
+    "FILE may be - for standard input.\n";
 
 namespace {
 
@@ -29,7 +30,7 @@ void Line(const char* name, const std::string& value) {
 
 int RunSauce(Args& args) {
   const std::string file = args.Operands(1, 1)[0];
-  const std::vector<uint8_t> bytes = ReadInputFile(file);
+  const std::vector<uint8_t> bytes = ReadInputFile(file, StandardStream::kAllowed);
   const SauceSplit split = ReadSauce(bytes.data(), bytes.size());
   if (!split.sauce) {
     std::printf("no SAUCE record\n");

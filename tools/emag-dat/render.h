@@ -23,6 +23,11 @@ struct RenderChoices {
   std::optional<std::string> font;
   std::string blink_phase = "on";
   bool ice = false;
+
+  // The font file named by --font, if any: an input like the art, so never an output.
+  std::optional<std::string> FontFile() const {
+    return font && *font != "vga" && *font != "screen" ? font : std::nullopt;
+  }
 };
 
 // Takes the render options out of `args`, checking their values.

@@ -1,0 +1,319 @@
+#include "tools/emag-dat/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "tools/emag-dat/cli.h"
+
+namespace emag::dat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary file is ".NAME.emag-dat-PID-XXXXXX" beside the output, NAME cut to this many
+// bytes so that the whole stays within a file name's 255.
+constexpr size_t kTempNameKeep = 200;
+constexpr char kTempTag[] = ".emag-dat-";
+
+std::string Errno() {
+  return std::strerror(errno);
+}
+
+// The temporary file the signal handler removes: one output is written at a time. Plain
+// storage, since a handler may touch nothing else.
+char g_temp_path[PATH_MAX];
+volatile sig_atomic_t g_temp_armed = 0;
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old_actions[3];
+bool g_handlers_installed = false;
+
+extern "C" void RemoveTemporaryAndDie(int sig) {
+  if (g_temp_armed) ::unlink(g_temp_path);
+  // Die of the same signal, so that the parent sees what happened.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// Blocks the cleanup signals for a scope, so that the handler never sees the temporary file
+// half made or half renamed.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+void InstallHandlers() {
+  if (g_handlers_installed) return;
+  for (size_t i = 0; i < 3; ++i) {
+    ::sigaction(kCleanupSignals[i], nullptr, &g_old_actions[i]);
+    // A signal ignored on purpose (nohup) stays ignored.
+    if (g_old_actions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(kCleanupSignals[i], &action, nullptr);
+  }
+  g_handlers_installed = true;
+}
+
+void RestoreHandlers() {
+  if (!g_handlers_installed) return;
+  for (size_t i = 0; i < 3; ++i) ::sigaction(kCleanupSignals[i], &g_old_actions[i], nullptr);
+  g_handlers_installed = false;
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category());
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Reads `fd` to its end; more than kMaxInputBytes is an error.
+std::vector<uint8_t> ReadAll(int fd, const fs::path& path, size_t expected) {
+  std::vector<uint8_t> bytes(expected + 1);
+  size_t done = 0;
+  while (true) {
+    if (done == bytes.size()) {
+      if (bytes.size() > kMaxInputBytes) {
+        throw InputError(Where(path) + "is too large (more than " + std::to_string(kMaxInputBytes) +
+                         " bytes)");
+      }
+      bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxInputBytes + 1));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw InputError(Where(path) + "cannot be read: " + Errno());
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+std::string TempPrefix(const fs::path& name) {
+  return "." + name.string().substr(0, kTempNameKeep) + kTempTag;
+}
+
+// Tells of temporary files a killed run left beside `path`.
+void NoteLeftOvers(const fs::path& dir, const fs::path& name) {
+  const std::string prefix = TempPrefix(name);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.rfind(prefix, 0) == 0 && IsLeftOverTemporary(entry)) {
+      std::fprintf(stderr,
+                   "%snote: a temporary file left by an emag-dat run that was killed; it can "
+                   "be removed\n",
+                   Where(it->path()).c_str());
+    }
+  }
+}
+
+}  // namespace
+
+std::string FileKindName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISREG(mode)) return "a regular file";
+  return "not a file";
+}
+
+std::vector<uint8_t> ReadInputFile(const fs::path& path, StandardStream stdin_rule) {
+  if (path == "-") {
+    if (stdin_rule == StandardStream::kAllowed) return ReadAll(STDIN_FILENO, "-", 0);
+    throw UsageError("- (standard input) cannot be read here; give a file");
+  }
+  // Without blocking, so that a FIFO with no writer is seen for what it is, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == EISDIR) throw InputError(Where(path) + "is a directory, not a regular file");
+    throw InputError(Where(path) + "cannot be read: " + Errno());
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw InputError(Where(path) + "cannot be read: " + Errno());
+  if (!S_ISREG(st.st_mode)) {
+    throw InputError(Where(path) + "is " + FileKindName(st.st_mode) + ", not a regular file");
+  }
+  const auto size = static_cast<uintmax_t>(st.st_size);
+  if (size > kMaxInputBytes) {
+    throw InputError(Where(path) + "is too large (" + std::to_string(size) + " bytes; at most " +
+                     std::to_string(kMaxInputBytes) + ")");
+  }
+  return ReadAll(fd, path, static_cast<size_t>(size));
+}
+
+OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& inputs,
+                       StandardStream stdout_rule)
+    : path_(std::move(path)) {
+  if (path_ == "-") {
+    if (stdout_rule == StandardStream::kRefused) {
+      throw UsageError("- (standard output) cannot be written here; give a file");
+    }
+    to_stdout_ = true;
+    return;
+  }
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      throw UsageError(Where(path_) + "is " + FileKindName(st.st_mode) +
+                       ", not a regular file; only a regular file is replaced");
+    }
+    if (!force) throw UsageError(Where(path_) + "exists (--force replaces it)");
+    replaces_ = true;
+    old_dev_ = st.st_dev, old_ino_ = st.st_ino;
+    old_mode_ = st.st_mode, old_uid_ = st.st_uid, old_gid_ = st.st_gid;
+  } else if (errno != ENOENT) {
+    throw InputError(Where(path_) + "cannot be written: " + Errno());
+  }
+  for (const fs::path& input : inputs) CheckInput(input);
+
+  const fs::path dir = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
+  const fs::path name = path_.filename();
+  NoteLeftOvers(dir, name);
+  const std::string temp =
+      (dir / (TempPrefix(name) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (temp.size() >= sizeof g_temp_path) {
+    throw InputError(Where(path_) + "cannot be written: the path is too long");
+  }
+  const SignalsHeld held;
+  InstallHandlers();
+  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+  fd_ = ::mkostemp(g_temp_path, O_CLOEXEC);
+  if (fd_ < 0) {
+    const std::string reason = Errno();
+    RestoreHandlers();
+    throw InputError(Where(path_) + "cannot be written: " + reason);
+  }
+  temp_ = g_temp_path;
+  g_temp_armed = 1;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  const SignalsHeld held;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  g_temp_armed = 0;
+  RestoreHandlers();
+}
+
+void OutputFile::CheckInput(const fs::path& input) const {
+  if (to_stdout_ || !replaces_) return;
+  struct stat st {};
+  if (::stat(input.c_str(), &st) == 0 && st.st_dev == old_dev_ && st.st_ino == old_ino_) {
+    throw UsageError(Where(path_) + "is also an input (" + input.string() + ")");
+  }
+}
+
+void OutputFile::Write(const uint8_t* data, size_t size) {
+  try {
+    WriteAll(to_stdout_ ? STDOUT_FILENO : fd_, data, size);
+  } catch (const std::system_error& e) {
+    throw InputError(Where(path_) + "cannot be written: " + e.code().message());
+  }
+}
+
+void OutputFile::Commit() {
+  if (to_stdout_) {
+    std::fflush(stdout);
+    return;
+  }
+  // mkstemp makes the file private; a new output is an ordinary file like any other, and a
+  // replaced one keeps its owner (where this user may give it) and its permissions.
+  mode_t mode;
+  if (replaces_) {
+    // Where this user may not give the file away, it becomes this user's, as an editor's
+    // save would make it.
+    const int given = ::fchown(fd_, old_uid_, old_gid_);
+    static_cast<void>(given);
+    mode = old_mode_ & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const auto fail = [this](const std::string& reason) {
+    throw InputError(Where(path_) + "cannot be written: " + reason);
+  };
+  if (::fchmod(fd_, mode) != 0) fail(Errno());
+  if (::fsync(fd_) != 0) fail(Errno());
+  const SignalsHeld held;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    const std::string reason = Errno();
+    ::unlink(temp_.c_str());
+    g_temp_armed = 0;
+    RestoreHandlers();
+    fail(reason);
+  }
+  g_temp_armed = 0;
+  RestoreHandlers();
+  // The rename is durable once the folder is on the disk too.
+  const fs::path dir = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+}
+
+void WriteOutputFile(const fs::path& path, const std::vector<uint8_t>& bytes, bool force,
+                     const std::vector<fs::path>& inputs, StandardStream stdout_rule) {
+  OutputFile out(path, force, inputs, stdout_rule);
+  out.Write(bytes);
+  out.Commit();
+}
+
+bool IsLeftOverTemporary(const std::string& name) {
+  // ".NAME.emag-dat-PID-XXXXXX"
+  const size_t tag = name.rfind(kTempTag);
+  if (name.empty() || name[0] != '.' || tag == std::string::npos || tag == 0) return false;
+  const size_t digits = tag + sizeof kTempTag - 1;
+  const size_t dash = name.find('-', digits);
+  if (dash == std::string::npos || dash == digits || dash > digits + 9 || name.size() != dash + 7) {
+    return false;
+  }
+  for (size_t i = digits; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  const auto pid = static_cast<pid_t>(std::stol(name.substr(digits, dash - digits)));
+  if (pid == ::getpid()) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace emag::dat

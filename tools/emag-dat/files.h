@@ -1,0 +1,78 @@
+// Reading inputs and writing outputs the same way for every subcommand: an input is a regular
+// file (or standard input where the command reads a stream), and an output is written whole or
+// not at all, never through a symlink or over a device, and never over one of the inputs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace emag::dat {
+
+// No input a reader can use comes near this; it keeps a wrong argument from filling memory.
+inline constexpr uintmax_t kMaxInputBytes = 64u << 20;
+
+// Whether "-" names standard input (or output) for a command.
+enum class StandardStream { kRefused, kAllowed };
+
+// "a directory", "a FIFO", "a character device", ... for a message about a file of that mode.
+std::string FileKindName(mode_t mode);
+
+// The whole file, at most kMaxInputBytes. Anything but a regular file (followed through
+// symlinks) is refused without reading it, and a FIFO is never waited on. With kAllowed, "-"
+// reads standard input to its end. Fails with an InputError naming the file.
+std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path,
+                                   StandardStream stdin_rule = StandardStream::kRefused);
+
+// An output being written: a temporary file beside it (hidden, and named so that a left-over
+// one after a kill can be told as emag-dat's own), renamed over the output by Commit(). An
+// interrupt, termination or hang-up while it is open removes the temporary file; so does the
+// destructor without Commit(). "-" writes to standard output straight away.
+class OutputFile {
+ public:
+  // Refuses (UsageError) an output that exists and is not a regular file (a symlink, even to
+  // a file, is not replaced), an existing file without `force`, and an output that is the same
+  // file as one of `inputs`. A replaced file keeps its permission bits.
+  OutputFile(std::filesystem::path path, bool force,
+             const std::vector<std::filesystem::path>& inputs,
+             StandardStream stdout_rule = StandardStream::kAllowed);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Refuses an input found after the output was opened (say, an item of a list file) that is
+  // the file being replaced.
+  void CheckInput(const std::filesystem::path& input) const;
+  void Write(const uint8_t* data, size_t size);
+  void Write(const std::vector<uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+  // Flushes the data to the disk and puts the file in place.
+  void Commit();
+
+  bool to_stdout() const { return to_stdout_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string temp_;
+  int fd_ = -1;
+  bool to_stdout_ = false;
+  bool replaces_ = false;  // an existing regular file is replaced
+  dev_t old_dev_ = 0;
+  ino_t old_ino_ = 0;
+  mode_t old_mode_ = 0;
+  uid_t old_uid_ = 0;
+  gid_t old_gid_ = 0;
+};
+
+// An OutputFile written with `bytes` and committed.
+void WriteOutputFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                     bool force, const std::vector<std::filesystem::path>& inputs,
+                     StandardStream stdout_rule = StandardStream::kAllowed);
+
+// Whether `name` (a file name, no folder) is a temporary file of an OutputFile whose process
+// is gone: what a kill in the middle of a write leaves behind.
+bool IsLeftOverTemporary(const std::string& name);
+
+}  // namespace emag::dat
