@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the machine, the program and the headless host compile with Emscripten 3.1.6
-# (libc++ 13), which a browser host will build them with: every source is compiled with
-# -fsyntax-only and warnings on. PNG files are the hosts' business and are left out.
+# Checks that the machine, the program, the shared text utilities and the headless host compile
+# with Emscripten 3.1.6 (libc++ 13), which a browser host will build them with: every source is
+# compiled with -fsyntax-only and warnings on. PNG files (src/common/png/, on libpng) are no
+# part of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v em++ >/dev/null; then
@@ -13,9 +14,12 @@ if ! command -v em++ >/dev/null; then
 fi
 status=0
 count=0
-for f in $(git ls-files 'src/pc/*.cpp' 'src/data/*.cpp' 'src/screen/*.cpp' 'src/dosenv/*.cpp' \
-             'src/vga/*.cpp' 'src/viewer/*.cpp' 'src/driver/*.cpp' 'src/host/common/*.cpp' \
-             'src/host/headless/*.cpp' | grep -v 'src/pc/png_file.cpp'); do
+folders=(src/common src/pc src/data src/screen src/dosenv src/vga src/viewer src/driver
+         src/host/common src/host/headless)
+patterns=()
+# With the glob pathspec, * stays inside its folder: src/common/png/ is not taken.
+for folder in "${folders[@]}"; do patterns+=(":(glob)$folder/*.cpp"); done
+for f in $(git ls-files "${patterns[@]}"); do
   count=$((count + 1))
   if ! out=$(em++ -std=c++20 -I. -fsyntax-only -Wall -Wextra -Wpedantic -Werror "$f" 2>&1); then
     echo "== $f"

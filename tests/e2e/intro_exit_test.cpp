@@ -2,7 +2,7 @@
 // and of the viewer mid-scroll.
 #include <gtest/gtest.h>
 
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "tests/e2e/menu_fixtures.h"
 #include "tests/support/golden.h"
 
@@ -24,7 +24,7 @@ std::vector<uint8_t> Picture(int rows) {
 }
 
 void ExpectShotMatches(const TempDir& dir, const std::string& shot, const std::string& golden) {
-  const std::optional<emag::pc::Image> image = emag::pc::ReadPng(dir / shot);
+  const std::optional<emag::common::Image> image = emag::common::ReadPng(dir / shot);
   ASSERT_TRUE(image.has_value()) << shot;
   EXPECT_TRUE(
       emag::test_support::ImageMatchesGolden(*image, emag::test_support::GoldenPath(golden)));

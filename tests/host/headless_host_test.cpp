@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "tests/e2e/dumps.h"
 #include "tests/e2e/fixtures.h"
 
@@ -188,7 +188,7 @@ TEST(HeadlessHost, DumpsShowTheMachineAsItIs) {
     EXPECT_EQ(font[0xDB * 16 + line], 0xFF) << line;
   }
 
-  const auto shot = pc::ReadPng(options.out_dir / "s.png");
+  const auto shot = common::ReadPng(options.out_dir / "s.png");
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, 720);
   EXPECT_EQ(shot->height, 400);

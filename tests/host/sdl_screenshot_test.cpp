@@ -6,7 +6,7 @@
 #include "src/host/sdl/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 
 namespace emag::host::sdl {
 namespace {
@@ -74,8 +74,8 @@ TEST(SdlScreenshot, WritesTheRawAndTheShapedFrame) {
   std::filesystem::create_directories(dir);
   const ShotNames names = ShotNamesFor(7, {960, 720});
   ASSERT_TRUE(WriteShot(dir, names, TestFrame(), {960, 720}, Scale::kSharp));
-  const auto raw = pc::ReadPng(dir / names.raw);
-  const auto shaped = pc::ReadPng(dir / names.shaped);
+  const auto raw = common::ReadPng(dir / names.raw);
+  const auto shaped = common::ReadPng(dir / names.shaped);
   ASSERT_TRUE(raw && shaped);
   EXPECT_EQ(raw->width, 720);
   EXPECT_EQ(raw->height, 400);

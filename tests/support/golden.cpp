@@ -13,14 +13,14 @@ bool Rebaselining() {
   return value != nullptr && std::string(value) == "1";
 }
 
-bool Write(const std::filesystem::path& path, const pc::Image& image) {
-  return pc::WritePng(path, image.pixels.data(), image.width, image.height);
+bool Write(const std::filesystem::path& path, const common::Image& image) {
+  return common::WritePng(path, image.pixels.data(), image.width, image.height);
 }
 
 // Differing pixels red; equal pixels the expected picture at a quarter of its brightness, so
 // that the differences stand out and can still be placed.
-pc::Image DiffImage(const pc::Image& expected, const pc::Image& actual) {
-  pc::Image diff = expected;
+common::Image DiffImage(const common::Image& expected, const common::Image& actual) {
+  common::Image diff = expected;
   for (size_t i = 0; i < diff.pixels.size(); ++i) {
     diff.pixels[i] =
         expected.pixels[i] != actual.pixels[i] ? 0xFF0000u : (expected.pixels[i] >> 2) & 0x3F3F3Fu;
@@ -36,7 +36,7 @@ std::filesystem::path GoldenPath(const std::string& name) {
          (relative.filename().string() + ".png");
 }
 
-::testing::AssertionResult ImageMatchesGolden(const pc::Image& image,
+::testing::AssertionResult ImageMatchesGolden(const common::Image& image,
                                               const std::filesystem::path& golden) {
   if (Rebaselining()) {
     std::filesystem::create_directories(golden.parent_path());
@@ -47,7 +47,7 @@ std::filesystem::path GoldenPath(const std::string& name) {
   }
   const std::string stem = golden.stem().string();
   const std::filesystem::path actual_path = stem + ".actual.png";
-  const std::optional<pc::Image> expected = pc::ReadPng(golden);
+  const std::optional<common::Image> expected = common::ReadPng(golden);
   if (!expected) {
     Write(actual_path, image);
     return ::testing::AssertionFailure()
@@ -83,7 +83,7 @@ std::filesystem::path GoldenPath(const std::string& name) {
 }
 
 void ExpectFrameMatchesGolden(const pc::Frame& frame, const std::string& name) {
-  pc::Image image;
+  common::Image image;
   image.width = pc::Frame::kWidth;
   image.height = pc::Frame::kHeight;
   image.pixels = frame.pixels;

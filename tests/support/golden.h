@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "src/pc/scanout.h"
 
 namespace emag::test_support {
@@ -20,7 +20,7 @@ namespace emag::test_support {
 // "layer/case" to the golden PNG in the source tree.
 std::filesystem::path GoldenPath(const std::string& name);
 
-::testing::AssertionResult ImageMatchesGolden(const pc::Image& image,
+::testing::AssertionResult ImageMatchesGolden(const common::Image& image,
                                               const std::filesystem::path& golden);
 
 void ExpectFrameMatchesGolden(const pc::Frame& frame, const std::string& name);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/data/dat_format.h"
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/screen_font.h"
 #include "tests/tools/emag_dat_fixture.h"
@@ -134,7 +134,7 @@ TEST_F(EmagDat, RenderDrawsTheReadersScreen) {
   // Row 1: a white full block on blue, then a blinking cell.
   Write("a.ans", "\x1b[1;37;44m\xDB\x1b[5;31;42mA\r\n\r\nB");
   ASSERT_EQ(Call("render a.ans -o a.png").status, 0);
-  std::optional<pc::Image> image = pc::ReadPng(dir_ / "a.png");
+  std::optional<common::Image> image = common::ReadPng(dir_ / "a.png");
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->width, 720);
   EXPECT_EQ(image->height, 3 * 16) << "as tall as the picture";
@@ -143,7 +143,7 @@ TEST_F(EmagDat, RenderDrawsTheReadersScreen) {
   EXPECT_EQ(image->pixels[8 * 720 + 9 + 8], 0x00AA00u) << "other characters' 9th is background";
 
   ASSERT_EQ(Call("render a.ans -o b.png --cell 8 --blink-phase off").status, 0);
-  image = pc::ReadPng(dir_ / "b.png");
+  image = common::ReadPng(dir_ / "b.png");
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->width, 640);
   for (int x = 8; x < 16; ++x) {
@@ -154,7 +154,7 @@ TEST_F(EmagDat, RenderDrawsTheReadersScreen) {
   }
 
   ASSERT_EQ(Call("render a.ans -o c.png --ice").status, 0);
-  image = pc::ReadPng(dir_ / "c.png");
+  image = common::ReadPng(dir_ / "c.png");
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->pixels[0 * 720 + 9 + 0], 0x55FF55u) << "bit 7 is a bright green background";
 
@@ -162,7 +162,7 @@ TEST_F(EmagDat, RenderDrawsTheReadersScreen) {
   EXPECT_EQ(Call("render a.ans -o d.png --font font.bin").status, 1);
   Write("font.bin", std::string(4096, '\xff'));
   ASSERT_EQ(Call("render a.ans -o d.png --font font.bin").status, 0);
-  image = pc::ReadPng(dir_ / "d.png");
+  image = common::ReadPng(dir_ / "d.png");
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->pixels[2 * 16 * 720 + 3], 0xFF5555u)
       << "every glyph of the font is solid: the B shows all in its bright red";
@@ -182,7 +182,7 @@ int GlyphThatDiffers() {
 }
 
 // Whether the cell at (0, 0) of `image`, 9 dots wide, shows `glyph` in `fg` on `bg`.
-bool ShowsGlyph(const pc::Image& image, const uint8_t* glyph, uint32_t fg, uint32_t bg) {
+bool ShowsGlyph(const common::Image& image, const uint8_t* glyph, uint32_t fg, uint32_t bg) {
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
       const bool on = (glyph[y] & (0x80 >> x)) != 0;
@@ -225,8 +225,8 @@ TEST_F(EmagDat, RenderOfARecordDrawsItAsTheReaderShowsIt) {
     fs::remove(dir_ / "out.img");
     const Outcome run = Call(c.args);
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::optional<pc::Image> image =
-        pc::ReadPng(dir_ / (fs::exists(dir_ / "out.img") ? "out.img" : "out.png"));
+    const std::optional<common::Image> image =
+        common::ReadPng(dir_ / (fs::exists(dir_ / "out.img") ? "out.img" : "out.png"));
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 720);
     EXPECT_EQ(image->height, 16);
@@ -246,7 +246,7 @@ TEST_F(EmagDat, RenderReadsEveryKindOfArt) {
   for (const char* name : {"a.bin", "a.xb", "a.txt"}) {
     const Outcome run = Call(std::string("render ") + name + " -o " + name + ".png");
     ASSERT_EQ(run.status, 0) << name << ": " << run.output;
-    const std::optional<pc::Image> image = pc::ReadPng(dir_ / (std::string(name) + ".png"));
+    const std::optional<common::Image> image = common::ReadPng(dir_ / (std::string(name) + ".png"));
     ASSERT_TRUE(image.has_value()) << name;
     EXPECT_EQ(image->height, 32) << name;
   }

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "src/pc/cp437.h"
+#include "src/common/cp437.h"
+#include "src/common/utf8.h"
 
 namespace emag::dat {
 
@@ -42,7 +43,7 @@ const std::vector<std::pair<char32_t, uint8_t>>& ReverseTable() {
   static const std::vector<std::pair<char32_t, uint8_t>> table = [] {
     std::vector<std::pair<char32_t, uint8_t>> t;
     for (int c = 0; c < 256; ++c)
-      t.emplace_back(pc::Cp437ToUnicode(static_cast<uint8_t>(c)), static_cast<uint8_t>(c));
+      t.emplace_back(common::Cp437ToUnicode(static_cast<uint8_t>(c)), static_cast<uint8_t>(c));
     // Text files use the ASCII controls as controls, not as the symbols the font draws.
     for (char32_t control : {U'\t', U'\n', U'\r', U'\x1A'}) {
       t.emplace_back(control, static_cast<uint8_t>(control));
@@ -157,18 +158,9 @@ std::string ToCp437(std::string_view text) {
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   for (char c : text) {
-    char32_t cp = pc::Cp437ToUnicode(static_cast<uint8_t>(c));
+    char32_t cp = common::Cp437ToUnicode(static_cast<uint8_t>(c));
     if (cp == 0) cp = U' ';
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | cp >> 6));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | cp >> 12));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    common::AppendUtf8(cp, out);
   }
   return out;
 }

@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-#include "src/pc/cp437.h"
+#include "src/common/cp437.h"
+#include "src/common/utf8.h"
 #include "src/pc/scanout.h"
 
 namespace emag::host {
@@ -16,32 +17,13 @@ void AppendRgb(uint32_t colour, std::string& out) {
 }
 
 void AppendCharacter(uint8_t character, std::string& out) {
-  const char32_t code_point = pc::Cp437ToUnicode(character);
+  const char32_t code_point = common::Cp437ToUnicode(character);
   // Cells the font shows blank (00h and the control range a terminal would act on) print as
   // spaces.
-  AppendUtf8(code_point < 0x20 || code_point == 0x7F ? U' ' : code_point, out);
+  common::AppendUtf8(code_point < 0x20 || code_point == 0x7F ? U' ' : code_point, out);
 }
 
 }  // namespace
-
-void AppendUtf8(char32_t code_point, std::string& out) {
-  const auto cp = static_cast<uint32_t>(code_point);
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 ScreenCells DisplayedCells(const pc::Machine& machine) {
   ScreenCells cells{};

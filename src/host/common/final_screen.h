@@ -37,7 +37,4 @@ std::string FinalScreenText(const pc::Machine& machine, bool ansi_colours);
 // Whether standard output is a terminal (and so gets colours).
 bool StandardOutputIsTerminal();
 
-// Appends one code point to `out` in UTF-8.
-void AppendUtf8(char32_t code_point, std::string& out);
-
 }  // namespace emag::host

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <system_error>
 
+#include "src/common/png/png_file.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/headless/state_json.h"
-#include "src/pc/png_file.h"
 
 namespace emag::host::headless {
 
@@ -119,7 +119,7 @@ bool HeadlessHost::WriteDump(const ScriptWord& word) {
     case ScriptWord::Kind::kShot: {
       if (!frame_) frame_ = std::make_unique<pc::Frame>();
       pc::RenderFrame(machine_.vga(), machine_.memory().text(), machine_.frame(), *frame_);
-      if (!pc::WritePng(path, *frame_)) {
+      if (!common::WritePng(path, frame_->pixels.data(), pc::Frame::kWidth, pc::Frame::kHeight)) {
         err_ << "emag: cannot write " << path.string() << "\n";
         return false;
       }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 
 namespace emag::host::sdl {
 
@@ -93,8 +93,9 @@ std::vector<uint32_t> ScaleFrame(const pc::Frame& frame, WindowSize size, Scale 
 bool WriteShot(const std::filesystem::path& dir, const ShotNames& names, const pc::Frame& frame,
                WindowSize shape, Scale scale) {
   const std::vector<uint32_t> shaped = ScaleFrame(frame, shape, scale);
-  return pc::WritePng(dir / names.raw, frame) &&
-         pc::WritePng(dir / names.shaped, shaped.data(), shape.width, shape.height);
+  return common::WritePng(dir / names.raw, frame.pixels.data(), pc::Frame::kWidth,
+                          pc::Frame::kHeight) &&
+         common::WritePng(dir / names.shaped, shaped.data(), shape.width, shape.height);
 }
 
 }  // namespace emag::host::sdl

@@ -8,7 +8,7 @@
 
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/screenshot.h"
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/menu_fixtures.h"
 #include "tests/host/sdl/x_session.h"
@@ -75,10 +75,10 @@ class EmagWindow : public ::testing::Test {
   }
 
   // The frame a headless run of `keys` on the same files shows at its shot.
-  pc::Image Headless(const std::string& keys) {
+  common::Image Headless(const std::string& keys) {
     const e2e::RunResult run = e2e::RunEmag(e2e::HeadlessArguments(dir_, keys));
     EXPECT_TRUE(run.status == 0 || run.status == 3) << run.err;
-    std::optional<pc::Image> image = pc::ReadPng(dir_ / "headless.png");
+    std::optional<common::Image> image = common::ReadPng(dir_ / "headless.png");
     EXPECT_TRUE(image) << run.err;
     if (!image) return {};
     // A frame of one colour would match a blank window as well.
@@ -116,7 +116,7 @@ class EmagWindow : public ::testing::Test {
 TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndTheCloseButtonEndsIt) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
-  const pc::Image article =
+  const common::Image article =
       Headless(std::string(e2e::kToMenus) + "enter wait:60 shot:headless.png");
 
   const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
@@ -154,7 +154,7 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "misc.dat", {{"intro", e2e::ScreenPayload(25, 'I', 0x1E)},
                                     {"exit", e2e::ScreenPayload(25, 'E', 0x4F)}});
-  const pc::Image exit = Headless("space wait:400 esc wait:end shot:headless.png");
+  const common::Image exit = Headless("space wait:400 esc wait:end shot:headless.png");
   const Mask cursor{{0, 23 * 16, 9, 16}};
 
   const Child child = Start({"--size", "960x720", "--shots", dir_.str()});
@@ -177,8 +177,8 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(session_.Title(window), "emag - emag-0001.png");
-  const auto raw = pc::ReadPng(raw_path);
-  const auto big = pc::ReadPng(shaped_path);
+  const auto raw = common::ReadPng(raw_path);
+  const auto big = common::ReadPng(shaped_path);
   ASSERT_TRUE(raw && big);
   EXPECT_EQ(raw->width, 720);
   EXPECT_EQ(raw->height, 400);

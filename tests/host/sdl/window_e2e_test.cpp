@@ -8,7 +8,7 @@
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "src/pc/scanout.h"
 #include "tests/host/sdl/probe_program.h"
 #include "tests/host/sdl/x_session.h"
@@ -140,8 +140,8 @@ TEST_F(WindowHost, FourByThreeFullScreenAndBackScreenshotsAndTheCloseButton) {
   const auto big = dir_ / "shots" / "emag-0001-960x720.png";
   for (int i = 0; i < 50 && !std::filesystem::exists(big); ++i) std::this_thread::sleep_for(50ms);
   std::this_thread::sleep_for(200ms);
-  const auto raw_image = pc::ReadPng(raw);
-  const auto big_image = pc::ReadPng(big);
+  const auto raw_image = common::ReadPng(raw);
+  const auto big_image = common::ReadPng(big);
   ASSERT_TRUE(raw_image && big_image);
   EXPECT_EQ(raw_image->width, 720);
   EXPECT_EQ(raw_image->height, 400);

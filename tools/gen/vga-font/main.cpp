@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "src/pc/cp437.h"
+#include "src/common/cp437.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ bool Rasterise(FT_Face face, Font& font) {
   if (FT_Set_Pixel_Sizes(face, 0, pixel_size) != 0) return Fail("cannot set the pixel size");
 
   for (int code = 0; code < 256; ++code) {
-    const char32_t unicode = emag::pc::Cp437ToUnicode(static_cast<uint8_t>(code));
+    const char32_t unicode = emag::common::Cp437ToUnicode(static_cast<uint8_t>(code));
     if (unicode == 0) continue;  // 00h is blank
     const FT_UInt index = FT_Get_Char_Index(face, unicode);
     if (index == 0) return Fail("no glyph for code " + std::to_string(code));

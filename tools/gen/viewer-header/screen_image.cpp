@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "src/pc/cp437.h"
+#include "src/common/cp437.h"
 #include "tools/gen/hex_digit.h"
 
 namespace emag::gen {
@@ -38,7 +38,7 @@ std::optional<std::u32string> DecodeUtf8(const std::string& line) {
 std::map<char32_t, uint8_t> Cp437FromUnicode() {
   std::map<char32_t, uint8_t> table;
   for (int code = 1; code < 256; ++code) {
-    table.emplace(pc::Cp437ToUnicode(static_cast<uint8_t>(code)), static_cast<uint8_t>(code));
+    table.emplace(common::Cp437ToUnicode(static_cast<uint8_t>(code)), static_cast<uint8_t>(code));
   }
   table[U' '] = 0x20;
   return table;

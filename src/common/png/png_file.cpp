@@ -1,4 +1,4 @@
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace emag::pc {
+namespace emag::common {
 
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height) {
   if (width <= 0 || height <= 0) return {};
@@ -41,10 +41,6 @@ bool WritePng(const std::filesystem::path& path, const uint32_t* pixels, int wid
   return static_cast<bool>(out);
 }
 
-bool WritePng(const std::filesystem::path& path, const Frame& frame) {
-  return WritePng(path, frame.pixels.data(), Frame::kWidth, Frame::kHeight);
-}
-
 std::optional<Image> ReadPng(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -71,4 +67,4 @@ std::optional<Image> ReadPng(const std::filesystem::path& path) {
   return result;
 }
 
-}  // namespace emag::pc
+}  // namespace emag::common

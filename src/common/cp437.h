@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace emag::pc {
+namespace emag::common {
 
 // 00h maps to U+0000 (shown blank) and FFh to U+00A0 (no-break space).
 char32_t Cp437ToUnicode(uint8_t code);
 
-}  // namespace emag::pc
+}  // namespace emag::common

@@ -1,8 +1,8 @@
-#include "src/pc/cp437.h"
+#include "src/common/cp437.h"
 
 #include <array>
 
-namespace emag::pc {
+namespace emag::common {
 
 namespace {
 // 00h-1Fh and 7Fh are the symbols the VGA font draws for them; 20h-7Eh are ASCII.
@@ -37,4 +37,4 @@ char32_t Cp437ToUnicode(uint8_t code) {
   return kHigh[code - 0x80];
 }
 
-}  // namespace emag::pc
+}  // namespace emag::common

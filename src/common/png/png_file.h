@@ -1,4 +1,4 @@
-// Frames as PNG files: 8-bit RGB, no time or text chunks, so the same pixels always give the
+// Pictures as PNG files: 8-bit RGB, no time or text chunks, so the same pixels always give the
 // same bytes.
 #pragma once
 
@@ -7,9 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/pc/scanout.h"
-
-namespace emag::pc {
+namespace emag::common {
 
 // Pixels are 0x00RRGGBB, row after row from the top left.
 struct Image {
@@ -21,10 +19,9 @@ struct Image {
 // An empty result means the encoder failed.
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height);
 bool WritePng(const std::filesystem::path& path, const uint32_t* pixels, int width, int height);
-bool WritePng(const std::filesystem::path& path, const Frame& frame);
 
 // Reads any PNG (palette, grey, alpha are converted; alpha is removed). Empty when the file is
 // missing or not a PNG.
 std::optional<Image> ReadPng(const std::filesystem::path& path);
 
-}  // namespace emag::pc
+}  // namespace emag::common

@@ -1,6 +1,6 @@
 // PNG files of frames: round trips, the same bytes for the same pixels, unreadable input; and
 // the golden-frame comparison built on them.
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "tests/support/golden.h"
 
-namespace emag::pc {
+namespace emag::common {
 namespace {
 
 Image TestImage(int width, int height) {
@@ -109,4 +109,4 @@ TEST_F(GoldenImage, GoldenNamesMapToTheLayersGoldenFolder) {
 }
 
 }  // namespace
-}  // namespace emag::pc
+}  // namespace emag::common
