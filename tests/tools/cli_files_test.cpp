@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "src/data/dat_format.h"
-#include "src/pc/png_file.h"
+#include "src/common/png/png_file.h"
 #include "tests/tools/emag_dat_fixture.h"
 #include "tools/emag-dat/files.h"
 
