@@ -78,6 +78,7 @@ const std::vector<Option> kOptions = {
        std::error_code error;
        if (!std::filesystem::is_directory(v, error)) return "--data-dir " + v + ": not a directory";
        s.command_line.machine.data_dir = v;
+       s.command_line.data_dir_given = true;
        return kFine;
      }},
     {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kGeneral,

@@ -22,6 +22,9 @@ struct CommandLine {
   Action action = Action::kRun;
   bool headless = false;
   pc::MachineConfig machine;
+  // Whether the command line named the issue's directory; without one emag may open the
+  // installed sample issue.
+  bool data_dir_given = false;
   host::headless::HeadlessOptions headless_options;
   host::sdl::WindowOptions window_options;
 };

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "src/app/installed_sample.h"
 #include "src/app/options.h"
 #include "src/host/headless/headless_host.h"
 #ifdef EMAG_HAVE_SDL
@@ -28,6 +29,13 @@ int RunCommandLine(const std::vector<std::string>& arguments,
       return 0;
     case CommandLine::Action::kRun:
       break;
+  }
+  if (!command_line.data_dir_given) {
+    if (const auto sample = FallbackIssue(".", RunningExecutable())) {
+      err << "emag: no DAT files in the current directory; opening the sample issue in "
+          << sample->string() << "\n";
+      command_line.machine.data_dir = *sample;
+    }
   }
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
