@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds emag into a build directory (default: build/). Extra arguments go to
-# CMake's configure step, e.g. scripts/build.sh build-asan -DEMAG_SANITIZE=ON.
+# CMake's configure step, e.g. scripts/build.sh build-asan -DEMAG_SANITIZE=ON. With
+# EMAG_BUILD_TARGETS="emag sample_issue" only those targets (and what they need) are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -13,4 +14,8 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$build_dir" "$@" >/dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+for target in ${EMAG_BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Builds emag and opens the sample issue with it. Arguments go to emag, e.g.
+# Builds emag and the sample issue, and nothing else, then opens the sample with it. The build's
+# progress goes to standard error, so that a headless run's final screen alone is on standard
+# output. Arguments go to emag, e.g.
 #   scripts/run.sh --headless --keys "wait:200 enter wait:300 shot:article.png esc wait:end"
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh build >/dev/null
-data_dir=build/sample
-if [ ! -f "$data_dir/misc.dat" ]; then
-  data_dir=$(mktemp -d)  # no sample issue built: the reader runs through on black screens
-fi
-exec build/src/app/emag --data-dir "$data_dir" "$@"
+EMAG_BUILD_TARGETS="emag sample_issue" bash scripts/build.sh build >&2
+exec build/src/app/emag --data-dir build/sample "$@"
