@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   ansilove
   python3 time
+  scdoc desktop-file-utils debootstrap
 )
 
 missing=()

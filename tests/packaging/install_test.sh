@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, moves the installed tree elsewhere (it must not
+# depend on where it was installed), and checks what a user of the installed tree meets: the
+# files, emag opening the installed sample issue from a folder without DAT files, and the
+# shell completion.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build_dir=$1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/emag-install-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build_dir" --prefix "$scratch/first/usr" >/dev/null
+mv "$scratch/first" "$scratch/moved"
+prefix=$scratch/moved/usr
+
+for f in bin/emag bin/emag-dat share/applications/emag.desktop \
+         share/icons/hicolor/scalable/apps/emag.svg share/icons/hicolor/64x64/apps/emag.png \
+         share/bash-completion/completions/emag share/bash-completion/completions/emag-dat \
+         share/emag/sample/misc.dat share/emag/sample/intrface.dat share/emag/sample/int-art.dat \
+         share/emag/sample/bbs-pack.dat share/emag/sample/top20.dat share/emag/sample/about.dat; do
+  [ -s "$prefix/$f" ] || fail "$f is not installed"
+done
+if command -v scdoc >/dev/null; then
+  for page in emag emag-dat; do
+    grep -q '^\.SH NAME' "$prefix/share/man/man1/$page.1" || fail "$page.1 is not a man page"
+  done
+  grep -q 'max-frames' "$prefix/share/man/man1/emag.1" || fail "emag.1 lacks the options"
+  grep -qi 'uncrunch' "$prefix/share/man/man1/emag-dat.1" || fail "emag-dat.1 lacks the commands"
+fi
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/emag.desktop"
+fi
+[ "$(head -c 8 "$prefix/share/icons/hicolor/64x64/apps/emag.png" | od -An -tx1 | tr -d ' \n')" \
+  = 89504e470d0a1a0a ] || fail "the PNG icon is not a PNG"
+
+# From a folder without DAT files, emag opens the installed sample and says so.
+mkdir "$scratch/empty"
+(cd "$scratch/empty" &&
+ "$prefix/bin/emag" --headless --keys "space wait:1500 esc wait:end" >../out.txt 2>../err.txt) ||
+  fail "emag on the installed sample: exit status $?: $(cat "$scratch/err.txt")"
+grep -q "opening the sample issue in $prefix/share/emag/sample" "$scratch/err.txt" ||
+  fail "no word of the sample issue on standard error: $(cat "$scratch/err.txt")"
+grep -q "thanks for reading kronik" "$scratch/out.txt" || fail "the sample's exit screen is missing"
+
+# A folder that holds an issue is read as it is.
+mkdir "$scratch/issue"
+: >"$scratch/issue/MISC.DAT"
+(cd "$scratch/issue" && "$prefix/bin/emag" --headless --keys "esc wait:end" >/dev/null 2>../err2.txt) ||
+  true
+! grep -q "sample issue" "$scratch/err2.txt" || fail "the sample opened over a folder with an issue"
+
+# The completion asks the installed programs for their options and commands.
+complete_words() {
+  local program=$1
+  shift
+  COMP_WORDS=("$prefix/bin/$program" "$@")
+  COMP_CWORD=$(($# ))
+  COMPREPLY=()
+  "$completer"
+  printf '%s\n' "${COMPREPLY[@]}"
+}
+source "$prefix/share/bash-completion/completions/emag"
+source "$prefix/share/bash-completion/completions/emag-dat"
+completer=_emag
+complete_words emag --max | grep -qx -- --max-frames || fail "emag --max does not complete"
+complete_words emag --scale "" | grep -qx integer || fail "emag --scale values do not complete"
+completer=_emag_dat
+complete_words emag-dat unc | grep -qx uncrunch || fail "emag-dat unc does not complete"
+[ "$(complete_words emag-dat build --f | sort | tr '\n' ' ')" = "--force --from " ] ||
+  fail "emag-dat build --f gives: $(complete_words emag-dat build --f | tr '\n' ' ')"
+complete_words emag-dat help ren | grep -qx render || fail "emag-dat help ren does not complete"
+echo "installed tree: all checks passed"
