@@ -2,10 +2,10 @@
 // retrace, at most one key a pass.
 #include "src/driver/driver.h"
 #include "src/driver/menu_logic.h"
-#include "src/pc/vga.h"
 #include "src/screen/key_words.h"
 #include "src/vga/blink.h"
 #include "src/vga/display.h"
+#include "src/vga/vga_ports.h"
 
 namespace emag::driver {
 namespace {
@@ -16,9 +16,9 @@ constexpr uint8_t kPulseEntry = 58;
 constexpr uint8_t kHalfPulseEntry = 59;
 
 void WriteGrey(pc::Machine& machine, uint8_t entry, uint8_t level) {
-  machine.Out8(pc::port::kDacWriteIndex, entry);
+  machine.Out8(vga::kDacWriteIndexPort, entry);
   for (int component = 0; component < 3; ++component) {
-    machine.Out8(pc::port::kDacData, level);
+    machine.Out8(vga::kDacDataPort, level);
   }
 }
 

@@ -69,8 +69,8 @@ void Machine::SetCursorShape(uint16_t shape) {
   uint8_t end = static_cast<uint8_t>(shape);
   const bool emulate = (memory_.Read8(kBiosDataSegment, bda::kVideoControl) & 0x01) == 0;
   const auto height = static_cast<uint8_t>(memory_.Read16(kBiosDataSegment, bda::kCharHeight));
-  if ((start & 0x60) != 0x20 && emulate && height > 8 && (start & 0x1F) <= 7 && end <= 7 &&
-      end >= start) {
+  if ((start & 0x60) != 0x20 && emulate && height > 8 && (start & crtc::cursor_start::kMask) <= 7 &&
+      end <= 7 && end >= start) {
     // Cursor emulation: a shape given for the 8-line cells of a CGA is moved to the same
     // place in the taller cells, so 0607h (the last two lines of eight) becomes 0Dh-0Eh.
     const uint8_t last = static_cast<uint8_t>(height - 1);
@@ -88,8 +88,10 @@ void Machine::SetCursorShape(uint16_t shape) {
       end = last;
     }
   }
-  vga_.SetCrtc(crtc::kCursorStart, static_cast<uint8_t>(start & 0x3F));
-  vga_.SetCrtc(crtc::kCursorEnd, static_cast<uint8_t>(end & 0x1F));
+  vga_.SetCrtc(crtc::kCursorStart,
+               static_cast<uint8_t>(
+                   start & (crtc::cursor_start::kMask | crtc::cursor_start::kCursorDisable)));
+  vga_.SetCrtc(crtc::kCursorEnd, static_cast<uint8_t>(end & crtc::cursor_end::kMask));
 }
 
 void Machine::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
@@ -138,7 +140,8 @@ void Machine::Int10(Regs& r) {
           const uint8_t height = r.bh();
           const uint8_t scan = vga_.crtc_registers()[crtc::kMaximumScanLine];
           vga_.SetCrtc(crtc::kMaximumScanLine,
-                       static_cast<uint8_t>((scan & 0xE0) | ((height - 1) & 0x1F)));
+                       static_cast<uint8_t>((scan & ~crtc::maximum_scan_line::kMask) |
+                                            ((height - 1) & crtc::maximum_scan_line::kMask)));
           memory_.Write8(kBiosDataSegment, bda::kRows, static_cast<uint8_t>(400 / height - 1));
           memory_.Write16(kBiosDataSegment, bda::kCharHeight, height);
         }
@@ -172,24 +175,27 @@ void Machine::PaletteService(Regs& r) {
       if (!config_.ega_bios) break;
       const bool blink = r.bl() != 0;
       uint8_t mode = vga_.attribute_registers()[attr::kModeControl];
-      mode = static_cast<uint8_t>(blink ? (mode | 0x08) : (mode & ~0x08));
+      constexpr uint8_t kBlink = attr::mode_control::kBlinkEnable;
+      mode = static_cast<uint8_t>(blink ? (mode | kBlink) : (mode & ~kBlink));
       vga_.SetAttribute(attr::kModeControl, mode);
       uint8_t copy = memory_.Read8(kBiosDataSegment, bda::kModeControl);
-      copy = static_cast<uint8_t>(blink ? (copy | 0x20) : (copy & ~0x20));
+      constexpr uint8_t kCopyBlink = cga_mode_control::kBlinkEnable;
+      copy = static_cast<uint8_t>(blink ? (copy | kCopyBlink) : (copy & ~kCopyBlink));
       memory_.Write8(kBiosDataSegment, bda::kModeControl, copy);
       break;
     }
     case 0x10:  // set one DAC register
-      dac[r.bl()] = {static_cast<uint8_t>(r.dh() & 0x3F), static_cast<uint8_t>(r.ch() & 0x3F),
-                     static_cast<uint8_t>(r.cl() & 0x3F)};
+      dac[r.bl()] = {static_cast<uint8_t>(r.dh() & kDacValueMask),
+                     static_cast<uint8_t>(r.ch() & kDacValueMask),
+                     static_cast<uint8_t>(r.cl() & kDacValueMask)};
       break;
     case 0x12: {  // set a block of DAC registers
       const auto* table = static_cast<const uint8_t*>(r.buffer);
       if (table == nullptr) break;
       for (unsigned i = 0; i < r.cx; ++i) {
-        dac[(r.bx + i) & 0xFF] = {static_cast<uint8_t>(table[i * 3] & 0x3F),
-                                  static_cast<uint8_t>(table[i * 3 + 1] & 0x3F),
-                                  static_cast<uint8_t>(table[i * 3 + 2] & 0x3F)};
+        dac[(r.bx + i) & 0xFF] = {static_cast<uint8_t>(table[i * 3] & kDacValueMask),
+                                  static_cast<uint8_t>(table[i * 3 + 1] & kDacValueMask),
+                                  static_cast<uint8_t>(table[i * 3 + 2] & kDacValueMask)};
       }
       Cost(kDacBlock256Dots * r.cx / 256);
       ++dac_block_writes_;

@@ -102,9 +102,9 @@ uint8_t Machine::InputStatus1() const {
   uint8_t status = 0;
   // The display-enable bit is not tracked line by line: it reads 1 for the whole of the
   // lines below the picture, which is all that a program waiting for the retrace can tell.
-  if (current_line >= kDisplayedLines) status |= kStatusDisplayDisabled;
+  if (current_line >= kDisplayedLines) status |= input_status::kDisplayDisabled;
   if (current_line >= kRetraceStartLine && current_line < kRetraceEndLine) {
-    status |= kStatusVerticalRetrace;
+    status |= input_status::kVerticalRetrace;
   }
   return status;
 }

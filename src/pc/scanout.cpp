@@ -23,11 +23,7 @@ namespace emag::pc {
 
 namespace {
 
-constexpr uint8_t kScreenOff = 0x20;            // SR01 bit 5
-constexpr uint8_t kLineGraphics = 0x04;         // AR10 bit 2
-constexpr uint8_t kPaletteBits54Select = 0x80;  // AR10 bit 7: AR14 bits 0-1 give DAC bits 4-5
-constexpr uint8_t kCursorDisable = 0x20;        // CR0A bit 5
-constexpr int kMaxColumns = 256;                // CR01 + 1
+constexpr int kMaxColumns = 256;  // CR01 + 1
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 
@@ -111,8 +107,9 @@ void DrawLine(const uint8_t* cells, int count, int row_scan, const CellLook& loo
 }
 
 uint32_t DacColour(const DacEntry& entry) {
-  return static_cast<uint32_t>(Widen6To8(entry.red & 0x3F)) << 16 |
-         static_cast<uint32_t>(Widen6To8(entry.green & 0x3F)) << 8 | Widen6To8(entry.blue & 0x3F);
+  return static_cast<uint32_t>(Widen6To8(entry.red & kDacValueMask)) << 16 |
+         static_cast<uint32_t>(Widen6To8(entry.green & kDacValueMask)) << 8 |
+         Widen6To8(entry.blue & kDacValueMask);
 }
 
 struct Cursor {
@@ -125,10 +122,11 @@ struct Cursor {
 Cursor FrameCursor(const std::array<uint8_t, crtc::kCount>& crtc, uint64_t frame_counter) {
   Cursor cursor;
   const uint8_t start = crtc[crtc::kCursorStart];
-  cursor.first_line = start & 0x1F;
-  cursor.last_line = crtc[crtc::kCursorEnd] & 0x1F;
+  cursor.first_line = start & crtc::cursor_start::kMask;
+  cursor.last_line = crtc[crtc::kCursorEnd] & crtc::cursor_end::kMask;
   const bool blink_on = frame_counter % kCursorBlinkPeriodFrames < kCursorBlinkPeriodFrames / 2;
-  cursor.shown = !(start & kCursorDisable) && cursor.last_line >= cursor.first_line && blink_on;
+  cursor.shown = !(start & crtc::cursor_start::kCursorDisable) &&
+                 cursor.last_line >= cursor.first_line && blink_on;
   cursor.address =
       ((crtc[crtc::kCursorLocationHigh] << 8) | crtc[crtc::kCursorLocationLow]) % kTextWindowCells;
   return cursor;
@@ -138,15 +136,15 @@ Cursor FrameCursor(const std::array<uint8_t, crtc::kCount>& crtc, uint64_t frame
 
 std::array<uint32_t, 16> TextColours(const VgaAdapter& vga) {
   const auto& ar = vga.attribute_registers();
-  const uint8_t plane_enable = ar[attr::kColorPlaneEnable] & 0x0F;
+  const uint8_t plane_enable = ar[attr::kColorPlaneEnable] & attr::color_plane_enable::kMask;
   const uint8_t select = ar[attr::kColorSelect];
   std::array<uint32_t, 16> colours{};
   for (int c = 0; c < 16; ++c) {
-    const uint8_t palette = ar[c & plane_enable] & 0x3F;
-    int index = (ar[attr::kModeControl] & kPaletteBits54Select)
-                    ? (palette & 0x0F) | ((select & 0x03) << 4)
+    const uint8_t palette = ar[c & plane_enable] & attr::kPaletteMask;
+    int index = (ar[attr::kModeControl] & attr::mode_control::kPaletteBits54Select)
+                    ? (palette & 0x0F) | ((select & attr::color_select::kBits54Mask) << 4)
                     : palette;
-    index |= (select & 0x0C) << 4;
+    index |= (select & attr::color_select::kBits76Mask) << 4;
     colours[c] = DacColour(vga.dac()[index]);
   }
   return colours;
@@ -180,7 +178,7 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   const auto& crtc = vga.crtc_registers();
   const auto& ar = vga.attribute_registers();
   const uint32_t overscan = DacColour(vga.dac()[ar[attr::kOverscan]]);
-  if (vga.graphics_mode() || (vga.sequencer(1) & kScreenOff)) {
+  if (vga.graphics_mode() || (vga.sequencer(seq::kClockingMode) & seq::clocking_mode::kScreenOff)) {
     fill(0u);
     return;
   }
@@ -194,7 +192,7 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   look.font = vga.font().data();
   look.glyph_stride = 32;
   look.nine_dot = geometry.nine_dot;
-  look.line_graphics = (ar[attr::kModeControl] & kLineGraphics) != 0;
+  look.line_graphics = (ar[attr::kModeControl] & attr::mode_control::kLineGraphics) != 0;
   look.blink_enabled = vga.blink_enabled();
   look.blink_on_phase = frame_counter % kCharBlinkPeriodFrames < kCharBlinkPeriodFrames / 2;
   look.colours = TextColours(vga);

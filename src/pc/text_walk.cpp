@@ -4,14 +4,6 @@
 
 namespace emag::pc {
 
-namespace {
-
-constexpr uint8_t kHorizontalDisplayEnd = 0x01;  // CR01: columns - 1
-constexpr uint8_t kEightDotCells = 0x01;         // SR01 bit 0
-constexpr uint8_t kPanLowerPartNot = 0x20;       // AR10 bit 5: the split's lower part stays put
-
-}  // namespace
-
 int PanShift(uint8_t code, bool nine_dot) {
   if (!nine_dot) return code & 7;
   return code < 8 ? code + 1 : 0;
@@ -23,15 +15,16 @@ TextGeometry ReadTextGeometry(const VgaAdapter& vga) {
   const VgaLatches& latched = vga.latched();
   TextGeometry geometry;
   geometry.start_address = latched.start_address;
-  geometry.preset_row_scan = latched.preset_row_scan & 0x1F;
-  geometry.last_scan = crtc[crtc::kMaximumScanLine] & 0x1F;
+  geometry.preset_row_scan = latched.preset_row_scan & crtc::preset_row_scan::kRowScanMask;
+  geometry.last_scan = crtc[crtc::kMaximumScanLine] & crtc::maximum_scan_line::kMask;
   geometry.pitch_cells = crtc[crtc::kOffset] * 2u;
   geometry.line_compare = vga.line_compare();
-  geometry.columns = crtc[kHorizontalDisplayEnd] + 1;
-  geometry.nine_dot = !(vga.sequencer(1) & kEightDotCells);
+  geometry.columns = crtc[crtc::kHorizontalDisplayEnd] + 1;
+  geometry.nine_dot = !(vga.sequencer(seq::kClockingMode) & seq::clocking_mode::kEightDotCells);
   geometry.upper_pan_shift = PanShift(latched.pel_panning, geometry.nine_dot);
-  geometry.lower_pan_shift =
-      (ar[attr::kModeControl] & kPanLowerPartNot) ? 0 : geometry.upper_pan_shift;
+  geometry.lower_pan_shift = (ar[attr::kModeControl] & attr::mode_control::kPelPanningCompatibility)
+                                 ? 0
+                                 : geometry.upper_pan_shift;
   return geometry;
 }
 

@@ -41,7 +41,8 @@
 namespace emag::pc {
 
 inline constexpr uint32_t kTextWindowCells = kTextWindowBytes / 2;
-inline constexpr int kTextColumns = 80;  // mode 3's cells a row
+inline constexpr int kTextColumns = 80;           // mode 3's cells a row
+inline constexpr int kRowScanCounterMask = 0x1F;  // the row scan counter has 5 bits
 
 // The walk's parameters, as the adapter holds them for the current frame.
 struct TextGeometry {
@@ -75,8 +76,8 @@ class TextWalk {
  public:
   explicit TextWalk(const TextGeometry& geometry)
       : geometry_(geometry),
-        line_{geometry.start_address % kTextWindowCells, geometry.preset_row_scan & 0x1F,
-              geometry.upper_pan_shift, false} {}
+        line_{geometry.start_address % kTextWindowCells,
+              geometry.preset_row_scan & kRowScanCounterMask, geometry.upper_pan_shift, false} {}
 
   int y() const { return y_; }  // the display line the walk is on, from 0
   const TextLine& line() const { return line_; }
@@ -92,7 +93,7 @@ class TextWalk {
       line_.address = (line_.address + geometry_.pitch_cells) % kTextWindowCells;
       line_.row_scan = 0;
     } else {
-      line_.row_scan = (line_.row_scan + 1) & 0x1F;
+      line_.row_scan = (line_.row_scan + 1) & kRowScanCounterMask;
     }
     ++y_;
   }

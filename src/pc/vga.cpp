@@ -15,11 +15,6 @@ constexpr std::array<uint8_t, attr::kCount> kMode3Attribute = {
 constexpr std::array<uint8_t, 5> kMode3Sequencer = {0x03, 0x00, 0x03, 0x00, 0x02};
 constexpr std::array<uint8_t, 9> kMode3Graphics = {0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0x10, 0x0E, 0x00, 0xFF};
-constexpr uint8_t kCrtcProtect = 0x80;       // CR11 bit 7
-constexpr uint8_t kLineCompareBit8 = 0x10;   // CR07 bit 4
-constexpr uint8_t kLineCompareBit9 = 0x40;   // CR09 bit 6
-constexpr uint8_t kBlinkEnable = 0x08;       // AR10 bit 3
-constexpr uint8_t kModeControlBlink = 0x20;  // 3D8h bit 5
 }  // namespace
 
 void VgaAdapter::SetMode3Registers() {
@@ -28,7 +23,7 @@ void VgaAdapter::SetMode3Registers() {
   std::copy(kMode3Sequencer.begin(), kMode3Sequencer.end(), sequencer_.begin());
   graphics_ = kMode3Graphics;
   misc_output_ = kMode3MiscOutput;
-  attribute_index_ = attr::kPaletteAddressSource;
+  attribute_index_ = attr::address::kPaletteAddressSource;
   attribute_flip_flop_data_ = false;
   mode_control_ = kMode3ModeControl;
   // The mode set restarts the display, so the new values are in force for the next frame.
@@ -39,8 +34,10 @@ VgaLatches VgaAdapter::current() const {
   VgaLatches values;
   values.start_address =
       static_cast<uint16_t>((crtc_[crtc::kStartAddressHigh] << 8) | crtc_[crtc::kStartAddressLow]);
-  values.preset_row_scan = static_cast<uint8_t>(crtc_[crtc::kPresetRowScan] & 0x1F);
-  values.pel_panning = static_cast<uint8_t>(attribute_[attr::kHorizontalPelPanning] & 0x0F);
+  values.preset_row_scan =
+      static_cast<uint8_t>(crtc_[crtc::kPresetRowScan] & crtc::preset_row_scan::kRowScanMask);
+  values.pel_panning =
+      static_cast<uint8_t>(attribute_[attr::kHorizontalPelPanning] & attr::pel_panning::kMask);
   return values;
 }
 
@@ -56,14 +53,14 @@ void VgaAdapter::LatchAtRetraceEnd() {
 
 uint16_t VgaAdapter::line_compare() const {
   uint16_t value = crtc_[crtc::kLineCompare];
-  if (crtc_[crtc::kOverflow] & kLineCompareBit8) value |= 0x100;
-  if (crtc_[crtc::kMaximumScanLine] & kLineCompareBit9) value |= 0x200;
+  if (crtc_[crtc::kOverflow] & crtc::overflow::kLineCompare8) value |= 0x100;
+  if (crtc_[crtc::kMaximumScanLine] & crtc::maximum_scan_line::kLineCompare9) value |= 0x200;
   return value;
 }
 
 bool VgaAdapter::blink_enabled() const {
-  if (has_vga_) return (attribute_[attr::kModeControl] & kBlinkEnable) != 0;
-  return (mode_control_ & kModeControlBlink) != 0;
+  if (has_vga_) return (attribute_[attr::kModeControl] & attr::mode_control::kBlinkEnable) != 0;
+  return (mode_control_ & cga_mode_control::kBlinkEnable) != 0;
 }
 
 void VgaAdapter::LoadGlyphs(uint8_t first, uint16_t count, uint8_t bytes_per_glyph,
@@ -82,7 +79,7 @@ uint8_t VgaAdapter::In(uint16_t port, uint8_t input_status) {
     case port::kAttributeAddress:
       return attribute_index_;
     case port::kAttributeDataRead:
-      return attribute_[(attribute_index_ & 0x1F) % attr::kCount];
+      return attribute_[(attribute_index_ & attr::address::kIndexMask) % attr::kCount];
     case port::kMiscOutputRead:
       return misc_output_;
     case port::kSequencerIndex:
@@ -125,9 +122,10 @@ void VgaAdapter::Out(uint16_t port, uint8_t value) {
   switch (port) {
     case port::kAttributeAddress:
       if (!attribute_flip_flop_data_) {
-        attribute_index_ = static_cast<uint8_t>(value & 0x3F);
+        attribute_index_ = static_cast<uint8_t>(
+            value & (attr::address::kIndexMask | attr::address::kPaletteAddressSource));
       } else {
-        const uint8_t index = attribute_index_ & 0x1F;
+        const uint8_t index = attribute_index_ & attr::address::kIndexMask;
         if (index < attr::kCount) attribute_[index] = value;
       }
       attribute_flip_flop_data_ = !attribute_flip_flop_data_;
@@ -153,7 +151,7 @@ void VgaAdapter::Out(uint16_t port, uint8_t value) {
       break;
     case port::kDacData:
       // The DAC takes red, green and blue in turn and stores the entry on the third write.
-      dac_write_latch_[dac_write_component_] = static_cast<uint8_t>(value & 0x3F);
+      dac_write_latch_[dac_write_component_] = static_cast<uint8_t>(value & kDacValueMask);
       if (++dac_write_component_ == 3) {
         dac_write_component_ = 0;
         dac_[dac_write_index_] = {dac_write_latch_[0], dac_write_latch_[1], dac_write_latch_[2]};
@@ -171,11 +169,13 @@ void VgaAdapter::Out(uint16_t port, uint8_t value) {
       break;
     case port::kCrtcData:
       if (crtc_index_ >= crtc::kCount) break;
-      if (crtc_index_ <= crtc::kOverflow && (crtc_[crtc::kVerticalRetraceEnd] & kCrtcProtect)) {
+      if (crtc_index_ <= crtc::kOverflow &&
+          (crtc_[crtc::kVerticalRetraceEnd] & crtc::vertical_retrace_end::kProtect)) {
         // With the protect bit set, CR00-CR07 ignore writes, except line compare bit 8.
         if (crtc_index_ == crtc::kOverflow) {
-          crtc_[crtc::kOverflow] = static_cast<uint8_t>(
-              (crtc_[crtc::kOverflow] & ~kLineCompareBit8) | (value & kLineCompareBit8));
+          crtc_[crtc::kOverflow] =
+              static_cast<uint8_t>((crtc_[crtc::kOverflow] & ~crtc::overflow::kLineCompare8) |
+                                   (value & crtc::overflow::kLineCompare8));
         }
         break;
       }

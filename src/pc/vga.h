@@ -10,58 +10,9 @@
 #include <array>
 #include <cstdint>
 
+#include "src/pc/vga_registers.h"
+
 namespace emag::pc {
-
-// CRT controller register indices (port 3D4h index, 3D5h data).
-namespace crtc {
-inline constexpr uint8_t kHorizontalTotal = 0x00;
-inline constexpr uint8_t kOverflow = 0x07;         // bit 4: line compare bit 8
-inline constexpr uint8_t kPresetRowScan = 0x08;    // bits 0-4 row scan, bits 5-6 byte panning
-inline constexpr uint8_t kMaximumScanLine = 0x09;  // bits 0-4 height - 1, bit 6 line compare 9
-inline constexpr uint8_t kCursorStart = 0x0A;      // bits 0-4 start line, bit 5 cursor off
-inline constexpr uint8_t kCursorEnd = 0x0B;        // bits 0-4 end line
-inline constexpr uint8_t kStartAddressHigh = 0x0C;
-inline constexpr uint8_t kStartAddressLow = 0x0D;
-inline constexpr uint8_t kCursorLocationHigh = 0x0E;
-inline constexpr uint8_t kCursorLocationLow = 0x0F;
-inline constexpr uint8_t kVerticalRetraceEnd = 0x11;  // bit 7: protect CR00-CR07
-inline constexpr uint8_t kOffset = 0x13;              // row pitch in words (cells / 2)
-inline constexpr uint8_t kLineCompare = 0x18;
-inline constexpr uint8_t kCount = 0x19;
-}  // namespace crtc
-
-// Attribute controller register indices (port 3C0h).
-namespace attr {
-inline constexpr uint8_t kModeControl = 0x10;  // bit 2 line graphics, bit 3 blink, bit 5 pan split
-inline constexpr uint8_t kOverscan = 0x11;
-inline constexpr uint8_t kColorPlaneEnable = 0x12;
-inline constexpr uint8_t kHorizontalPelPanning = 0x13;
-inline constexpr uint8_t kColorSelect = 0x14;
-inline constexpr uint8_t kCount = 0x15;
-inline constexpr uint8_t kPaletteAddressSource = 0x20;  // bit 5 of the index: screen on
-}  // namespace attr
-
-namespace port {
-inline constexpr uint16_t kAttributeAddress = 0x3C0;
-inline constexpr uint16_t kAttributeDataRead = 0x3C1;
-inline constexpr uint16_t kMiscOutputWrite = 0x3C2;
-inline constexpr uint16_t kSequencerIndex = 0x3C4;
-inline constexpr uint16_t kSequencerData = 0x3C5;
-inline constexpr uint16_t kDacReadIndex = 0x3C7;  // write: read index; read: DAC state
-inline constexpr uint16_t kDacWriteIndex = 0x3C8;
-inline constexpr uint16_t kDacData = 0x3C9;
-inline constexpr uint16_t kMiscOutputRead = 0x3CC;
-inline constexpr uint16_t kGraphicsIndex = 0x3CE;
-inline constexpr uint16_t kGraphicsData = 0x3CF;
-inline constexpr uint16_t kCrtcIndex = 0x3D4;
-inline constexpr uint16_t kCrtcData = 0x3D5;
-inline constexpr uint16_t kModeControl = 0x3D8;
-inline constexpr uint16_t kInputStatus1 = 0x3DA;
-}  // namespace port
-
-// Bits of input status 1.
-inline constexpr uint8_t kStatusDisplayDisabled = 0x01;
-inline constexpr uint8_t kStatusVerticalRetrace = 0x08;
 
 struct DacEntry {
   uint8_t red = 0;  // 6-bit values, 0 to 63
@@ -99,7 +50,9 @@ class VgaAdapter {
   std::array<DacEntry, 256>& dac() { return dac_; }
   uint8_t sequencer(uint8_t index) const { return sequencer_[index & 7]; }
   uint8_t attribute_index() const { return attribute_index_; }
-  bool screen_enabled() const { return (attribute_index_ & attr::kPaletteAddressSource) != 0; }
+  bool screen_enabled() const {
+    return (attribute_index_ & attr::address::kPaletteAddressSource) != 0;
+  }
   uint8_t mode_control() const { return mode_control_; }
   const VgaLatches& latched() const { return latched_; }
   // The register contents as last written, in the form the latches take them.
@@ -114,9 +67,11 @@ class VgaAdapter {
   const std::array<uint8_t, 256 * 32>& font() const { return font_; }
   void LoadGlyphs(uint8_t first, uint16_t count, uint8_t bytes_per_glyph, const uint8_t* data);
   // Graphics controller register 6 bit 0: the adapter is in a graphics mode (not drawn here).
-  bool graphics_mode() const { return (graphics_[6] & 0x01) != 0; }
+  bool graphics_mode() const {
+    return (graphics_[gc::kMiscellaneous] & gc::miscellaneous::kGraphicsMode) != 0;
+  }
   void SetGraphicsMode(bool graphics) {
-    graphics_[6] = static_cast<uint8_t>(graphics ? 0x05 : 0x0E);
+    graphics_[gc::kMiscellaneous] = static_cast<uint8_t>(graphics ? 0x05 : 0x0E);
   }
 
   // Direct register access for the BIOS, which programs the adapter as its own code would.
@@ -140,7 +95,7 @@ class VgaAdapter {
   uint8_t crtc_index_ = 0;
   uint8_t sequencer_index_ = 0;
   uint8_t graphics_index_ = 0;
-  uint8_t attribute_index_ = attr::kPaletteAddressSource;
+  uint8_t attribute_index_ = attr::address::kPaletteAddressSource;
   bool attribute_flip_flop_data_ = false;  // false: the next write to 3C0h is an index
   uint8_t dac_read_index_ = 0;
   uint8_t dac_write_index_ = 0;

@@ -1,18 +1,18 @@
 #include "src/vga/display.h"
 
 #include "src/pc/regs.h"
-#include "src/pc/vga.h"
+#include "src/vga/vga_ports.h"
 
 namespace emag::vga {
 
 void WaitWhileRetraceIs(pc::Machine& machine, uint16_t status_port, bool in_retrace) {
-  while (((machine.In8(status_port) & pc::kStatusVerticalRetrace) != 0) == in_retrace) {
+  while (((machine.In8(status_port) & kVerticalRetraceBit) != 0) == in_retrace) {
   }
 }
 
 void WaitRetrace(pc::Machine& machine) {
-  WaitWhileRetraceIs(machine, pc::port::kInputStatus1, true);
-  WaitWhileRetraceIs(machine, pc::port::kInputStatus1, false);
+  WaitWhileRetraceIs(machine, kInputStatus1Port, true);
+  WaitWhileRetraceIs(machine, kInputStatus1Port, false);
 }
 
 void HideCursor(pc::Machine& machine) {

@@ -1,8 +1,8 @@
 #include "src/vga/scroll.h"
 
 #include "src/pc/memory.h"
-#include "src/pc/vga.h"
 #include "src/vga/display.h"
+#include "src/vga/vga_ports.h"
 
 namespace emag::vga {
 namespace {
@@ -58,9 +58,8 @@ void ScrollModule::SetViewOrigin(uint16_t x, uint16_t y) {
   WaitWhileRetraceIs(machine_, status_port, false);
   WaitWhileRetraceIs(machine_, status_port, true);
   machine_.Cli();
-  WriteCrtc(machine_, crtc_port, pc::crtc::kStartAddressHigh,
-            static_cast<uint8_t>(r.start_address >> 8));
-  WriteCrtc(machine_, crtc_port, pc::crtc::kStartAddressLow,
+  WriteCrtc(machine_, crtc_port, kCrtcStartAddressHigh, static_cast<uint8_t>(r.start_address >> 8));
+  WriteCrtc(machine_, crtc_port, kCrtcStartAddressLow,
             static_cast<uint8_t>(r.start_address & 0xFF));
   machine_.Sti();
 
@@ -69,30 +68,29 @@ void ScrollModule::SetViewOrigin(uint16_t x, uint16_t y) {
   // in between.
   WaitWhileRetraceIs(machine_, status_port, false);
   machine_.Cli();
-  WriteCrtc(machine_, crtc_port, pc::crtc::kPresetRowScan, r.preset_row_scan);
+  WriteCrtc(machine_, crtc_port, kCrtcPresetRowScan, r.preset_row_scan);
   // Index 13h with the palette address source bit set, so the screen stays on.
-  machine_.Out8(attribute_port, pc::attr::kHorizontalPelPanning | pc::attr::kPaletteAddressSource);
+  machine_.Out8(attribute_port, kAttributePelPanning | kAttributeScreenOn);
   machine_.Out8(attribute_port, r.pel_panning);
   machine_.Sti();
 }
 
 void ScrollModule::SetSplitLine(uint16_t line) {
   // Returns at once when a retrace is already in progress.
-  WaitWhileRetraceIs(machine_, pc::port::kInputStatus1, false);
-  WriteCrtc(machine_, pc::port::kCrtcIndex, pc::crtc::kLineCompare,
-            static_cast<uint8_t>(line & 0xFF));
+  WaitWhileRetraceIs(machine_, kInputStatus1Port, false);
+  WriteCrtc(machine_, kCrtcIndexPort, kCrtcLineCompare, static_cast<uint8_t>(line & 0xFF));
 
   // Bit 8 of the line sits in bit 4 of the overflow register, bit 9 in bit 6 of the maximum
   // scan line register; their other bits stay as they are.
-  machine_.Out8(pc::port::kCrtcIndex, pc::crtc::kOverflow);
-  uint8_t overflow = machine_.In8(pc::port::kCrtcData);
+  machine_.Out8(kCrtcIndexPort, kCrtcOverflow);
+  uint8_t overflow = machine_.In8(kCrtcDataPort);
   overflow = static_cast<uint8_t>((overflow & ~0x10) | (((line >> 8) & 1) << 4));
-  machine_.Out8(pc::port::kCrtcData, overflow);
+  machine_.Out8(kCrtcDataPort, overflow);
 
-  machine_.Out8(pc::port::kCrtcIndex, pc::crtc::kMaximumScanLine);
-  uint8_t max_scan = machine_.In8(pc::port::kCrtcData);
+  machine_.Out8(kCrtcIndexPort, kCrtcMaximumScanLine);
+  uint8_t max_scan = machine_.In8(kCrtcDataPort);
   max_scan = static_cast<uint8_t>((max_scan & ~0x40) | (((line >> 9) & 1) << 6));
-  machine_.Out8(pc::port::kCrtcData, max_scan);
+  machine_.Out8(kCrtcDataPort, max_scan);
 }
 
 }  // namespace emag::vga

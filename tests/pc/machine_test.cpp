@@ -186,13 +186,13 @@ TEST(Clock, RetraceBitFollowsLines412And413) {
   Machine m;
   EXPECT_EQ(m.InputStatus1(), 0);
   m.Advance(kDotsPerLine * 400);
-  EXPECT_EQ(m.InputStatus1(), kStatusDisplayDisabled);
+  EXPECT_EQ(m.InputStatus1(), input_status::kDisplayDisabled);
   m.Advance(kDotsPerLine * 12);
-  EXPECT_EQ(m.InputStatus1(), kStatusDisplayDisabled | kStatusVerticalRetrace);
+  EXPECT_EQ(m.InputStatus1(), input_status::kDisplayDisabled | input_status::kVerticalRetrace);
   m.Advance(kDotsPerLine * 2 - 1);
-  EXPECT_EQ(m.InputStatus1() & kStatusVerticalRetrace, kStatusVerticalRetrace);
+  EXPECT_EQ(m.InputStatus1() & input_status::kVerticalRetrace, input_status::kVerticalRetrace);
   m.Advance(1);
-  EXPECT_EQ(m.InputStatus1() & kStatusVerticalRetrace, 0);
+  EXPECT_EQ(m.InputStatus1() & input_status::kVerticalRetrace, 0);
   m.Advance(kDotsPerLine * 35);
   EXPECT_EQ(m.frame(), 1u);
   EXPECT_EQ(m.InputStatus1(), 0);
@@ -203,8 +203,8 @@ TEST(Clock, RepeatedPollJumpsToTheNextChangeNotThroughIt) {
   uint64_t reads = 0;
   RunProgram(m, [&](Machine& pc) {
     // A retrace wait as a DOS program writes it: while in retrace, then while not.
-    while (pc.In8(port::kInputStatus1) & kStatusVerticalRetrace) ++reads;
-    while (!(pc.In8(port::kInputStatus1) & kStatusVerticalRetrace)) ++reads;
+    while (pc.In8(port::kInputStatus1) & input_status::kVerticalRetrace) ++reads;
+    while (!(pc.In8(port::kInputStatus1) & input_status::kVerticalRetrace)) ++reads;
   });
   EXPECT_EQ(m.line(), kRetraceStartLine);
   EXPECT_LE(reads, 4u);  // display -> blanking -> retrace: each repeat jumps to a change

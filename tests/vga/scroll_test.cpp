@@ -56,7 +56,8 @@ TEST(SetViewOrigin, WritesTheRegistersAndTheNextFrameShowsThem) {
   EXPECT_EQ(now.pel_panning, 0);
   // Returned at the start of a retrace: the start address is already latched for the next
   // frame; the row scan and panning are taken at the retrace's end.
-  EXPECT_EQ(m.InputStatus1() & pc::kStatusVerticalRetrace, pc::kStatusVerticalRetrace);
+  EXPECT_EQ(m.InputStatus1() & pc::input_status::kVerticalRetrace,
+            pc::input_status::kVerticalRetrace);
   EXPECT_EQ(m.line(), pc::kRetraceStartLine);
   EXPECT_EQ(m.vga().latched().start_address, 2000);
   m.Advance(pc::kDotsPerLine * (pc::kRetraceEndLine - pc::kRetraceStartLine));

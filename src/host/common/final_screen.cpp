@@ -30,7 +30,8 @@ ScreenCells DisplayedCells(const pc::Machine& machine) {
   const pc::VgaAdapter& vga = machine.vga();
   if (vga.graphics_mode() || !vga.screen_enabled()) return cells;
   const auto& text = machine.memory().text();
-  const int char_height = (vga.crtc_registers()[pc::crtc::kMaximumScanLine] & 0x1F) + 1;
+  const int char_height =
+      (vga.crtc_registers()[pc::crtc::kMaximumScanLine] & pc::crtc::maximum_scan_line::kMask) + 1;
   for (int row = 0; row < kFinalScreenRows; ++row) {
     // The text row that fills most of this row's scan lines: the one under its middle line
     // (with a preset row scan of 8 the upper one still has half).
