@@ -70,6 +70,7 @@ using host::sdl::Scale;
 constexpr HelpSection kGeneral = HelpSection::kGeneral;
 constexpr HelpSection kHeadless = HelpSection::kHeadless;
 constexpr HelpSection kWindow = HelpSection::kWindow;
+constexpr HelpSection kMachine = HelpSection::kMachine;
 
 const std::vector<Option> kOptions = {
     {"--data-dir", "DIR", "the directory the magazine starts in (default: the current one)",
@@ -81,7 +82,7 @@ const std::vector<Option> kOptions = {
        s.command_line.data_dir_given = true;
        return kFine;
      }},
-    {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kGeneral,
+    {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kMachine,
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, pc::Cpu> kCpus[] = {{"8086", pc::Cpu::k8086},
                                                                  {"80186", pc::Cpu::k80186},
@@ -91,13 +92,13 @@ const std::vector<Option> kOptions = {
        return Choose(v, kCpus, s.command_line.machine.cpu);
      }},
     {"--video-mode", "MODE", "the mode the machine is in at start: 3 (default), 12h or 13h",
-     kGeneral,
+     kMachine,
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, uint8_t> kModes[] = {
            {"3", 0x03}, {"12h", 0x12}, {"13h", 0x13}};
        return Choose(host::AsciiLower(v), kModes, s.command_line.machine.video_mode);
      }},
-    {"--screen", "FILE", "4000 bytes of text cells on the screen at start", kGeneral,
+    {"--screen", "FILE", "4000 bytes of text cells on the screen at start", kMachine,
      [](const std::string& v, S& s) -> Result {
        const auto content = ReadWholeFile(v);
        if (!content) return "--screen " + v + ": cannot read the file";
@@ -105,7 +106,7 @@ const std::vector<Option> kOptions = {
        s.command_line.machine.screen = std::vector<uint8_t>(content->begin(), content->end());
        return kFine;
      }},
-    {"--cursor", "COL,ROW", "the cursor at start, both from 1 (default: 1,1)", kGeneral,
+    {"--cursor", "COL,ROW", "the cursor at start, both from 1 (default: 1,1)", kMachine,
      [](const std::string& v, S& s) {
        auto& machine = s.command_line.machine;
        return ParsePair(v, ',', 80, 25, machine.cursor_column, machine.cursor_row) ? kFine
@@ -115,7 +116,8 @@ const std::vector<Option> kOptions = {
      [](const std::string&, S& s) {
        s.command_line.action = CommandLine::Action::kHelp;
        return kFine;
-     }},
+     },
+     false, "-h"},
     {"--version", "", "emag's version", kGeneral,
      [](const std::string&, S& s) {
        s.command_line.action = CommandLine::Action::kVersion;
@@ -285,6 +287,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!headless_only_option.empty() && !parsed.command_line.headless) {
     parsed.error = headless_only_option + " works only with --headless";
+  } else if (parsed.command_line.headless && !state.script_given) {
+    // Without a script nothing would press a key: the run could only end with blank screens.
+    parsed.error = "--headless needs --keys or --script";
   }
   return parsed;
 }
@@ -293,6 +298,18 @@ std::string UsageText() {
   std::string out = R"(Usage: emag [OPTION]...
 Runs the magazine in a window, or on virtual time with --headless.
 
+Keys in the reader:
+  Left, Right           the menu to the left or right
+  Up, Down              the item above or below in the open menu
+  Enter                 open the item
+  F2                    the other interface picture
+  Esc                   leave the magazine
+In the viewer:
+  Down, Up              the scrolling speed, a scan line a frame a press (up to 4 either way)
+  PgDn, PgUp            20 rows down or up
+  Esc                   back to the menus
+
+Options:
 )";
   AppendOptions(HelpSection::kGeneral, out);
   out += "\nHeadless runs:\n";
@@ -319,6 +336,8 @@ Script words (case-insensitive; # starts a comment to the end of the line):
          " when SIGINT or SIGTERM\nstopped the window.\n";
   out += "\nThe window:\n";
   AppendOptions(HelpSection::kWindow, out);
+  out += "\nThe emulated machine at start:\n";
+  AppendOptions(HelpSection::kMachine, out);
   return out;
 }
 

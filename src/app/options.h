@@ -48,7 +48,7 @@ struct ParseState {
 using OptionHandler = std::optional<std::string> (*)(const std::string& value, ParseState& state);
 
 // Where an option's help line goes in --help.
-enum class HelpSection { kGeneral, kHeadless, kWindow };
+enum class HelpSection { kGeneral, kHeadless, kWindow, kMachine };
 
 struct Option {
   // "--data-dir". An empty name makes the row take the bare (non-option) arguments, one at a

@@ -122,6 +122,9 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--fullscreen=yes"}, "--fullscreen"},
       {{"--keys", "esc"}, "--headless"},
       {{"--max-frames", "5"}, "--headless"},
+      {{"--headless"}, "--keys or --script"},
+      {{"--headless", "--out", "."}, "--keys or --script"},
+      {{"--headless", "--keys", "shot:/dir/x.png"}, "shot:/dir/x.png: a dump name is a plain"},
   };
   for (const auto& c : kCases) {
     const std::string shown = c.arguments.back();
@@ -146,6 +149,18 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: emag"), std::string::npos);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_EQ(e2e::RunWithProgram({"-h"}, program).out, help.out);
+  // A reader first meets the keys; the emulated machine's start-up options come last.
+  const std::string& text = help.out;
+  size_t at = 0;
+  for (const char* part :
+       {"Keys in the reader:", "  Enter ", "  F2 ", "  Esc ", "In the viewer:", "  Down, Up ",
+        "  PgDn, PgUp ", "Options:", "--data-dir", "Headless runs:", "The window:",
+        "The emulated machine at start:", "--cpu", "--video-mode", "--screen", "--cursor"}) {
+    const size_t found = text.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " missing or out of order in\n" << text;
+    at = found;
+  }
   const e2e::RunResult version = e2e::RunWithProgram({"--version"}, program);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("emag ", 0), 0u);
@@ -165,7 +180,9 @@ TEST(CommandLine, EveryOptionHasOneNameAndAHelpLine) {
                                                   : std::string(option.name) +
                                                         (option.argument.empty() ? "" : " ") +
                                                         std::string(option.argument);
-    const size_t at = usage.find("  " + shown);
+    const std::string short_name =
+        option.short_name.empty() ? "" : std::string(option.short_name) + ", ";
+    const size_t at = usage.find("  " + short_name + shown);
     ASSERT_NE(at, std::string::npos) << shown;
     EXPECT_FALSE(option.help.empty()) << shown;
     EXPECT_NE(usage.find(option.help, at), std::string::npos) << shown;
@@ -175,8 +192,8 @@ TEST(CommandLine, EveryOptionHasOneNameAndAHelpLine) {
 TEST(CommandLine, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
   e2e::TempDir dir;
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--out", dir.str(), "--headless"},
-        std::vector<std::string>{"--out=" + dir.str(), "--headless"}}) {
+       {std::vector<std::string>{"--out", dir.str(), "--headless", "--keys", "esc"},
+        std::vector<std::string>{"--out=" + dir.str(), "--headless", "--keys=esc"}}) {
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_EQ(parsed.command_line.headless_options.out_dir, dir.path());

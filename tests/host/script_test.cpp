@@ -66,14 +66,40 @@ TEST(ParseScript, EmptyAndCommentOnlyScripts) {
   }
 }
 
-TEST(ParseScript, ABadWordFailsTheWholeScriptAndIsNamed) {
-  for (const char* bad : {"escape", "key:", "key:12345", "key:12g4", "wait:", "wait:-1", "wait:1.5",
-                          "wait:x", "wait:1234567890123456789", "shot:", "shot:../x.png", "mem:a/b",
-                          "font:a\\b", "state:..", "state:.", "frobnicate:x", "f13"}) {
-    const ParsedScript parsed = ParseScript(std::string("esc wait:1 ") + bad + " enter");
-    ASSERT_TRUE(parsed.error) << bad;
-    EXPECT_NE(parsed.error->find(std::string("\"") + bad + "\""), std::string::npos)
-        << *parsed.error;
+TEST(ParseScript, ABadWordFailsTheWholeScriptAndSaysWhy) {
+  const char* kKey = "not a key name";
+  const char* kHex = "1 to 4 hexadecimal digits";
+  const char* kWait = "a number of frames or \"end\"";
+  const char* kDump = "a dump name is a plain file name";
+  const char* kPrefix = "is none of key:, wait:";
+  const struct {
+    const char* word;
+    const char* why;
+  } kCases[] = {
+      {"escape", kKey},
+      {"f13", kKey},
+      {"key:", kHex},
+      {"key:12345", kHex},
+      {"key:12g4", kHex},
+      {"wait:", kWait},
+      {"wait:-1", kWait},
+      {"wait:1.5", kWait},
+      {"wait:x", kWait},
+      {"wait:1234567890123456789", kWait},
+      {"shot:", kDump},
+      {"shot:../x.png", kDump},
+      {"shot:/dir/x.png", kDump},
+      {"mem:a/b", kDump},
+      {"font:a\\b", kDump},
+      {"state:..", kDump},
+      {"state:.", kDump},
+      {"frobnicate:x", kPrefix},
+  };
+  for (const auto& c : kCases) {
+    const ParsedScript parsed = ParseScript(std::string("esc wait:1 ") + c.word + " enter");
+    ASSERT_TRUE(parsed.error) << c.word;
+    EXPECT_NE(parsed.error->find(std::string(c.word) + ": "), std::string::npos) << *parsed.error;
+    EXPECT_NE(parsed.error->find(c.why), std::string::npos) << *parsed.error;
     EXPECT_EQ(parsed.error->find('\n'), std::string::npos);
     EXPECT_TRUE(parsed.words.empty());
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "src/data/dat_format.h"
 #include "src/common/png/png_file.h"
+#include "src/data/dat_format.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/screen_font.h"
 #include "tests/tools/emag_dat_fixture.h"
@@ -40,6 +41,20 @@ TEST_F(EmagDat, HelpForEachCommand) {
     EXPECT_EQ(run.output.rfind(std::string("usage: emag-dat ") + name, 0), 0u) << run.output;
   }
   EXPECT_EQ(Call("help").status, 0);
+}
+
+TEST_F(EmagDat, HelpAndVersionFlagsAsEveryToolHasThem) {
+  for (const char* args : {"-h", "--help"}) {
+    const Outcome run = Call(args, "2>/dev/null");
+    EXPECT_EQ(run.status, 0) << args;
+    EXPECT_EQ(run.output.rfind("usage: emag-dat COMMAND", 0), 0u) << run.output;
+  }
+  EXPECT_EQ(Call("build -h", "2>/dev/null").output.rfind("usage: emag-dat build", 0), 0u);
+  const Outcome version = Call("--version", "2>/dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("emag-dat ", 0), 0u) << version.output;
+  EXPECT_EQ(std::count(version.output.begin(), version.output.end(), '\n'), 1);
+  EXPECT_EQ(Call("--version extra").status, 2);
 }
 
 TEST_F(EmagDat, BuildThenListAndExtract) {

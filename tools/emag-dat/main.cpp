@@ -32,7 +32,8 @@ void PrintOverview(std::FILE* out) {
   std::fputs("usage: emag-dat COMMAND [ARGS...]\n\ncommands:\n", out);
   for (const Command& c : kCommands) std::fprintf(out, "  %-9s %s\n", c.name, c.summary);
   std::fputs(
-      "\n'emag-dat help COMMAND' tells more about one of them.\n"
+      "\n'emag-dat help COMMAND' (or 'emag-dat COMMAND -h') tells more about one of them;\n"
+      "'emag-dat --version' gives the version.\n"
       "Exit status: 0 done, 1 a problem with an input, 2 a usage error.\n",
       out);
 }
@@ -60,6 +61,10 @@ int Main(int argc, char** argv) {
   const std::string name = args[0];
   args.erase(args.begin());
   if (name == "help" || name == "--help" || name == "-h") return Help(args);
+  if (name == "--version" && args.empty()) {
+    std::printf("emag-dat %s\n", EMAG_VERSION);
+    return kExitOk;
+  }
   const Command* c = Find(name);
   if (c == nullptr) {
     std::fprintf(stderr, "emag-dat: \"%s\" is not a command; 'emag-dat help' lists them\n",

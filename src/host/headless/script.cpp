@@ -21,8 +21,13 @@ std::optional<uint16_t> ParseHexWord(std::string_view digits) {
   return value;
 }
 
-// One word, or nullopt when it is not a word of the script language.
-std::optional<ScriptWord> ParseWord(std::string_view text) {
+// One word, or the reason why `text` is not a word of the script language.
+struct WordOrWhy {
+  std::optional<ScriptWord> word;
+  std::string why;
+};
+
+WordOrWhy ParseWord(std::string_view text) {
   using Kind = ScriptWord::Kind;
   const std::string lower = AsciiLower(text);
   ScriptWord word;
@@ -30,33 +35,33 @@ std::optional<ScriptWord> ParseWord(std::string_view text) {
   if (colon == std::string::npos) {
     if (lower == "ctrl-break") {
       word.kind = Kind::kCtrlBreak;
-      return word;
+      return {word, {}};
     }
     const auto key = KeyWordForName(lower);
-    if (!key) return std::nullopt;
+    if (!key) return {std::nullopt, "not a key name (emag --help lists the script words)"};
     word.kind = Kind::kKey;
     word.key_word = *key;
-    return word;
+    return {word, {}};
   }
   const std::string_view prefix = std::string_view(lower).substr(0, colon);
   const std::string_view argument = text.substr(colon + 1);
   if (prefix == "key") {
     const auto value = ParseHexWord(argument);
-    if (!value) return std::nullopt;
+    if (!value) return {std::nullopt, "a key word is 1 to 4 hexadecimal digits"};
     word.kind = Kind::kKey;
     word.key_word = *value;
-    return word;
+    return {word, {}};
   }
   if (prefix == "wait") {
     if (AsciiLower(argument) == "end") {
       word.kind = Kind::kWaitEnd;
-      return word;
+      return {word, {}};
     }
     const auto frames = ParseDecimal(argument);
-    if (!frames) return std::nullopt;
+    if (!frames) return {std::nullopt, "a wait is a number of frames or \"end\""};
     word.kind = Kind::kWait;
     word.frames = *frames;
-    return word;
+    return {word, {}};
   }
   const struct {
     std::string_view prefix;
@@ -65,12 +70,15 @@ std::optional<ScriptWord> ParseWord(std::string_view text) {
       {"shot", Kind::kShot}, {"mem", Kind::kMem}, {"font", Kind::kFont}, {"state", Kind::kState}};
   for (const auto& dump : kDumps) {
     if (prefix != dump.prefix) continue;
-    if (!IsPlainFileName(argument)) return std::nullopt;
+    if (!IsPlainFileName(argument)) {
+      return {std::nullopt, "a dump name is a plain file name (--out chooses the folder)"};
+    }
     word.kind = dump.kind;
     word.file_name = std::string(argument);
-    return word;
+    return {word, {}};
   }
-  return std::nullopt;
+  return {std::nullopt,
+          "\"" + std::string(prefix) + ":\" is none of key:, wait:, shot:, mem:, font: and state:"};
 }
 
 }  // namespace
@@ -101,9 +109,9 @@ ParsedScript ParseScript(std::string_view text) {
       ++end;
     }
     const std::string_view token = text.substr(at, end - at);
-    auto word = ParseWord(token);
+    auto [word, why] = ParseWord(token);
     if (!word) {
-      parsed.error = "bad script word \"" + std::string(token) + "\"";
+      parsed.error = "bad script word " + std::string(token) + ": " + why;
       parsed.words.clear();
       return parsed;
     }
