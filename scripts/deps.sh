@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libpng-dev fonts-pc
+  libfreetype-dev libpng-dev libpcre2-dev fonts-pc
   libsdl2-dev
   xvfb xdotool imagemagick x11-utils
   ansilove

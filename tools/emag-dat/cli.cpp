@@ -16,6 +16,24 @@ bool Args::Flag(const std::string& name) {
   return false;
 }
 
+void Args::SplitShortFlags(std::string_view letters, std::string_view value_letters) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < args_.size(); ++i) {
+    const std::string& a = args_[i];
+    if (a.size() == 2 && a[0] == '-' && value_letters.find(a[1]) != std::string_view::npos &&
+        i + 1 < args_.size()) {
+      out.push_back(a);
+      out.push_back(args_[++i]);
+    } else if (a.size() > 2 && a[0] == '-' &&
+               a.find_first_not_of(letters, 1) == std::string::npos) {
+      for (size_t k = 1; k < a.size(); ++k) out.push_back(std::string{'-', a[k]});
+    } else {
+      out.push_back(a);
+    }
+  }
+  args_ = std::move(out);
+}
+
 std::optional<std::string> Args::Option(const std::string& name) {
   for (auto it = args_.begin(); it != args_.end(); ++it) {
     if (it->rfind(name + "=", 0) == 0) {

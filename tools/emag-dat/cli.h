@@ -38,6 +38,9 @@ class Args {
   explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
 
   bool Flag(const std::string& name);
+  // Splits combined one-letter flags ("-ic" into "-i" and "-c") made only of `letters`. The
+  // argument after a one-letter option of `value_letters` is its value and is left alone.
+  void SplitShortFlags(std::string_view letters, std::string_view value_letters = "");
   std::optional<std::string> Option(const std::string& name);
   // Checks that no option is left and that there are `min` to `max` operands.
   std::vector<std::string> Operands(size_t min, size_t max);

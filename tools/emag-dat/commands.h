@@ -20,6 +20,8 @@ int RunRender(Args& args);
 int RunCrunch(Args& args);
 int RunUncrunch(Args& args);
 int RunSauce(Args& args);
+int RunText(Args& args);
+int RunGrep(Args& args);
 
 extern const char kListHelp[];
 extern const char kCheckHelp[];
@@ -29,5 +31,7 @@ extern const char kRenderHelp[];
 extern const char kCrunchHelp[];
 extern const char kUncrunchHelp[];
 extern const char kSauceHelp[];
+extern const char kTextHelp[];
+extern const char kGrepHelp[];
 
 }  // namespace emag::dat

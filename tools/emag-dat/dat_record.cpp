@@ -12,7 +12,11 @@ int RecordPayload::rows() const {
 
 RecordPayload ReadRecord(const std::filesystem::path& file, int number) {
   const std::vector<uint8_t> bytes = ReadInputFile(file);
-  const DatScan scan = ScanDat(bytes.data(), bytes.size());
+  return RecordOf(file, bytes, ScanDat(bytes.data(), bytes.size()), number);
+}
+
+RecordPayload RecordOf(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                       const DatScan& scan, int number) {
   if (number > static_cast<int>(scan.records.size())) {
     throw InputError(Where(file) + "has no record " + std::to_string(number) + " (it has " +
                      std::to_string(scan.records.size()) + ")");

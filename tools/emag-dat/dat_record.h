@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/emag-dat/dat_check.h"
+#include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
 
@@ -21,5 +22,10 @@ struct RecordPayload {
 
 // Throws InputError when the file has no record `number` or the record is cut short.
 RecordPayload ReadRecord(const std::filesystem::path& file, int number);
+
+// The same from the bytes of `file`, already read and laid out as `scan`; `file` names it in
+// messages and gives its role.
+RecordPayload RecordOf(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                       const DatScan& scan, int number);
 
 }  // namespace emag::dat

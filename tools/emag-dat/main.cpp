@@ -19,6 +19,8 @@ const Command kCommands[] = {
     {"crunch", "raw cells into a crunched screen", kCrunchHelp, RunCrunch},
     {"uncrunch", "a crunched screen into raw cells", kUncrunchHelp, RunUncrunch},
     {"sauce", "the SAUCE record of a file", kSauceHelp, RunSauce},
+    {"text", "a record's cells as UTF-8 text, plain or with ANSI colours", kTextHelp, RunText},
+    {"grep", "search the text of DAT files and folders of them", kGrepHelp, RunGrep},
 };
 
 const Command* Find(const std::string& name) {

@@ -1,0 +1,99 @@
+#include "tools/emag-dat/cell_text.h"
+
+#include <array>
+
+#include "tools/emag-dat/colours.h"
+#include "tools/emag-dat/text.h"
+
+namespace emag::dat {
+
+namespace {
+
+constexpr uint8_t kDefaultAttr = 0x07;
+
+// Built once: looking each character up is most of what `grep` does per cell.
+const std::array<std::string, 256>& Utf8Table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int c = 0; c < 256; ++c) {
+      const auto ch = static_cast<uint8_t>(c);
+      t[static_cast<size_t>(c)] =
+          IsBlankChar(ch) ? std::string(" ") : Cp437ToUtf8(std::string(1, static_cast<char>(ch)));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The ANSI number of an attribute colour's low three bits (red-first, as colours.h explains).
+int AnsiNumber(int colour) {
+  for (int i = 0; i < 8; ++i) {
+    if (kAnsiToAttribute[static_cast<size_t>(i)] == (colour & 7)) return i;
+  }
+  return 0;
+}
+
+void AppendSgr(std::string& out, uint8_t attr, bool bright_backgrounds) {
+  const int fg = attr & 0x0F;
+  const int bg = bright_backgrounds ? attr >> 4 : attr >> 4 & 7;
+  out += "\x1b[0;";
+  if (!bright_backgrounds && (attr & 0x80) != 0) out += "5;";
+  out += std::to_string((fg >= 8 ? 90 : 30) + AnsiNumber(fg)) + ";" +
+         std::to_string((bg >= 8 ? 100 : 40) + AnsiNumber(bg)) + "m";
+}
+
+}  // namespace
+
+std::string_view CellUtf8(uint8_t ch) {
+  return Utf8Table()[ch];
+}
+
+int RowTextEnd(const uint8_t* row) {
+  int end = kColumns;
+  while (end > 0 && IsBlankChar(row[2 * (end - 1)])) --end;
+  return end;
+}
+
+void AppendRowText(const uint8_t* row, std::string& out) {
+  const std::array<std::string, 256>& table = Utf8Table();
+  const int end = RowTextEnd(row);
+  // No character takes more than three bytes, so one resize covers the row and the loop
+  // writes without a check of its own.
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(end) * 3);
+  char* p = out.data() + start;
+  for (int x = 0; x < end; ++x) {
+    const std::string& utf8 = table[row[2 * x]];
+    for (const char c : utf8) *p++ = c;
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
+}
+
+std::string RowText(const uint8_t* row) {
+  std::string out;
+  AppendRowText(row, out);
+  return out;
+}
+
+std::string RowAnsi(const uint8_t* row, bool bright_backgrounds) {
+  const auto background = [&](int x) {
+    const uint8_t attr = row[2 * x + 1];
+    return bright_backgrounds ? attr >> 4 : attr >> 4 & 7;
+  };
+  int end = kColumns;
+  while (end > 0 && IsBlankChar(row[2 * (end - 1)]) && background(end - 1) == 0) --end;
+  std::string out;
+  int current = kDefaultAttr;
+  for (int x = 0; x < end; ++x) {
+    const uint8_t attr = row[2 * x + 1];
+    if (attr != current) {
+      AppendSgr(out, attr, bright_backgrounds);
+      current = attr;
+    }
+    out += CellUtf8(row[2 * x]);
+  }
+  if (current != kDefaultAttr) out += "\x1b[0m";
+  return out;
+}
+
+}  // namespace emag::dat

@@ -1,0 +1,256 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/emag-dat/art.h"
+#include "tools/emag-dat/cell_text.h"
+#include "tools/emag-dat/commands.h"
+#include "tools/emag-dat/dat_scan.h"
+#include "tools/emag-dat/dat_sources.h"
+#include "tools/emag-dat/row_pattern.h"
+#include "tools/emag-dat/text.h"
+
+namespace emag::dat {
+
+const char kGrepHelp[] =
+    "usage: emag-dat grep [-i] [-l | -c] [--join] PATTERN PATH...\n"
+    "       emag-dat grep [options] -e PATTERN PATH...\n"
+    "\n"
+    "Searches the text of every record, as 'emag-dat text' writes it, for PATTERN: an extended\n"
+    "regular expression in PCRE2's syntax (which takes POSIX ERE but for backslashes inside\n"
+    "brackets), matched against each row on its own, so that a match never spans rows. Each\n"
+    "matching row is written as FILE:RECORD:ROW: TEXT, records and rows counted from 1\n"
+    "(records as 'list' counts them). On a terminal each record's title is shown once\n"
+    "before its matches.\n"
+    "\n"
+    "PATH is a DAT file, whatever its name, or a folder: every *.dat file in it and in the\n"
+    "folders below, in any case, in name order; other files in a folder are skipped.\n"
+    "\n"
+    "  -i          ignore case, of accented letters too\n"
+    "  -l          only the name of each file that has a match\n"
+    "  -c          FILE:COUNT for each file: its matching rows (records with --join)\n"
+    "  --join      match each record as one line, its rows without their blanks at either\n"
+    "              end joined by single spaces (empty rows left out); a match is written as\n"
+    "              FILE:RECORD:ROW: and the rows it covers, ROW the first of them\n"
+    "  -e PATTERN  the pattern, also one that begins with '-'\n"
+    "Short options combine (-ic). Exit status: 0 something matched, 1 nothing did, 2 an\n"
+    "error (a bad pattern, a file that cannot be read), even when something matched.\n";
+
+namespace {
+
+constexpr int kExitNoMatch = 1;
+constexpr int kExitTrouble = 2;
+
+struct GrepOptions {
+  bool list_files = false;
+  bool count = false;
+  bool join = false;
+  bool headings = false;  // standard output is a terminal
+};
+
+// A row's text inside the text of a whole record.
+struct Segment {
+  size_t begin = 0;
+  size_t end = 0;
+  int row = 0;  // from 1
+};
+
+// One record's rows as the pattern sees them: each row followed by a line break, or with
+// --join the trimmed rows separated by spaces.
+void BuildText(const uint8_t* payload, uint64_t bytes, bool join, std::string& text,
+               std::vector<Segment>& segments) {
+  text.clear();
+  segments.clear();
+  const uint64_t rows = (bytes + kRowBytes - 1) / kRowBytes;
+  uint8_t last_row[kRowBytes];
+  for (uint64_t y = 0; y < rows; ++y) {
+    const uint64_t at = y * kRowBytes;
+    const uint8_t* row = payload + at;
+    if (bytes - at < static_cast<uint64_t>(kRowBytes)) {
+      // A cut row is filled out with blank cells, as 'text' shows it.
+      for (int i = 0; i < kRowBytes; ++i) {
+        last_row[i] = static_cast<uint64_t>(i) < bytes - at ? row[i]
+                      : i % 2 == 0                          ? kBlankChar
+                                                            : kBlankAttr;
+      }
+      row = last_row;
+    }
+    Segment s;
+    s.row = static_cast<int>(y) + 1;
+    if (!join) {
+      s.begin = text.size();
+      AppendRowText(row, text);
+      s.end = text.size();
+      text += '\n';
+      segments.push_back(s);
+      continue;
+    }
+    const size_t mark = text.size();
+    if (!segments.empty()) text += ' ';
+    s.begin = text.size();
+    AppendRowText(row, text);
+    const size_t lead = text.find_first_not_of(' ', s.begin);
+    if (lead == std::string::npos) {
+      text.resize(mark);
+      continue;
+    }
+    text.erase(s.begin, lead - s.begin);
+    s.end = text.size();
+    segments.push_back(s);
+  }
+}
+
+size_t SegmentAt(const std::vector<Segment>& segments, size_t offset) {
+  const auto it = std::upper_bound(segments.begin(), segments.end(), offset,
+                                   [](size_t value, const Segment& s) { return value < s.begin; });
+  return it == segments.begin() ? 0 : static_cast<size_t>(it - segments.begin() - 1);
+}
+
+class Searcher {
+ public:
+  Searcher(RowPattern& pattern, const GrepOptions& options)
+      : pattern_(pattern), options_(options) {}
+
+  // The matching rows (records with --join) of one file.
+  long SearchFile(const DatSource& source) {
+    name_ = &source.name;
+    long found = 0;
+    const DatScan scan = ScanDat(source.bytes.data(), source.bytes.size());
+    for (const DatRecordInfo& r : scan.records) {
+      record_ = &r;
+      heading_done_ = false;
+      BuildText(source.bytes.data() + r.payload_offset, r.available, options_.join, text_,
+                segments_);
+      if (segments_.empty()) continue;
+      found += options_.join ? SearchJoined() : SearchRows();
+      if (found > 0 && options_.list_files) break;
+    }
+    if (options_.list_files && found > 0) Put(source.name + "\n");
+    if (options_.count) Put(source.name + ":" + std::to_string(found) + "\n");
+    return found;
+  }
+
+ private:
+  long SearchRows() {
+    long found = 0;
+    size_t begin = 0, end = 0;
+    if (pattern_.StaysInLine()) {
+      // One call finds the next matching row, however far down it lies.
+      size_t from = 0;
+      while (from <= text_.size() && pattern_.Find(text_, from, begin, end)) {
+        const size_t i = SegmentAt(segments_, begin);
+        ++found;
+        if (options_.list_files) return found;
+        Show(segments_[i].row, segments_[i].begin, segments_[i].end);
+        if (i + 1 == segments_.size()) break;
+        from = segments_[i + 1].begin;
+      }
+      return found;
+    }
+    for (const Segment& s : segments_) {
+      const std::string_view row(text_.data() + s.begin, s.end - s.begin);
+      if (!pattern_.Find(row, 0, begin, end)) continue;
+      ++found;
+      if (options_.list_files) return found;
+      Show(s.row, s.begin, s.end);
+    }
+    return found;
+  }
+
+  // The rows that each match covers, overlapping spans merged into one line.
+  long SearchJoined() {
+    size_t begin = 0, end = 0, from = 0;
+    std::vector<std::pair<size_t, size_t>> spans;  // first and last segment
+    while (from <= text_.size() && pattern_.Find(text_, from, begin, end)) {
+      const size_t first = SegmentAt(segments_, begin);
+      const size_t last = SegmentAt(segments_, end > begin ? end - 1 : begin);
+      if (!spans.empty() && first <= spans.back().second) {
+        spans.back().second = std::max(spans.back().second, last);
+      } else {
+        spans.emplace_back(first, last);
+      }
+      if (options_.list_files || options_.count) break;
+      from = end > begin ? end : begin + 1;
+      while (from < text_.size() && (static_cast<uint8_t>(text_[from]) & 0xC0) == 0x80) ++from;
+    }
+    if (spans.empty()) return 0;
+    if (!options_.list_files && !options_.count) {
+      for (const auto& [first, last] : spans) {
+        Show(segments_[first].row, segments_[first].begin, segments_[last].end);
+      }
+    }
+    return 1;
+  }
+
+  void Show(int row, size_t begin, size_t end) {
+    if (options_.count) return;
+    if (options_.headings && !heading_done_) {
+      Put("\x1b[1m-- " + Cp437ToUtf8(record_->title) + " (" + *name_ + ", record " +
+          std::to_string(record_->number) + ") --\x1b[0m\n");
+      heading_done_ = true;
+    }
+    line_ = *name_;
+    line_ += ':' + std::to_string(record_->number) + ':' + std::to_string(row) + ": ";
+    line_.append(text_, begin, end - begin);
+    line_ += '\n';
+    Put(line_);
+  }
+
+  static void Put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+  RowPattern& pattern_;
+  const GrepOptions& options_;
+  const std::string* name_ = nullptr;
+  const DatRecordInfo* record_ = nullptr;
+  bool heading_done_ = false;
+  std::string text_, line_;
+  std::vector<Segment> segments_;
+};
+
+}  // namespace
+
+int RunGrep(Args& args) {
+  args.SplitShortFlags("ilc", "e");
+  GrepOptions options;
+  const bool ignore_case = args.Flag("-i");
+  options.list_files = args.Flag("-l");
+  options.count = args.Flag("-c");
+  options.join = args.Flag("--join");
+  if (options.list_files && options.count) throw UsageError("-l and -c do not go together");
+  const std::optional<std::string> given = args.Option("-e");
+  std::vector<std::string> operands = args.Operands(given ? 1 : 2, SIZE_MAX);
+  const std::string pattern_text = given ? *given : operands[0];
+  if (!given) operands.erase(operands.begin());
+  options.headings = !options.list_files && !options.count && ::isatty(STDOUT_FILENO) == 1;
+
+  RowPattern pattern(pattern_text, ignore_case);
+  Searcher searcher(pattern, options);
+  bool matched = false, trouble = false;
+  const auto problem = [&](const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "emag-dat grep: %s\n", message.c_str());
+    trouble = true;
+  };
+  for (const std::string& path : operands) {
+    ForEachDatFile(
+        path,
+        [&](const DatSource& source) {
+          try {
+            if (searcher.SearchFile(source) > 0) matched = true;
+          } catch (const std::exception& e) {
+            problem(source.name + ": " + e.what());
+          }
+        },
+        problem);
+  }
+  std::fflush(stdout);
+  if (trouble) return kExitTrouble;
+  return matched ? kExitOk : kExitNoMatch;
+}
+
+}  // namespace emag::dat
