@@ -1,6 +1,8 @@
 #include "tools/emag-dat/cell_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "tools/emag-dat/colours.h"
 #include "tools/emag-dat/text.h"
@@ -55,16 +57,30 @@ int RowTextEnd(const uint8_t* row) {
 }
 
 void AppendRowText(const uint8_t* row, std::string& out) {
-  const std::array<std::string, 256>& table = Utf8Table();
+  // The table again as four bytes and a length a character, so that the loop copies a fixed
+  // four bytes and moves on by the length: this loop is most of what `grep` costs.
+  struct Packed {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<uint8_t, 256> size{};
+  };
+  static const Packed packed = [] {
+    Packed p;
+    for (size_t c = 0; c < 256; ++c) {
+      const std::string& utf8 = Utf8Table()[c];
+      std::copy(utf8.begin(), utf8.end(), p.bytes[c].begin());
+      p.size[c] = static_cast<uint8_t>(utf8.size());
+    }
+    return p;
+  }();
   const int end = RowTextEnd(row);
-  // No character takes more than three bytes, so one resize covers the row and the loop
-  // writes without a check of its own.
+  // No character takes more than three bytes; the last copy writes one byte past them.
   const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(end) * 3);
+  out.resize(start + static_cast<size_t>(end) * 3 + 1);
   char* p = out.data() + start;
   for (int x = 0; x < end; ++x) {
-    const std::string& utf8 = table[row[2 * x]];
-    for (const char c : utf8) *p++ = c;
+    const uint8_t ch = row[2 * x];
+    std::memcpy(p, packed.bytes[ch].data(), 4);
+    p += packed.size[ch];
   }
   out.resize(static_cast<size_t>(p - out.data()));
 }
