@@ -26,7 +26,10 @@ void DrawMenus(ScreenWriter& writer, const data::MenuCatalogue& catalogue, uint8
   std::string bar;
   for (uint8_t k = 1; k <= data::kMenuCount; ++k) {
     const std::string_view title = data::MenuTitles[(k - 1) * 2 + (k == CurrentMenu ? 1 : 0)];
-    bar += PadRight(k == 1 ? " " + std::string(title) : std::string(title), kBarSegment, ' ');
+    // The first title's lead space is appended, not concatenated: " " + std::string trips
+    // GCC 12's -Wrestrict in optimised builds.
+    std::string segment = k == 1 ? " " : "";
+    bar += PadRight(segment.append(title), kBarSegment, ' ');
   }
   writer.WritePipe(1, 1, bar);
 

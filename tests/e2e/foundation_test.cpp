@@ -228,8 +228,10 @@ FrameSeries DumpEveryFrame(const TempDir& dir, const std::string& keys, size_t f
   RunInProcess(HeadlessArguments(dir, script));
   FrameSeries series;
   for (size_t i = 0; i <= frames; ++i) {
-    series.states.push_back(ReadJson(dir / ("f" + std::to_string(i) + ".json")));
-    series.mems.push_back(ReadMem(dir / ("f" + std::to_string(i))));
+    const std::string name =
+        std::string("f").append(std::to_string(i));  // not "f" + ...: -Wrestrict
+    series.states.push_back(ReadJson(dir / (name + ".json")));
+    series.mems.push_back(ReadMem(dir / name));
   }
   return series;
 }

@@ -275,7 +275,8 @@ TEST_F(EmagDat, TitlesFromSauceAndTheirLimit) {
     s.file_type = kSauceFileTypeAnsi;
     s.tinfo[0] = 80;
     const std::vector<uint8_t> tail = EncodeSauce(s);
-    return "A" + std::string(tail.begin(), tail.end());
+    std::string file = "A";
+    return file.append(tail.begin(), tail.end());
   };
   Write("short.ans", with_title("harbour lamp"));
   Write("long.ans", with_title("a title far too long for a menu"));

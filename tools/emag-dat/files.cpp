@@ -117,7 +117,9 @@ std::vector<uint8_t> ReadAll(int fd, const fs::path& path, size_t expected) {
 }
 
 std::string TempPrefix(const fs::path& name) {
-  return "." + name.string().substr(0, kTempNameKeep) + kTempTag;
+  // Appended piece by piece: "literal" + std::string trips GCC 12's -Wrestrict.
+  std::string prefix = ".";
+  return prefix.append(name.string().substr(0, kTempNameKeep)).append(kTempTag);
 }
 
 // Tells of temporary files a killed run left beside `path`.
