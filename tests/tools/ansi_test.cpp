@@ -7,6 +7,7 @@
 
 #include "art_test_util.h"
 #include "tools/emag-dat/ansi_writer.h"
+#include "tools/emag-dat/colours.h"
 #include "tools/emag-dat/sauce.h"
 
 namespace emag::dat {
@@ -172,8 +173,58 @@ TEST(Ansi, EraseInLineAndDisplay) {
        "AB\r\nCDE\x1b[2D\x1b[1J",
        2,
        {{0, 1, ' ', 0x07}, {1, 1, ' ', 0x07}, {1, 2, 'E', 0x07}}},
+      {"a row written after an erase keeps the erase's colours around the text",
+       "AB\r\nCD\x1b[44m\x1b[2J\x1b[2;3H\x1b[0mX",
+       2,
+       {{0, 0, ' ', 0x17}, {1, 0, ' ', 0x17}, {1, 2, 'X', 0x07}, {1, 3, ' ', 0x17}}},
+      {"the last erase of a row wins",
+       "\x1b[3;1Hx\x1b[41m\x1b[2J\x1b[2;1HA\x1b[42m\x1b[2J",
+       3,
+       {{0, 0, ' ', 0x27}, {1, 0, ' ', 0x27}, {2, 0, ' ', 0x27}, {2, 79, ' ', 0x27}}},
+      {"erases below and above that overlap",
+       "\x1b[5;1Hx\x1b[3;1H\x1b[41m\x1b[J\x1b[44m\x1b[1J",
+       5,
+       {{0, 9, ' ', 0x17},
+        {1, 0, ' ', 0x17},
+        {2, 0, ' ', 0x17},
+        {2, 1, ' ', 0x47},
+        {3, 0, ' ', 0x47},
+        {4, 0, ' ', 0x47}}},
+      {"ED 1 below the picture reaches the cursor's row",
+       "A\x1b[4;2H\x1b[41m\x1b[1J",
+       4,
+       {{0, 0, ' ', 0x47}, {2, 50, ' ', 0x47}, {3, 1, ' ', 0x47}, {3, 2, ' ', 0x07}}},
+      {"ED 0 and ED 2 erase only the rows the picture has",
+       "A\x1b[41m\x1b[2J\x1b[J\x1b[3;1H\x1b[0mB",
+       3,
+       {{0, 0, ' ', 0x47}, {0, 1, ' ', 0x47}, {1, 0, ' ', 0x07}, {2, 0, 'B', 0x07}}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// Erases of a canvas as tall as it gets, each in new colours and each followed by one
+// character: only the last character and the last erase's colours are left.
+TEST(Ansi, AFloodOfErasesLeavesOnlyTheLastOne) {
+  std::string input = "\x1b[4096Hx";
+  const int kErases = 2000;
+  for (int i = 0; i < kErases; ++i) {
+    input += "\x1b[" + std::to_string(30 + i % 8) + ";" + std::to_string(40 + i % 7) + "m";
+    input += i % 3 == 0 ? "\x1b[2J" : i % 3 == 1 ? "\x1b[H\x1b[J" : "\x1b[4096;80H\x1b[1J";
+    input += "\x1b[" + std::to_string(1 + i * 7 % 4096) + ";" + std::to_string(1 + i % 80) + "Hy";
+  }
+  const Art art = Parse(Bytes(input));
+  ASSERT_EQ(art.rows(), kMaxRows);
+  const int last = kErases - 1;
+  const auto attr =
+      static_cast<uint8_t>(kAnsiToAttribute[last % 7] << 4 | kAnsiToAttribute[last % 8]);
+  const int y_row = last * 7 % 4096, y_column = last % 80;
+  for (int row = 0; row < kMaxRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const bool y = row == y_row && column == y_column;
+      ASSERT_EQ(CharAt(art, row, column), y ? 'y' : ' ') << row << ", " << column;
+      ASSERT_EQ(AttrAt(art, row, column), attr) << row << ", " << column;
+    }
+  }
 }
 
 TEST(Ansi, UnknownSequencesAreSkippedWhole) {

@@ -2,10 +2,17 @@
 // only the first 80 are kept. As under ANSI.SYS, writing into the last column wraps the cursor
 // to the start of the next row at once, cursor movement stops at the canvas edges, and the
 // erase commands fill with spaces in the current colours.
+//
+// An erase of whole rows is kept as a run of blank rows and its cells are filled only when a
+// row is written again or the art is done, so that every byte of input costs at most one row
+// however tall the canvas: a flood of ESC[2J on a 4096-row canvas is as quick as any text.
 #include "tools/emag-dat/ansi.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "tools/emag-dat/colours.h"
@@ -37,11 +44,68 @@ struct Params {
   }
 };
 
+// Runs of rows erased whole and not written since: first row -> (end, attribute).
+class BlankRows {
+ public:
+  void Set(int first, int end, uint8_t attr) {
+    if (first >= end) return;
+    Cut(first);
+    Cut(end);
+    runs_.erase(runs_.lower_bound(first), runs_.lower_bound(end));
+    runs_.emplace(first, Run{end, attr});
+  }
+
+  // Takes row `y` out of its run, if it is in one, giving the run's attribute.
+  std::optional<uint8_t> Take(int y) {
+    if (runs_.empty()) return std::nullopt;
+    auto it = runs_.upper_bound(y);
+    if (it == runs_.begin() || std::prev(it)->second.end <= y) return std::nullopt;
+    Cut(y);
+    Cut(y + 1);
+    it = runs_.find(y);
+    const uint8_t attr = it->second.attr;
+    runs_.erase(it);
+    return attr;
+  }
+
+  template <typename Visit>
+  void TakeAll(Visit visit) {
+    for (const auto& [first, run] : runs_) visit(first, run.end, run.attr);
+    runs_.clear();
+  }
+
+ private:
+  struct Run {
+    int end;
+    uint8_t attr;
+  };
+
+  // Splits the run holding row `y` in two at `y`.
+  void Cut(int y) {
+    auto it = runs_.upper_bound(y);
+    if (it == runs_.begin()) return;
+    --it;
+    if (it->first < y && it->second.end > y) {
+      runs_.emplace(y, Run{it->second.end, it->second.attr});
+      it->second.end = y;
+    }
+  }
+
+  std::map<int, Run> runs_;
+};
+
 class Canvas {
  public:
   Canvas(Art& art, int width, bool ice) : art_(art), width_(width), ice_(ice) {}
 
   bool failed() const { return failed_; }
+
+  // Fills the rows erased whole and not written since.
+  void Finish() {
+    blank_.TakeAll([this](int first, int end, uint8_t attr) {
+      for (int y = first; y < end; ++y) BlankRow(y, attr);
+    });
+  }
 
   void Put(uint8_t ch) {
     if (!Store(x_, y_, ch)) return;
@@ -115,6 +179,7 @@ class Canvas {
       return false;
     }
     GrowRows(art_, y + 1);
+    if (const std::optional<uint8_t> attr = blank_.Take(y)) BlankRow(y, *attr);
     if (x < kColumns) {
       const size_t at = static_cast<size_t>(y) * kRowBytes + static_cast<size_t>(x) * 2;
       art_.cells[at] = ch;
@@ -132,21 +197,31 @@ class Canvas {
       row[2 * x + 1] = attr;
     }
   }
+  void BlankRow(int y, uint8_t attr) {
+    uint8_t* row = art_.cells.data() + static_cast<size_t>(y) * kRowBytes;
+    for (int x = 0; x < kColumns; ++x) {
+      row[2 * x] = ' ';
+      row[2 * x + 1] = attr;
+    }
+  }
   void EraseLine(int mode) {
     if (mode == 0) Fill(y_, x_, width_ - 1);
     if (mode == 1) Fill(y_, 0, x_);
     if (mode == 2) Fill(y_, 0, width_ - 1);
   }
+  // Only the canvas's rows are erased: the canvas grows as the art writes, never by an erase
+  // below the cursor (an erase above it reaches every row up to the cursor's).
   void EraseDisplay(int mode) {
     const int rows = art_.rows();
     if (mode == 0) {
       Fill(y_, x_, width_ - 1);
-      for (int y = y_ + 1; y < rows; ++y) Fill(y, 0, width_ - 1);
+      blank_.Set(y_ + 1, rows, Attribute());
     } else if (mode == 1) {
-      for (int y = 0; y < y_; ++y) Fill(y, 0, width_ - 1);
+      GrowRows(art_, std::min(y_, kMaxRows));
+      blank_.Set(0, std::min(y_, kMaxRows), Attribute());
       Fill(y_, 0, x_);
     } else if (mode == 2) {
-      for (int y = 0; y < rows; ++y) Fill(y, 0, width_ - 1);
+      blank_.Set(0, rows, Attribute());
       x_ = y_ = 0;  // ANSI.SYS homes the cursor after clearing the screen
     }
   }
@@ -241,6 +316,7 @@ class Canvas {
   uint8_t fg_ = 7, bg_ = 0;
   bool bold_ = false, blink_ = false, inverse_ = false;
   bool failed_ = false;
+  BlankRows blank_;
 };
 
 // Reads a control sequence after ESC '[' from `data[i]` on: parameter bytes (30h-3Fh), then
@@ -328,6 +404,7 @@ bool ParseAnsi(const uint8_t* data, size_t size, const ImportOptions& options, A
       return false;
     }
   }
+  canvas.Finish();
   // Trailing blank rows leave no mark in the stream; the SAUCE record's line count keeps them.
   if (split.sauce && split.sauce->data_type == kSauceDataTypeCharacter &&
       split.sauce->tinfo[1] > art.rows()) {
