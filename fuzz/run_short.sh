@@ -11,7 +11,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DEMAG_BUILD_FUZZ=ON -DEMAG_SANITIZE=ON -DEMAG_BUILD_TESTS=OFF -DEMAG_BUILD_BENCH=OFF \
   -DEMAG_BUILD_SDL=OFF >/dev/null
-targets=(dat ansi bin xbin sauce text crunch)
+targets=(dat ansi bin xbin sauce text crunch script)
 cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 for t in "${targets[@]}"; do
@@ -30,4 +30,30 @@ for t in "${targets[@]}"; do
   fi
   grep -E '^#[0-9]+.*DONE' "$log" || tail -n 1 "$log"
 done
+# ANSI art again with inputs up to 1 MB, from floods of erase sequences on the tallest canvas,
+# and a short timeout: any input of that size must stay far below a second.
+corpus="$build_dir/fuzz-corpus/ansi-large"
+mkdir -p "$corpus"
+python3 - "$corpus" <<'PY'
+import sys
+# The first byte is the target's options byte (iCE, crop).
+for i, flood in enumerate([b"\x1b[2J", b"\x1b[H\x1b[J", b"\x1b[4096H\x1b[1J", b"\x1b[2K\n"]):
+    data = bytearray(b"\x00\x1b[4096Hx")
+    while len(data) < 1 << 20:
+        data += flood
+    open(f"{sys.argv[1]}/flood-{i}", "wb").write(bytes(data[: 1 << 20]))
+PY
+log="$build_dir/fuzz-ansi-large.log"
+echo "== fuzz_ansi with 1 MB inputs for ${seconds}s"
+status=0
+"$build_dir/fuzz/fuzz_ansi" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=2048 \
+  -timeout=3 -artifact_prefix="$build_dir/fuzz-artifacts/ansi-large-" "$corpus" >"$log" 2>&1 ||
+  status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 40 "$log"
+  echo "fuzz_ansi with large inputs found a fault (exit status $status); the input is in" \
+    "$build_dir/fuzz-artifacts"
+  exit 1
+fi
+grep -E '^#[0-9]+.*DONE' "$log" || tail -n 1 "$log"
 echo "all fuzz targets ran clean"
