@@ -25,6 +25,11 @@ void AppendCharacter(uint8_t character, std::string& out) {
 
 }  // namespace
 
+int RowDisplayLine(int row, int char_height) {
+  const int line = row * char_height + char_height / 2 - 1;
+  return line < static_cast<int>(pc::kDisplayedLines) ? line : -1;
+}
+
 ScreenCells DisplayedCells(const pc::Machine& machine) {
   ScreenCells cells{};
   const pc::VgaAdapter& vga = machine.vga();
@@ -33,10 +38,8 @@ ScreenCells DisplayedCells(const pc::Machine& machine) {
   const int char_height =
       (vga.crtc_registers()[pc::crtc::kMaximumScanLine] & pc::crtc::maximum_scan_line::kMask) + 1;
   for (int row = 0; row < kFinalScreenRows; ++row) {
-    // The text row that fills most of this row's scan lines: the one under its middle line
-    // (with a preset row scan of 8 the upper one still has half).
-    const int line = row * char_height + char_height / 2 - 1;
-    if (line >= static_cast<int>(pc::kDisplayedLines)) break;
+    const int line = RowDisplayLine(row, char_height);
+    if (line < 0) break;
     const pc::TextRow shown = pc::DisplayedRow(vga, text, line);
     for (int column = 0; column < kFinalScreenColumns; ++column) {
       ScreenCell& cell = cells[row * kFinalScreenColumns + column];

@@ -26,6 +26,11 @@ struct ScreenCell {
 };
 using ScreenCells = std::array<ScreenCell, kFinalScreenColumns * kFinalScreenRows>;
 
+// The display line that stands for text row `row` (from 0) of rows `char_height` lines tall:
+// its middle line, so the row shown is the one that fills most of the row's lines (with a
+// preset row scan of 8 the upper one still has half). -1 when the row is below the display.
+int RowDisplayLine(int row, int char_height);
+
 // The cells of the 25 displayed rows, row after row. A graphics mode or a blanked screen shows
 // no text: all cells are blank.
 ScreenCells DisplayedCells(const pc::Machine& machine);

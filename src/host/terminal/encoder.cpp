@@ -1,0 +1,205 @@
+#include "src/host/terminal/encoder.h"
+
+#include "src/common/cp437.h"
+#include "src/common/utf8.h"
+
+namespace emag::host::terminal {
+
+namespace {
+
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+
+// Bytes a terminal acts on instead of showing: NUL, BEL to SI (backspace, tab, line feed,
+// form feed, carriage return, shift out and in) and ESC. A board's terminal shows the other
+// control codes as their glyphs.
+bool IsActedOn(uint8_t byte) {
+  return byte == 0x00 || (byte >= 0x07 && byte <= 0x0F) || byte == 0x1B;
+}
+
+void AppendNumber(int n, std::string& out) {
+  out += std::to_string(n);
+}
+
+void AppendRgb(int colour, std::string& out) {
+  AppendNumber((colour >> 16) & 0xFF, out);
+  out += ';';
+  AppendNumber((colour >> 8) & 0xFF, out);
+  out += ';';
+  AppendNumber(colour & 0xFF, out);
+}
+
+}  // namespace
+
+void FrameEncoder::SetOrigin(int top, int left) {
+  top_ = top;
+  left_ = left;
+}
+
+void FrameEncoder::Forget() {
+  shown_.reset();
+  pen_.reset();
+  row_ = -1;
+  column_ = -1;
+  cursor_visible_ = false;
+}
+
+FrameEncoder::Pen FrameEncoder::PenFor(const Cell& cell) const {
+  switch (settings_.charset == Charset::kCp437 ? ColourDepth::kEight : settings_.depth) {
+    case ColourDepth::kTrueColour:
+      return {static_cast<int>(cell.foreground), static_cast<int>(cell.background)};
+    case ColourDepth::kPalette256:
+      return {Nearest256(cell.foreground), Nearest256(cell.background)};
+    case ColourDepth::kSixteen:
+      return {Nearest16(cell.foreground), Nearest16(cell.background)};
+    case ColourDepth::kEight:
+      break;
+  }
+  // A board's terminal takes the blink attribute as the bright background ("iCE colour"),
+  // which emag asks for at start; a plain 8-colour terminal has no bright backgrounds.
+  return {Nearest16(cell.foreground),
+          Nearest16(cell.background, settings_.charset == Charset::kCp437)};
+}
+
+void FrameEncoder::AppendColourCode(const Pen& pen, std::string& out) {
+  if (pen_ && *pen_ == pen) return;
+  const bool fresh = !pen_;
+  const ColourDepth depth =
+      settings_.charset == Charset::kCp437 ? ColourDepth::kEight : settings_.depth;
+  out += "\x1b[";
+  if (depth == ColourDepth::kEight) {
+    // Bold and blink stand for the bright halves, so every change starts from no attributes.
+    out += '0';
+    if (pen.foreground >= 8) out += ";1";
+    if (pen.background >= 8) out += ";5";
+    out += ";3";
+    AppendNumber(pen.foreground & 7, out);
+    out += ";4";
+    AppendNumber(pen.background & 7, out);
+  } else {
+    bool first = true;
+    auto separate = [&] {
+      if (!first) out += ';';
+      first = false;
+    };
+    if (fresh) {
+      out += '0';
+      first = false;
+    }
+    if (fresh || pen.foreground != pen_->foreground) {
+      separate();
+      if (depth == ColourDepth::kTrueColour) {
+        out += "38;2;";
+        AppendRgb(pen.foreground, out);
+      } else if (depth == ColourDepth::kPalette256) {
+        out += "38;5;";
+        AppendNumber(pen.foreground, out);
+      } else {
+        AppendNumber(pen.foreground < 8 ? 30 + pen.foreground : 90 + pen.foreground - 8, out);
+      }
+    }
+    if (fresh || pen.background != pen_->background) {
+      separate();
+      if (depth == ColourDepth::kTrueColour) {
+        out += "48;2;";
+        AppendRgb(pen.background, out);
+      } else if (depth == ColourDepth::kPalette256) {
+        out += "48;5;";
+        AppendNumber(pen.background, out);
+      } else {
+        AppendNumber(pen.background < 8 ? 40 + pen.background : 100 + pen.background - 8, out);
+      }
+    }
+  }
+  out += 'm';
+  pen_ = pen;
+}
+
+void FrameEncoder::AppendCharacter(uint8_t character, std::string& out) const {
+  if (settings_.charset == Charset::kCp437) {
+    out += static_cast<char>(IsActedOn(character) ? 0x20 : character);
+    return;
+  }
+  // As in the final screen: 00h, and 7Fh, which terminals take as a control, print as spaces.
+  const char32_t code_point = common::Cp437ToUnicode(character);
+  common::AppendUtf8(code_point < 0x20 || code_point == 0x7F ? U' ' : code_point, out);
+}
+
+void FrameEncoder::MoveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  if (row == row_ && column > column_ && column_ >= 0) {
+    // Forward on the same row: CUF is shorter than a full position.
+    out += "\x1b[";
+    if (column - column_ > 1) AppendNumber(column - column_, out);
+    out += 'C';
+  } else {
+    out += "\x1b[";
+    AppendNumber(row + 1, out);
+    out += ';';
+    AppendNumber(column + 1, out);
+    out += 'H';
+  }
+  row_ = row;
+  column_ = column;
+}
+
+void FrameEncoder::Update(const Picture& next, std::string& out) {
+  const size_t start = out.size();
+  bool hidden_for_cells = false;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int i = row * kColumns + column;
+      const Cell& cell = next.cells[i];
+      if (shown_ && shown_->cells[i] == cell) continue;
+      if (cursor_visible_ && !hidden_for_cells) {
+        // A cursor that jumps about while cells are written would flicker.
+        out += kHideCursor;
+        cursor_visible_ = false;
+        hidden_for_cells = true;
+      }
+      const int target_row = top_ + row;
+      const int target_column = left_ + column;
+      // A short run of unchanged cells in the current colours costs less to write again than a
+      // movement over it.
+      if (row_ == target_row && column_ < target_column && column_ >= left_ &&
+          target_column - column_ <= 3) {
+        std::string gap;
+        bool same_pen = true;
+        for (int c = column_ - left_; c < column; ++c) {
+          const Cell& skipped = next.cells[row * kColumns + c];
+          same_pen = same_pen && pen_ && PenFor(skipped) == *pen_;
+          AppendCharacter(skipped.character, gap);
+        }
+        if (same_pen && gap.size() <= 4) {
+          out += gap;
+          column_ = target_column;
+        }
+      }
+      MoveTo(target_row, target_column, out);
+      AppendColourCode(PenFor(cell), out);
+      AppendCharacter(cell.character, out);
+      // After the last column of the terminal the cursor waits at the margin; its position is
+      // the terminal's business then.
+      ++column_;
+    }
+  }
+  const bool cells_written = out.size() != start;
+  if (next.cursor_shown) {
+    const int row = top_ + next.cursor_row;
+    const int column = left_ + next.cursor_column;
+    const bool moved = !shown_ || !shown_->cursor_shown || shown_->cursor_row != next.cursor_row ||
+                       shown_->cursor_column != next.cursor_column;
+    if (cells_written || moved || !cursor_visible_) {
+      row_ = -1;  // the cursor is placed with a full position, whatever came before
+      MoveTo(row, column, out);
+      if (!cursor_visible_) out += kShowCursor;
+      cursor_visible_ = true;
+    }
+  } else if (cursor_visible_) {
+    out += kHideCursor;
+    cursor_visible_ = false;
+  }
+  shown_ = next;
+}
+
+}  // namespace emag::host::terminal

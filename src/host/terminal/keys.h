@@ -1,0 +1,53 @@
+// The terminal's keys: byte sequences decoded by libtickit (with the terminal's terminfo entry
+// and the usual short wait that tells a lone Esc from the start of a sequence), then mapped to
+// the PC's key words.
+//
+// The words are the shared key names' (src/host/common/key_names.h), the window's default
+// mapping: every cursor key gives the numeric keypad's word with Num Lock off, both Enter keys
+// 1C0Dh, letters and digits their main-block words with Shift applied. A terminal has no
+// Break key, so Ctrl+C is the PC's Ctrl-Break; Ctrl+Q ends emag, as in the window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+typedef struct TickitTerm TickitTerm;
+
+namespace emag::host::terminal {
+
+struct KeyAction {
+  enum class Kind { kNone, kPcKey, kCtrlBreak, kQuit };
+  Kind kind = Kind::kNone;
+  uint16_t word = 0;  // for kPcKey
+  friend bool operator==(const KeyAction&, const KeyAction&) = default;
+};
+
+// One key as libtickit names it: `text` for a typed character (`name` is its UTF-8), else a
+// key name ("Up", "PageDown", "F5", "C-c", "M-x"); `modifiers` is its TICKIT_MOD_* set.
+KeyAction MapTickitKey(bool text, int modifiers, std::string_view name);
+
+class KeyDecoder {
+ public:
+  // `termtype`: the terminfo name whose key sequences to know (TERM); an unknown one falls
+  // back to xterm's, which most terminals follow.
+  explicit KeyDecoder(const char* termtype);
+  ~KeyDecoder();
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
+  // Bytes read from the terminal.
+  void Push(const char* bytes, size_t count);
+  // How long a partial sequence may still wait for its next byte before it counts as the keys
+  // it has so far (a lone Esc); -1 when nothing waits.
+  int PendingTimeoutMs();
+  // Takes the keys decoded so far, first the ones whose wait has run out.
+  std::vector<KeyAction> TakeKeys();
+
+ private:
+  TickitTerm* term_ = nullptr;
+  std::vector<KeyAction> keys_;
+};
+
+}  // namespace emag::host::terminal
