@@ -71,6 +71,7 @@ constexpr HelpSection kGeneral = HelpSection::kGeneral;
 constexpr HelpSection kHeadless = HelpSection::kHeadless;
 constexpr HelpSection kWindow = HelpSection::kWindow;
 constexpr HelpSection kMachine = HelpSection::kMachine;
+constexpr HelpSection kTerminal = HelpSection::kTerminal;
 
 const std::vector<Option> kOptions = {
     {"--data-dir", "DIR", "the directory the magazine starts in (default: the current one)",
@@ -205,6 +206,20 @@ const std::vector<Option> kOptions = {
        s.command_line.window_options.enhanced_keys = true;
        return kFine;
      }},
+
+    {"--terminal", "", "in this terminal instead of a window, in real time", kTerminal,
+     [](const std::string&, S& s) {
+       s.command_line.terminal = true;
+       return kFine;
+     }},
+    {"--charset", "utf-8|cp437",
+     "code page 437 as Unicode (default), or its bytes and 16 colours for a board", kTerminal,
+     [](const std::string& v, S& s) {
+       using host::terminal::Charset;
+       constexpr std::pair<std::string_view, Charset> kCharsets[] = {{"utf-8", Charset::kUtf8},
+                                                                     {"cp437", Charset::kCp437}};
+       return Choose(host::AsciiLower(v), kCharsets, s.command_line.terminal_options.charset);
+     }},
 };
 
 const Option* FindOption(std::string_view name) {
@@ -285,6 +300,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (parsed.command_line.action != CommandLine::Action::kRun) return parsed;
   }
+  if (parsed.command_line.headless && parsed.command_line.terminal) {
+    parsed.error = "--headless and --terminal cannot be used together";
+    return parsed;
+  }
   if (!headless_only_option.empty() && !parsed.command_line.headless) {
     parsed.error = headless_only_option + " works only with --headless";
   } else if (parsed.command_line.headless && !state.script_given) {
@@ -336,6 +355,10 @@ Script words (case-insensitive; # starts a comment to the end of the line):
          " when SIGINT or SIGTERM\nstopped the window.\n";
   out += "\nThe window:\n";
   AppendOptions(HelpSection::kWindow, out);
+  out +=
+      "\nThe terminal (also without --terminal when no window can open and standard input and\n"
+      "output are a terminal):\n";
+  AppendOptions(HelpSection::kTerminal, out);
   out += "\nThe emulated machine at start:\n";
   AppendOptions(HelpSection::kMachine, out);
   return out;

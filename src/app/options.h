@@ -13,6 +13,7 @@
 
 #include "src/host/headless/headless_host.h"
 #include "src/host/sdl/window_host.h"
+#include "src/host/terminal/terminal_host.h"
 #include "src/pc/config.h"
 
 namespace emag::app {
@@ -21,12 +22,14 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
   bool headless = false;
+  bool terminal = false;
   pc::MachineConfig machine;
   // Whether the command line named the issue's directory; without one emag may open the
   // installed sample issue.
   bool data_dir_given = false;
   host::headless::HeadlessOptions headless_options;
   host::sdl::WindowOptions window_options;
+  host::terminal::TerminalOptions terminal_options;
 };
 
 struct ParsedCommandLine {
@@ -48,7 +51,7 @@ struct ParseState {
 using OptionHandler = std::optional<std::string> (*)(const std::string& value, ParseState& state);
 
 // Where an option's help line goes in --help.
-enum class HelpSection { kGeneral, kHeadless, kWindow, kMachine };
+enum class HelpSection { kGeneral, kHeadless, kWindow, kTerminal, kMachine };
 
 struct Option {
   // "--data-dir". An empty name makes the row take the bare (non-option) arguments, one at a

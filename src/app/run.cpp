@@ -8,6 +8,9 @@
 #ifdef EMAG_HAVE_SDL
 #include "src/host/sdl/window_host.h"
 #endif
+#ifdef EMAG_HAVE_TERMINAL
+#include "src/host/terminal/terminal_host.h"
+#endif
 
 namespace emag::app {
 
@@ -42,9 +45,31 @@ int RunCommandLine(const std::vector<std::string>& arguments,
     return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,
                                        out, err);
   }
+#ifdef EMAG_HAVE_TERMINAL
+  const auto run_terminal = [&] {
+    return host::terminal::RunTerminal(command_line.machine, program,
+                                       command_line.terminal_options);
+  };
+  if (command_line.terminal) return run_terminal();
+  // Where no window can open but emag runs in a terminal, the terminal shows the magazine.
+  const bool terminal_there = host::terminal::StandardStreamsAreTerminal();
+  const auto fall_back = [&] {
+    err << "emag: no display to open a window on; showing the magazine in this terminal\n";
+    return run_terminal();
+  };
+#else
+  if (command_line.terminal) {
+    err << "emag: this build has no terminal host; run it with --headless\n";
+    return host::kExitFailure;
+  }
+  const bool terminal_there = false;
+  const auto fall_back = [] { return host::kExitFailure; };
+#endif
 #ifdef EMAG_HAVE_SDL
+  if (terminal_there) command_line.window_options.no_display = fall_back;
   return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
 #else
+  if (terminal_there) return fall_back();
   err << "emag: this build has no window host; run it with --headless\n";
   return host::kExitFailure;
 #endif

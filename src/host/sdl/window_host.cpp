@@ -369,19 +369,18 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   g_signal = 0;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  if (!DisplayNamedInEnvironment()) {
-    std::cerr << "emag: no display to open a window on; use --headless to run without one\n";
+  // Without a display the caller may run emag elsewhere (in the terminal), with SDL shut down.
+  const auto no_display = [&](const std::string& detail) {
+    if (options.no_display) return options.no_display();
+    std::cerr << "emag: no display to open a window on" << detail
+              << "; use --headless to run without one\n";
     return kExitFailure;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "emag: no display to open a window on (" << SDL_GetError()
-              << "); use --headless to run without one\n";
-    return kExitFailure;
-  }
+  };
+  if (!DisplayNamedInEnvironment()) return no_display("");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(std::string(" (") + SDL_GetError() + ")");
   if (!HasDisplay()) {
     SDL_Quit();
-    std::cerr << "emag: no display to open a window on; use --headless to run without one\n";
-    return kExitFailure;
+    return no_display("");
   }
   int status = kExitFailure;
   {

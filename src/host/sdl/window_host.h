@@ -52,12 +52,15 @@ struct WindowOptions {
   // Deliver a 101-key keyboard's words (the cursor block's E0h words included) instead of the
   // numeric keypad's words for every cursor key.
   bool enhanced_keys = false;
+  // Called instead of the "no display" message when no window can open; its result is emag's
+  // exit status.
+  std::function<int()> no_display;
 };
 
 // Opens the window, runs `program` on a machine made from `config` and returns emag's exit
 // status: the program's own, 0 when the user closed the window, kExitInterrupted or
 // kExitTerminated on SIGINT or SIGTERM, kExitFailure when there is no display (after a one-line
-// message on standard error naming --headless).
+// message on standard error naming --headless), or what options.no_display says then.
 // When the program ends by itself, the window keeps its final screen until a key or close, and
 // the final screen goes to standard output as the headless host writes it.
 int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,

@@ -1,10 +1,13 @@
 #include "src/host/terminal/colour.h"
 
-#include <unibilium.h>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
+
+// unibilium's header declares its functions without C linkage of its own.
+extern "C" {
+#include <unibilium.h>
+}
 
 namespace emag::host::terminal {
 

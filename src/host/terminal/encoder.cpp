@@ -120,9 +120,9 @@ void FrameEncoder::AppendCharacter(uint8_t character, std::string& out) const {
     out += static_cast<char>(IsActedOn(character) ? 0x20 : character);
     return;
   }
-  // As in the final screen: 00h, and 7Fh, which terminals take as a control, print as spaces.
+  // 00h, which the font shows blank, prints as a space, as in the final screen.
   const char32_t code_point = common::Cp437ToUnicode(character);
-  common::AppendUtf8(code_point < 0x20 || code_point == 0x7F ? U' ' : code_point, out);
+  common::AppendUtf8(code_point < 0x20 ? U' ' : code_point, out);
 }
 
 void FrameEncoder::MoveTo(int row, int column, std::string& out) {

@@ -3,12 +3,16 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unibilium.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+// unibilium's header declares its functions without C linkage of its own.
+extern "C" {
+#include <unibilium.h>
+}
 
 namespace emag::host::terminal {
 
