@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libpng-dev libpcre2-dev fonts-pc
   libsdl2-dev
+  libtickit-dev libunibilium-dev tmux
   xvfb xdotool imagemagick x11-utils
   ansilove
   python3 time

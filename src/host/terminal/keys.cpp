@@ -90,11 +90,18 @@ void DropOutput(TickitTerm*, const char*, size_t, void*) {}
 
 int OnKey(TickitTerm*, TickitEventFlags, void* info, void* user) {
   const auto* key = static_cast<const TickitKeyEventInfo*>(info);
+  auto& keys = *static_cast<std::vector<KeyAction>*>(user);
+  // Two Escs that arrive together read as Alt+Esc (ESC ESC); the magazine has no use for that,
+  // and two Escs typed or sent quickly are far likelier.
+  if (key->type == TICKIT_KEYEV_KEY && key->str && std::string_view(key->str) == "M-Escape") {
+    const KeyAction esc = MapTickitKey(false, 0, "Escape");
+    keys.push_back(esc);
+    keys.push_back(esc);
+    return 1;
+  }
   const KeyAction action =
       MapTickitKey(key->type == TICKIT_KEYEV_TEXT, key->mod, key->str ? key->str : "");
-  if (action.kind != KeyAction::Kind::kNone) {
-    static_cast<std::vector<KeyAction>*>(user)->push_back(action);
-  }
+  if (action.kind != KeyAction::Kind::kNone) keys.push_back(action);
   return 1;
 }
 

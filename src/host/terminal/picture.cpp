@@ -58,6 +58,11 @@ Picture CapturePicture(const pc::Machine& machine, uint64_t frame_counter) {
     } else {
       cell.background = colours[attribute >> 4];
     }
+    // A blank shows no foreground, so a change of it (the pulse behind a padded title) is no
+    // change of the picture.
+    if (cell.character == 0x00 || cell.character == 0x20 || cell.character == 0xFF) {
+      cell.foreground = cell.background;
+    }
   }
   PlaceCursor(vga, picture);
   return picture;

@@ -6,7 +6,8 @@
 // cell keeps its colours as the adapter shows them this frame, through the attribute palette
 // and the DAC and with the blink phase of the frame counter applied, so two pictures differ
 // exactly where the monitor's picture would: a palette step that touches two colours changes
-// only the cells drawn in them.
+// only the cells drawn in them. A blank cell (00h, 20h, FFh) takes its background as its
+// foreground, since no foreground shows in it.
 #pragma once
 
 #include <array>

@@ -1,0 +1,204 @@
+#include "src/host/terminal/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "src/common/cp437.h"
+#include "tests/host/terminal/vt_screen.h"
+
+namespace emag::host::terminal {
+namespace {
+
+using testing::VtCell;
+using testing::VtColour;
+using testing::VtScreen;
+
+Picture Blank() {
+  Picture picture;
+  for (Cell& cell : picture.cells) cell = {0x20, 0x000000, 0x000000};
+  return picture;
+}
+
+VtColour Index(int n) {
+  return {VtColour::Kind::kIndex, static_cast<uint32_t>(n)};
+}
+
+// What a cell of `picture` should look like on a terminal that carried out the encoder's bytes.
+VtCell Expected(const Cell& cell, const EncoderSettings& settings) {
+  VtCell out;
+  const char32_t unicode = common::Cp437ToUnicode(cell.character);
+  if (settings.charset == Charset::kCp437) {
+    const uint8_t c = cell.character;
+    out.character = c == 0x00 || (c >= 0x07 && c <= 0x0F) || c == 0x1B ? U' ' : c;
+  } else {
+    out.character = unicode < 0x20 ? U' ' : unicode;
+  }
+  const ColourDepth depth =
+      settings.charset == Charset::kCp437 ? ColourDepth::kEight : settings.depth;
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      out.foreground = {VtColour::Kind::kRgb, cell.foreground};
+      out.background = {VtColour::Kind::kRgb, cell.background};
+      break;
+    case ColourDepth::kPalette256:
+      out.foreground = Index(Nearest256(cell.foreground));
+      out.background = Index(Nearest256(cell.background));
+      break;
+    case ColourDepth::kSixteen:
+      out.foreground = Index(Nearest16(cell.foreground));
+      out.background = Index(Nearest16(cell.background));
+      break;
+    case ColourDepth::kEight: {
+      const int foreground = Nearest16(cell.foreground);
+      const int background = Nearest16(cell.background, settings.charset == Charset::kCp437);
+      out.foreground = Index(foreground & 7);
+      out.bold = foreground >= 8;
+      out.background = Index(background & 7);
+      out.blink = background >= 8;
+      break;
+    }
+  }
+  return out;
+}
+
+void ExpectShows(const VtScreen& screen, const Picture& picture, const EncoderSettings& settings,
+                 int top, int left, const std::string& what) {
+  ASSERT_TRUE(screen.unknown().empty()) << what << ": " << screen.unknown().front();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const VtCell expected = Expected(picture.cells[row * kColumns + column], settings);
+      ASSERT_EQ(screen.at(top + row, left + column), expected)
+          << what << " row " << row << " column " << column;
+    }
+  }
+  ASSERT_EQ(screen.cursor_visible(), picture.cursor_shown) << what;
+  if (picture.cursor_shown) {
+    ASSERT_EQ(screen.cursor_row(), top + picture.cursor_row) << what;
+    ASSERT_EQ(screen.cursor_column(), left + picture.cursor_column) << what;
+  }
+}
+
+// Random pictures from a few characters and colours, so that runs of equal colours and
+// scattered changes both occur; then a series of small changes to them.
+TEST(TerminalEncoder, ATerminalThatCarriesOutTheBytesShowsEveryPicture) {
+  const EncoderSettings kSettings[] = {
+      {Charset::kUtf8, ColourDepth::kTrueColour},  {Charset::kUtf8, ColourDepth::kPalette256},
+      {Charset::kUtf8, ColourDepth::kSixteen},     {Charset::kUtf8, ColourDepth::kEight},
+      {Charset::kCp437, ColourDepth::kTrueColour},
+  };
+  const uint8_t kCharacters[] = {' ', 'a', 0xDB, 0xC4, 0x01, 0x1B, 0x0D, 0x00, 0xFF, 0x7F};
+  const Rgb kColours[] = {0x000000, 0x0000AA, 0xFFFF55, 0x555555, 0xFFFFFF, 0x7A7A7A, 0x12C0E4};
+  const struct { int rows, columns, top, left; } kSizes[] = {{25, 80, 0, 0}, {31, 100, 3, 10}};
+  for (const auto& settings : kSettings) {
+    for (const auto& size : kSizes) {
+      const std::string what = "charset " + std::to_string(static_cast<int>(settings.charset)) +
+                               " depth " + std::to_string(static_cast<int>(settings.depth)) +
+                               " size " + std::to_string(size.columns);
+      std::mt19937 random(7);
+      auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+      auto random_cell = [&] {
+        return Cell{kCharacters[pick(10)], kColours[pick(7)], kColours[pick(3)]};
+      };
+      Picture picture = Blank();
+      for (Cell& cell : picture.cells) cell = random_cell();
+      FrameEncoder encoder(settings);
+      encoder.SetOrigin(size.top, size.left);
+      VtScreen screen(size.rows, size.columns, settings.charset == Charset::kUtf8);
+      screen.Feed("\x1b[?25l");  // as the session leaves it, with the encoder's start
+      for (int step = 0; step < 60; ++step) {
+        std::string bytes;
+        encoder.Update(picture, bytes);
+        screen.Feed(bytes);
+        ExpectShows(screen, picture, settings, size.top, size.left,
+                    what + " step " + std::to_string(step));
+        const int changes = pick(3) == 0 ? 0 : 1 + pick(pick(2) ? 5 : 200);
+        for (int i = 0; i < changes; ++i) picture.cells[pick(kRows * kColumns)] = random_cell();
+        if (pick(3) == 0) {
+          picture.cursor_shown = pick(4) != 0;
+          picture.cursor_row = pick(kRows);
+          picture.cursor_column = pick(kColumns);
+        }
+      }
+    }
+  }
+}
+
+TEST(TerminalEncoder, OnlyWhatChangedIsWritten) {
+  FrameEncoder encoder({Charset::kUtf8, ColourDepth::kTrueColour});
+  Picture picture = Blank();
+  std::string first;
+  encoder.Update(picture, first);
+  EXPECT_EQ(first.rfind("\x1b[1;1H\x1b[0;38;2;0;0;0;48;2;0;0;0m ", 0), 0u) << first;
+
+  std::string bytes;
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "") << "an unchanged picture writes nothing";
+
+  picture.cells[3 * kColumns + 5].character = 'X';
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "\x1b[4;6HX") << "one character in the colours already set";
+
+  // Two cells a little apart on the row just written: the short gaps are written again rather
+  // than moved over.
+  bytes.clear();
+  picture.cells[3 * kColumns + 7].character = 'Y';
+  picture.cells[3 * kColumns + 9].character = 'Z';
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, " Y Z");
+
+  bytes.clear();
+  picture.cells[10 * kColumns + 0].foreground = 0xFFFF55;
+  picture.cells[10 * kColumns + 50].foreground = 0xFFFF55;
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "\x1b[11;1H\x1b[38;2;255;255;85m \x1b[49C ")
+      << "a new foreground alone, once for both cells, then a move along the row";
+
+  bytes.clear();
+  picture.cursor_shown = true;
+  picture.cursor_row = 24;
+  picture.cursor_column = 0;
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "\x1b[25;1H\x1b[?25h") << "the cursor alone";
+
+  bytes.clear();
+  picture.cells[0].character = '!';
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "\x1b[?25l\x1b[1;1H\x1b[38;2;0;0;0m!\x1b[25;1H\x1b[?25h")
+      << "the cursor hides while cells are written and comes back to its place";
+
+  bytes.clear();
+  picture.cursor_shown = false;
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "\x1b[?25l");
+}
+
+TEST(TerminalEncoder, ForgettingRedrawsEverythingAtTheNewOrigin) {
+  FrameEncoder encoder({Charset::kUtf8, ColourDepth::kPalette256});
+  Picture picture = Blank();
+  picture.cells[0] = {'A', 0xFFFFFF, 0x0000AA};
+  std::string bytes;
+  encoder.Update(picture, bytes);
+  encoder.Forget();
+  encoder.SetOrigin(2, 4);
+  bytes.clear();
+  encoder.Update(picture, bytes);
+  VtScreen screen(30, 90);
+  screen.Feed("\x1b[?25l" + bytes);
+  ExpectShows(screen, picture, {Charset::kUtf8, ColourDepth::kPalette256}, 2, 4, "redrawn");
+}
+
+TEST(TerminalEncoder, BoardTerminalsGetTheBytesAndPlainAnsiColours) {
+  FrameEncoder encoder({Charset::kCp437, ColourDepth::kTrueColour});
+  Picture picture = Blank();
+  picture.cells[0] = {0xDB, 0xFFFF55, 0x0000AA};  // yellow on blue
+  picture.cells[1] = {0xB0, 0xAAAAAA, 0x5555FF};  // light grey on light blue
+  picture.cells[2] = {0x1B, 0xAAAAAA, 0x5555FF};  // ESC shows as a space
+  std::string bytes;
+  encoder.Update(picture, bytes);
+  const std::string expected = "\x1b[1;1H\x1b[0;1;33;44m\xdb\x1b[0;5;37;44m\xb0 ";
+  EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+}
+
+}  // namespace
+}  // namespace emag::host::terminal

@@ -1,0 +1,142 @@
+#include "src/host/terminal/keys.h"
+
+#include <gtest/gtest.h>
+#include <tickit.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#ifdef EMAG_HAVE_SDL_KEY_MAP
+#include "src/host/sdl/key_map.h"
+#endif
+
+namespace emag::host::terminal {
+namespace {
+
+KeyAction Pc(uint16_t word) {
+  return {KeyAction::Kind::kPcKey, word};
+}
+const KeyAction kBreak{KeyAction::Kind::kCtrlBreak};
+const KeyAction kQuit{KeyAction::Kind::kQuit};
+
+std::vector<KeyAction> Decode(const char* termtype, const std::string& bytes) {
+  KeyDecoder decoder(termtype);
+  decoder.Push(bytes.data(), bytes.size());
+  return decoder.TakeKeys();
+}
+
+TEST(TerminalKeys, SequencesOfXtermAndTmuxBecomeTheKeypadsWords) {
+  const struct {
+    const char* termtype;
+    std::string bytes;
+    std::vector<KeyAction> keys;
+  } cases[] = {
+      {"xterm", "\x1b[A\x1b[B\x1b[D\x1b[C", {Pc(0x4800), Pc(0x5000), Pc(0x4B00), Pc(0x4D00)}},
+      {"xterm", "\x1bOA\x1bOB", {Pc(0x4800), Pc(0x5000)}},  // application cursor keys
+      {"xterm", "\x1b[5~\x1b[6~", {Pc(0x4900), Pc(0x5100)}},
+      {"xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {Pc(0x4700), Pc(0x4F00), Pc(0x4700), Pc(0x4F00)}},
+      {"xterm", "\x1b[1~\x1b[4~", {Pc(0x4700), Pc(0x4F00)}},  // the VT220's Find and Select
+      {"tmux-256color", "\x1b[1~\x1b[4~\x1bOA", {Pc(0x4700), Pc(0x4F00), Pc(0x4800)}},
+      {"xterm", "\x1b[2~\x1b[3~", {Pc(0x5200), Pc(0x5300)}},
+      {"xterm", "\r", {Pc(0x1C0D)}},
+      {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Pc(0x3B00), Pc(0x3C00), Pc(0x3D00), Pc(0x3E00)}},
+      {"xterm",
+       "\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
+       {Pc(0x3F00), Pc(0x4400), Pc(0x8500), Pc(0x8600)}},
+      {"xterm", "aZ5 ", {Pc(0x1E61), Pc(0x2C5A), Pc(0x0635), Pc(0x3920)}},
+      {"xterm",
+       "\x1b"
+       "x",
+       {Pc(0x2D00)}},  // Alt+X
+      {"xterm",
+       "\x1b"
+       "1",
+       {Pc(0x7800)}},                                   // Alt+1
+      {"xterm", "\x01\x1a", {Pc(0x1E01), Pc(0x2C1A)}},  // Ctrl+A, Ctrl+Z
+      {"xterm", "\x03", {kBreak}},
+      {"xterm", "\x11", {kQuit}},
+      {"xterm", "\x1b[1;5A\x1b[1;2B", {}},  // modified cursor keys have no word here
+      {"xterm", "\xc3\xa9!", {}},           // other characters neither
+      {"no-such-terminal", "\x1b[A\x1b[6~", {Pc(0x4800), Pc(0x5100)}},  // as xterm
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.termtype, c.bytes), c.keys) << c.termtype << " " << c.bytes.substr(1);
+  }
+}
+
+TEST(TerminalKeys, ALoneEscIsEscOnceTheShortWaitRunsOut) {
+  KeyDecoder decoder("xterm");
+  decoder.Push("\x1b", 1);
+  EXPECT_TRUE(decoder.TakeKeys().empty()) << "still the start of a sequence";
+  const int wait_ms = decoder.PendingTimeoutMs();
+  ASSERT_GE(wait_ms, 0);
+  EXPECT_LE(wait_ms, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms + 5));
+  EXPECT_EQ(decoder.TakeKeys(), std::vector<KeyAction>{Pc(0x011B)});
+  EXPECT_EQ(decoder.PendingTimeoutMs(), -1);
+
+  // A sequence split over two reads is one key.
+  decoder.Push("\x1b[", 2);
+  decoder.Push("6~", 2);
+  EXPECT_EQ(decoder.TakeKeys(), std::vector<KeyAction>{Pc(0x5100)});
+  // Two Escs that arrive together are two Escs once the wait for the second is over.
+  decoder.Push("\x1b\x1b", 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(decoder.PendingTimeoutMs() + 5));
+  EXPECT_EQ(decoder.TakeKeys(), (std::vector<KeyAction>{Pc(0x011B), Pc(0x011B)}));
+}
+
+#ifdef EMAG_HAVE_SDL_KEY_MAP
+TEST(TerminalKeys, TheSameWordsAsTheWindowsDefaultMapping) {
+  const struct {
+    const char* tickit;
+    bool text;
+    SDL_Scancode scancode;
+    uint16_t modifiers;
+  } cases[] = {
+      {"Up", false, SDL_SCANCODE_UP, 0},
+      {"Down", false, SDL_SCANCODE_DOWN, 0},
+      {"Left", false, SDL_SCANCODE_LEFT, 0},
+      {"Right", false, SDL_SCANCODE_RIGHT, 0},
+      {"PageUp", false, SDL_SCANCODE_PAGEUP, 0},
+      {"PageDown", false, SDL_SCANCODE_PAGEDOWN, 0},
+      {"Home", false, SDL_SCANCODE_HOME, 0},
+      {"End", false, SDL_SCANCODE_END, 0},
+      {"Insert", false, SDL_SCANCODE_INSERT, 0},
+      {"Delete", false, SDL_SCANCODE_DELETE, 0},
+      {"Enter", false, SDL_SCANCODE_RETURN, 0},
+      {"Escape", false, SDL_SCANCODE_ESCAPE, 0},
+      {"F1", false, SDL_SCANCODE_F1, 0},
+      {"F2", false, SDL_SCANCODE_F2, 0},
+      {"F10", false, SDL_SCANCODE_F10, 0},
+      {"F11", false, SDL_SCANCODE_F11, 0},
+      {"F12", false, SDL_SCANCODE_F12, 0},
+      {"a", true, SDL_SCANCODE_A, 0},
+      {"q", true, SDL_SCANCODE_Q, 0},
+      {"Q", true, SDL_SCANCODE_Q, KMOD_LSHIFT},
+      {"m", true, SDL_SCANCODE_M, 0},
+      {"1", true, SDL_SCANCODE_1, 0},
+      {"0", true, SDL_SCANCODE_0, 0},
+      {" ", true, SDL_SCANCODE_SPACE, 0},
+      {"C-a", false, SDL_SCANCODE_A, KMOD_LCTRL},
+      {"M-k", false, SDL_SCANCODE_K, KMOD_LALT},
+      {"M-5", false, SDL_SCANCODE_5, KMOD_LALT},
+  };
+  for (const auto& c : cases) {
+    const int modifiers = c.text                      ? 0
+                          : (c.modifiers & KMOD_CTRL) ? TICKIT_MOD_CTRL
+                          : (c.modifiers & KMOD_ALT)  ? TICKIT_MOD_ALT
+                                                      : 0;
+    const sdl::KeyAction window = sdl::MapKey(c.scancode, c.modifiers, sdl::KeyboardKind::kDefault);
+    ASSERT_EQ(window.kind, sdl::KeyAction::Kind::kPcKey) << c.tickit;
+    EXPECT_EQ(MapTickitKey(c.text, modifiers, c.tickit), Pc(window.word)) << c.tickit;
+  }
+  // Ctrl+Q ends emag in both.
+  EXPECT_EQ(sdl::MapKey(SDL_SCANCODE_Q, KMOD_LCTRL, sdl::KeyboardKind::kDefault).kind,
+            sdl::KeyAction::Kind::kQuit);
+  EXPECT_EQ(MapTickitKey(false, TICKIT_MOD_CTRL, "C-q"), kQuit);
+}
+#endif
+
+}  // namespace
+}  // namespace emag::host::terminal
