@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "src/data/dat_format.h"
+#include "src/pc/dos_calls.h"
 
 namespace emag::data {
 namespace {
@@ -20,26 +22,20 @@ constexpr int32_t kMaxPayload = 0xFFFF;
 
 class DosFile {
  public:
-  DosFile(pc::Machine& machine, std::string_view name, uint8_t open_mode) : machine_(machine) {
+  DosFile(pc::Platform& platform, std::string_view name, uint8_t open_mode) : platform_(platform) {
     std::array<char, kMaxPath + 1> path{};
     const size_t kept = std::min(name.size(), kMaxPath);
     std::copy_n(name.begin(), kept, path.begin());
-    pc::Regs regs;
-    regs.ax = static_cast<uint16_t>(0x3D00 | open_mode);  // int 21h AH=3Dh: open
-    regs.buffer = path.data();
-    machine_.Int(0x21, regs);
-    if (regs.carry) return;
-    handle_ = regs.ax;
+    const std::optional<uint16_t> handle = pc::dos::Open(platform_, path.data(), open_mode);
+    if (!handle) return;
+    handle_ = *handle;
     open_ = true;
     size_ = Seek(2, 0);  // int 21h AX=4202h: to the end, for the size
     Seek(0, 0);
   }
   ~DosFile() {
     if (!open_) return;
-    pc::Regs regs;
-    regs.ax = 0x3E00;  // int 21h AH=3Eh: close
-    regs.bx = handle_;
-    machine_.Int(0x21, regs);
+    pc::dos::Close(platform_, handle_);
   }
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -50,18 +46,13 @@ class DosFile {
 
   // Reads up to `count` bytes; returns how many came.
   uint16_t Read(uint8_t* buffer, uint16_t count) {
-    pc::Regs regs;
-    regs.ax = 0x3F00;  // int 21h AH=3Fh: read
-    regs.bx = handle_;
-    regs.cx = count;
-    regs.buffer = buffer;
-    machine_.Int(0x21, regs);
-    if (regs.carry) {
+    const std::optional<uint16_t> read = pc::dos::Read(platform_, handle_, buffer, count);
+    if (!read) {
       failed_ = true;
       return 0;
     }
-    position_ += regs.ax;
-    return regs.ax;
+    position_ += *read;
+    return *read;
   }
 
   uint32_t position() const { return position_; }
@@ -69,20 +60,15 @@ class DosFile {
 
  private:
   uint32_t Seek(uint8_t method, uint32_t offset) {
-    pc::Regs regs;
-    regs.ax = static_cast<uint16_t>(0x4200 | method);  // int 21h AH=42h: move file pointer
-    regs.bx = handle_;
-    regs.cx = static_cast<uint16_t>(offset >> 16);
-    regs.dx = static_cast<uint16_t>(offset);
-    machine_.Int(0x21, regs);
-    if (regs.carry) {
+    const std::optional<uint32_t> position = pc::dos::Seek(platform_, handle_, method, offset);
+    if (!position) {
       failed_ = true;
       return position_;
     }
-    return static_cast<uint32_t>(regs.dx) << 16 | regs.ax;
+    return *position;
   }
 
-  pc::Machine& machine_;
+  pc::Platform& platform_;
   uint16_t handle_ = 0;
   bool open_ = false;
   bool failed_ = false;
@@ -94,8 +80,8 @@ class DosFile {
 
 bool DatReader::LoadDatRecord(std::string_view FileName, uint8_t Index, pc::HeapBlock& Block) {
   LastDatLength = 0;
-  DosFile file(machine_, FileName, FileOpenMode);
-  pc::RunTime& run_time = machine_.run_time();
+  DosFile file(platform_, FileName, FileOpenMode);
+  pc::RunTime& run_time = platform_.run_time();
   if (Index == 0) {
     Block = run_time.GetMem(0);
     return false;

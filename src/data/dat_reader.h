@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 #include "src/pc/run_time.h"
 
 namespace emag::data {
 
 class DatReader {
  public:
-  explicit DatReader(pc::Machine& machine) : machine_(machine) {}
+  explicit DatReader(pc::Platform& platform) : platform_(platform) {}
 
   // True when record `Index` (from 1) exists and is shorter than 65,536 bytes: `Block` is then
   // its payload followed by 320 zero bytes. False for Index 0, a file that cannot be opened
@@ -35,7 +35,7 @@ class DatReader {
   uint8_t FileOpenMode = 0x00;
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
 };
 
 }  // namespace emag::data

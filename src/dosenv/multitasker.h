@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "src/data/dat_reader.h"
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 
 namespace emag::dosenv {
 
@@ -26,7 +26,7 @@ inline constexpr uint8_t kDatOpenMode = 0x40;
 class MultitaskerModule {
  public:
   // The module's start-up: DetectMultitasker. `reader` holds the open mode it sets.
-  MultitaskerModule(pc::Machine& machine, data::DatReader& reader);
+  MultitaskerModule(pc::Platform& platform, data::DatReader& reader);
 
   // Runs the five probes in order; the first that answers decides the kind and the later ones
   // are not made. Then sets the DAT open mode.
@@ -36,7 +36,7 @@ class MultitaskerModule {
   uint8_t MultitaskerKind = multitasker_kind::kNone;
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
   data::DatReader& reader_;
 };
 

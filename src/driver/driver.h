@@ -11,7 +11,7 @@
 #include "src/dosenv/multitasker.h"
 #include "src/driver/intro.h"
 #include "src/driver/menu_logic.h"
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 #include "src/screen/console_objects.h"
 #include "src/vga/palette.h"
 #include "src/vga/scroll.h"
@@ -40,12 +40,12 @@ struct DriverState {
 // The console's start-up step: mode 3 unless the BIOS is in a text mode, and the text
 // attribute from the cell under the cursor.
 struct ConsoleStart {
-  explicit ConsoleStart(pc::Machine& machine) { machine.console().Init(); }
+  explicit ConsoleStart(pc::Platform& platform) { platform.console().Init(); }
 };
 
 class Program : public viewer::MenuScreen {
  public:
-  explicit Program(pc::Machine& machine);
+  explicit Program(pc::Platform& platform);
 
   // Start-up, the main menu loop until Esc, shutdown; ends the program with exit code 0.
   [[noreturn]] void Run();
@@ -68,7 +68,7 @@ class Program : public viewer::MenuScreen {
   IntroServices intro_services();
   [[noreturn]] void ShutDown();
 
-  pc::Machine& machine_;
+  pc::Platform& platform_;
   // Holds FileOpenMode, which the multitasker module sets; it makes no platform call until a
   // record is loaded, so it may come before the modules.
   data::DatReader dat_reader_;

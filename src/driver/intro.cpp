@@ -30,7 +30,7 @@ void Roll(vga::ScrollModule& scroll, uint16_t first_step, uint16_t last_step) {
 }  // namespace
 
 void PlayIntro(const IntroServices& services) {
-  pc::Memory& memory = services.machine.memory();
+  pc::Memory& memory = services.platform.memory();
   memory.FillText(0, 0, screen::kScreenMemoryBytes);
   pc::HeapBlock block;
   const int32_t length = services.reader.LoadDatRecord(kMiscFile, kIntroRecord, block)
@@ -69,7 +69,7 @@ void ShowExitScreen(const IntroServices& services) {
   pc::HeapBlock block;
   if (services.reader.LoadDatRecord(kMiscFile, kExitRecord, block)) {
     // Cells the payload does not reach keep what the mode set left there.
-    viewer::CopyBlockToText(services.machine.memory(), block, 0,
+    viewer::CopyBlockToText(services.platform.memory(), block, 0,
                             static_cast<uint16_t>(services.reader.LastDatLength), 0);
   }
   block.Release();

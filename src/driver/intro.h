@@ -4,7 +4,7 @@
 #pragma once
 
 #include "src/data/dat_reader.h"
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 #include "src/screen/console_objects.h"
 #include "src/vga/palette.h"
 #include "src/vga/scroll.h"
@@ -12,7 +12,7 @@
 namespace emag::driver {
 
 struct IntroServices {
-  pc::Machine& machine;
+  pc::Platform& platform;
   data::DatReader& reader;
   vga::ScrollModule& scroll;
   vga::PaletteModule& palette;

@@ -15,10 +15,10 @@ namespace {
 constexpr uint8_t kPulseEntry = 58;
 constexpr uint8_t kHalfPulseEntry = 59;
 
-void WriteGrey(pc::Machine& machine, uint8_t entry, uint8_t level) {
-  machine.Out8(vga::kDacWriteIndexPort, entry);
+void WriteGrey(pc::Platform& platform, uint8_t entry, uint8_t level) {
+  platform.Out8(vga::kDacWriteIndexPort, entry);
   for (int component = 0; component < 3; ++component) {
-    machine.Out8(vga::kDacDataPort, level);
+    platform.Out8(vga::kDacDataPort, level);
   }
 }
 
@@ -28,10 +28,10 @@ void Program::MainMenuLoop() {
   screen::KeyboardReader& keyboard = screen_.keyboard_reader();
   do {
     // A mode set in the viewer turns blinking and the cursor back on; every pass undoes it.
-    vga::BrightBackground(machine_);
-    vga::HideCursor(machine_);
-    vga::WaitRetrace(machine_);
-    vga::WaitRetrace(machine_);
+    vga::BrightBackground(platform_);
+    vga::HideCursor(platform_);
+    vga::WaitRetrace(platform_);
+    vga::WaitRetrace(platform_);
     state_.pulse = PulseStep(state_.pulse);
     WritePulse();
     if (keyboard.KeyPressed()) {
@@ -42,8 +42,8 @@ void Program::MainMenuLoop() {
 }
 
 void Program::WritePulse() {
-  WriteGrey(machine_, kPulseEntry, state_.pulse.PulseLevel);
-  WriteGrey(machine_, kHalfPulseEntry, static_cast<uint8_t>(state_.pulse.PulseLevel >> 1));
+  WriteGrey(platform_, kPulseEntry, state_.pulse.PulseLevel);
+  WriteGrey(platform_, kHalfPulseEntry, static_cast<uint8_t>(state_.pulse.PulseLevel >> 1));
 }
 
 void Program::ActOnKey(uint16_t key) {

@@ -4,10 +4,10 @@
 
 namespace emag::driver {
 
-void RunProgram(pc::Machine& machine) {
+void RunProgram(pc::Platform& platform) {
   // Code built for the 80186 checks the processor before any module starts.
-  machine.run_time().CheckProcessor();
-  Program program(machine);
+  platform.run_time().CheckProcessor();
+  Program program(platform);
   program.Run();
 }
 

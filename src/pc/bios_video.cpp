@@ -132,19 +132,8 @@ void Machine::Int10(Regs& r) {
       break;
     case 0x11:
       if (r.al() == 0x10 || r.al() == 0x00) {  // load user font (0x10: and recompute)
-        if (r.bl() == 0 && r.buffer != nullptr && r.bh() > 0) {
-          vga_.LoadGlyphs(static_cast<uint8_t>(r.dx), r.cx, r.bh(),
-                          static_cast<const uint8_t*>(r.buffer));
-        }
-        if (r.al() == 0x10 && r.bh() > 0 && r.bh() <= 32) {
-          const uint8_t height = r.bh();
-          const uint8_t scan = vga_.crtc_registers()[crtc::kMaximumScanLine];
-          vga_.SetCrtc(crtc::kMaximumScanLine,
-                       static_cast<uint8_t>((scan & ~crtc::maximum_scan_line::kMask) |
-                                            ((height - 1) & crtc::maximum_scan_line::kMask)));
-          memory_.Write8(kBiosDataSegment, bda::kRows, static_cast<uint8_t>(400 / height - 1));
-          memory_.Write16(kBiosDataSegment, bda::kCharHeight, height);
-        }
+        LoadUserFont(static_cast<uint8_t>(r.dx), r.cx, r.bh(), r.bl(),
+                     static_cast<const uint8_t*>(r.source), r.al() == 0x10);
       } else if (r.al() == 0x04 || r.al() == 0x14) {  // load the ROM 8x16 font
         vga_.LoadGlyphs(0, 256, 16, kVgaFont8x16.data());
       }
@@ -168,56 +157,78 @@ void Machine::Int10(Regs& r) {
   }
 }
 
+void Machine::LoadUserFont(uint8_t first, uint16_t count, uint8_t bytes_per_glyph, uint8_t block,
+                           const uint8_t* glyphs, bool recompute) {
+  if (block == 0 && glyphs != nullptr && bytes_per_glyph > 0) {
+    vga_.LoadGlyphs(first, count, bytes_per_glyph, glyphs);
+  }
+  if (recompute && bytes_per_glyph > 0 && bytes_per_glyph <= 32) {
+    const uint8_t scan = vga_.crtc_registers()[crtc::kMaximumScanLine];
+    vga_.SetCrtc(crtc::kMaximumScanLine,
+                 static_cast<uint8_t>((scan & ~crtc::maximum_scan_line::kMask) |
+                                      ((bytes_per_glyph - 1) & crtc::maximum_scan_line::kMask)));
+    memory_.Write8(kBiosDataSegment, bda::kRows, static_cast<uint8_t>(400 / bytes_per_glyph - 1));
+    memory_.Write16(kBiosDataSegment, bda::kCharHeight, bytes_per_glyph);
+  }
+}
+
+void Machine::SetBlinkAttribute(bool blink) {
+  uint8_t mode = vga_.attribute_registers()[attr::kModeControl];
+  constexpr uint8_t kBlink = attr::mode_control::kBlinkEnable;
+  mode = static_cast<uint8_t>(blink ? (mode | kBlink) : (mode & ~kBlink));
+  vga_.SetAttribute(attr::kModeControl, mode);
+  uint8_t copy = memory_.Read8(kBiosDataSegment, bda::kModeControl);
+  constexpr uint8_t kCopyBlink = cga_mode_control::kBlinkEnable;
+  copy = static_cast<uint8_t>(blink ? (copy | kCopyBlink) : (copy & ~kCopyBlink));
+  memory_.Write8(kBiosDataSegment, bda::kModeControl, copy);
+}
+
+void Machine::SetDacBlock(uint16_t first, uint16_t count, const uint8_t* colours) {
+  if (colours == nullptr) return;
+  auto& dac = vga_.dac();
+  for (unsigned i = 0; i < count; ++i) {
+    dac[(first + i) & 0xFF] = {static_cast<uint8_t>(colours[i * 3] & kDacValueMask),
+                               static_cast<uint8_t>(colours[i * 3 + 1] & kDacValueMask),
+                               static_cast<uint8_t>(colours[i * 3 + 2] & kDacValueMask)};
+  }
+  Cost(kDacBlock256Dots * count / 256);
+  ++dac_block_writes_;
+}
+
+void Machine::ReadDacBlock(uint16_t first, uint16_t count, uint8_t* colours) {
+  if (colours == nullptr) return;
+  const auto& dac = vga_.dac();
+  for (unsigned i = 0; i < count; ++i) {
+    const DacEntry& entry = dac[(first + i) & 0xFF];
+    colours[i * 3] = entry.red;
+    colours[i * 3 + 1] = entry.green;
+    colours[i * 3 + 2] = entry.blue;
+  }
+  Cost(kDacBlock256Dots * count / 256);
+}
+
 void Machine::PaletteService(Regs& r) {
   auto& dac = vga_.dac();
   switch (r.al()) {
-    case 0x03: {  // blink or background intensity (an EGA/VGA BIOS service)
-      if (!config_.ega_bios) break;
-      const bool blink = r.bl() != 0;
-      uint8_t mode = vga_.attribute_registers()[attr::kModeControl];
-      constexpr uint8_t kBlink = attr::mode_control::kBlinkEnable;
-      mode = static_cast<uint8_t>(blink ? (mode | kBlink) : (mode & ~kBlink));
-      vga_.SetAttribute(attr::kModeControl, mode);
-      uint8_t copy = memory_.Read8(kBiosDataSegment, bda::kModeControl);
-      constexpr uint8_t kCopyBlink = cga_mode_control::kBlinkEnable;
-      copy = static_cast<uint8_t>(blink ? (copy | kCopyBlink) : (copy & ~kCopyBlink));
-      memory_.Write8(kBiosDataSegment, bda::kModeControl, copy);
+    case 0x03:  // blink or background intensity (an EGA/VGA BIOS service)
+      if (config_.ega_bios) SetBlinkAttribute(r.bl() != 0);
       break;
-    }
     case 0x10:  // set one DAC register
       dac[r.bl()] = {static_cast<uint8_t>(r.dh() & kDacValueMask),
                      static_cast<uint8_t>(r.ch() & kDacValueMask),
                      static_cast<uint8_t>(r.cl() & kDacValueMask)};
       break;
-    case 0x12: {  // set a block of DAC registers
-      const auto* table = static_cast<const uint8_t*>(r.buffer);
-      if (table == nullptr) break;
-      for (unsigned i = 0; i < r.cx; ++i) {
-        dac[(r.bx + i) & 0xFF] = {static_cast<uint8_t>(table[i * 3] & kDacValueMask),
-                                  static_cast<uint8_t>(table[i * 3 + 1] & kDacValueMask),
-                                  static_cast<uint8_t>(table[i * 3 + 2] & kDacValueMask)};
-      }
-      Cost(kDacBlock256Dots * r.cx / 256);
-      ++dac_block_writes_;
+    case 0x12:  // set a block of DAC registers
+      SetDacBlock(r.bx, r.cx, static_cast<const uint8_t*>(r.source));
       break;
-    }
     case 0x15:  // read one DAC register
       r.set_dh(dac[r.bl()].red);
       r.set_ch(dac[r.bl()].green);
       r.set_cl(dac[r.bl()].blue);
       break;
-    case 0x17: {  // read a block of DAC registers
-      auto* table = static_cast<uint8_t*>(r.buffer);
-      if (table == nullptr) break;
-      for (unsigned i = 0; i < r.cx; ++i) {
-        const DacEntry& entry = dac[(r.bx + i) & 0xFF];
-        table[i * 3] = entry.red;
-        table[i * 3 + 1] = entry.green;
-        table[i * 3 + 2] = entry.blue;
-      }
-      Cost(kDacBlock256Dots * r.cx / 256);
+    case 0x17:  // read a block of DAC registers
+      ReadDacBlock(r.bx, r.cx, static_cast<uint8_t*>(r.target));
       break;
-    }
     default:
       break;
   }

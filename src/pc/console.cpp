@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "src/pc/bios_calls.h"
+#include "src/pc/dos_calls.h"
 #include "src/pc/machine.h"
 
 namespace emag::pc {
@@ -23,8 +25,8 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 
 // The unit's int 1Bh handler: it only notes the break, and the program ends with exit code 255
 // when it next calls into the machine, as the unit checked for a break on its next call.
-void BreakHandler(Machine& machine) {
-  machine.RequestTermination(255);
+void BreakHandler(Platform& platform) {
+  platform.run_time().HaltAtNextCall(255);
 }
 
 }  // namespace
@@ -33,33 +35,23 @@ void Console::Init() {
   Memory& memory = machine_.memory();
   const uint8_t mode = memory.Read8(kBiosDataSegment, bda::kVideoMode);
   if (mode != 0x07 && mode > 0x03) {
-    Regs regs;
-    regs.ax = 0x0003;  // int 10h, AX=0003h: set 80x25 colour text mode
-    machine_.Int(0x10, regs);
+    bios::SetVideoMode(machine_, 0x03);  // 80x25 colour text
   }
   const uint16_t cursor = memory.Read16(kBiosDataSegment, bda::kCursorPositions);  // page 0
   const uint16_t cell = static_cast<uint16_t>((cursor >> 8) * kRowBytes + (cursor & 0xFF) * 2);
   text_attribute_ = memory.Read8(kTextSegment, static_cast<uint16_t>(cell + 1)) & 0x7F;
 
-  Regs regs;
-  regs.ax = 0x251B;  // int 21h, AX=251Bh: set the Ctrl-Break vector
-  regs.handler = BreakHandler;
-  machine_.Int(0x21, regs);
+  dos::SetVector(machine_, 0x1B, BreakHandler);  // the Ctrl-Break vector
 }
 
 void Console::Write(std::string_view text) {
-  Regs regs;
-  regs.ax = 0x0300;  // int 10h, AH=03h: read the cursor position of page 0
-  machine_.Int(0x10, regs);
+  const bios::CursorState cursor = bios::ReadCursor(machine_);
   // A cursor that a program left outside the screen is brought back to its last cell, so no
   // write lands past the 25 rows.
-  row_ = regs.dh() < kRows ? regs.dh() : kRows - 1;
-  column_ = regs.dl() < kColumns ? regs.dl() : kColumns - 1;
+  row_ = cursor.row < kRows ? cursor.row : kRows - 1;
+  column_ = cursor.column < kColumns ? cursor.column : kColumns - 1;
   for (char ch : text) Put(static_cast<uint8_t>(ch));
-  regs = Regs{};
-  regs.ax = 0x0200;  // int 10h, AH=02h: set the cursor position of page 0
-  regs.dx = static_cast<uint16_t>((row_ << 8) | column_);
-  machine_.Int(0x10, regs);
+  bios::SetCursorPosition(machine_, row_, column_);
 }
 
 void Console::WriteLn(std::string_view text) {

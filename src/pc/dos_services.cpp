@@ -47,7 +47,7 @@ void Machine::Int21(Regs& r) {
       break;
     }
     case 0x3D: {  // open a file
-      const char* name = static_cast<const char*>(r.buffer);
+      const char* name = static_cast<const char*>(r.source);
       SetResult(r, dos_.Open(name != nullptr ? std::string(name) : std::string(), r.al()));
       break;
     }
@@ -55,7 +55,7 @@ void Machine::Int21(Regs& r) {
       SetResult(r, dos_.Close(r.bx));
       break;
     case 0x3F:  // read from a file
-      SetResult(r, dos_.Read(r.bx, r.buffer, r.cx));
+      SetResult(r, dos_.Read(r.bx, r.target, r.cx));
       break;
     case 0x42: {  // move the file pointer
       const DosResult result = dos_.Seek(r.bx, r.al(), (static_cast<uint32_t>(r.cx) << 16) | r.dx);

@@ -21,6 +21,7 @@
 #include "src/pc/host.h"
 #include "src/pc/keyboard.h"
 #include "src/pc/memory.h"
+#include "src/pc/platform.h"
 #include "src/pc/regs.h"
 #include "src/pc/run_time.h"
 #include "src/pc/timing.h"
@@ -28,36 +29,35 @@
 
 namespace emag::pc {
 
-class Machine {
+// The program sees the machine as its Platform; everything else here is for hosts and tests.
+class Machine final : public Platform {
  public:
   explicit Machine(MachineConfig config = {});
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
 
   // Runs the program until it ends and returns its exit code. Standard output of the program
   // (run-time messages) goes to `standard_output`.
   int Run(const std::function<void(Machine&)>& program);
 
-  // Software interrupts: int 10h, 15h, 16h, 1Bh, 21h, 28h, 2Fh, 7Ah.
-  void Int(uint8_t vector, Regs& regs);
-  // Port I/O. A word output is the byte to the port and the high byte to port + 1.
-  uint8_t In8(uint16_t port);
-  uint16_t In16(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
-  void Out16(uint16_t port, uint16_t value);
-  // CLI/STI: the machine has no asynchronous interrupts, so these only keep the program's
-  // critical sections visible.
-  void Cli() { interrupts_enabled_ = false; }
-  void Sti() { interrupts_enabled_ = true; }
+  // The platform (platform.h).
+  void Int(uint8_t vector, Regs& regs) override;
+  uint8_t In8(uint16_t port) override;
+  uint16_t In16(uint16_t port) override;
+  void Out8(uint16_t port, uint8_t value) override;
+  void Out16(uint16_t port, uint16_t value) override;
+  // The machine has no asynchronous interrupts, so these only keep the program's critical
+  // sections visible.
+  void Cli() override { interrupts_enabled_ = false; }
+  void Sti() override { interrupts_enabled_ = true; }
+  Memory& memory() override { return memory_; }
+  RunTime& run_time() override { return run_time_; }
+  Console& console() override { return console_; }
 
-  Memory& memory() { return memory_; }
+  // Hosts and tests.
   const Memory& memory() const { return memory_; }
   VgaAdapter& vga() { return vga_; }
   const VgaAdapter& vga() const { return vga_; }
   Keyboard& keyboard() { return keyboard_; }
   Dos& dos() { return dos_; }
-  RunTime& run_time() { return run_time_; }
-  Console& console() { return console_; }
   const MachineConfig& config() const { return config_; }
 
   // The clock.
@@ -108,6 +108,12 @@ class Machine {
   void Cost(uint64_t dots);
   void Int10(Regs& regs);
   void PaletteService(Regs& regs);  // int 10h AH=10h
+  // The video BIOS's services, as Int10 and PaletteService decode them.
+  void LoadUserFont(uint8_t first, uint16_t count, uint8_t bytes_per_glyph, uint8_t block,
+                    const uint8_t* glyphs, bool recompute);                  // AX=1100h, 1110h
+  void SetBlinkAttribute(bool blink);                                        // AX=1003h
+  void SetDacBlock(uint16_t first, uint16_t count, const uint8_t* colours);  // AX=1012h
+  void ReadDacBlock(uint16_t first, uint16_t count, uint8_t* colours);       // AX=1017h
   void Int15(Regs& regs);
   void Int16(Regs& regs);
   void Int21(Regs& regs);

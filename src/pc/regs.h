@@ -1,7 +1,8 @@
 // The register file that a software interrupt takes and gives back.
 //
 // The program calls the BIOS and DOS as a DOS program does: it loads registers, raises an
-// interrupt (Machine::Int) and reads the registers the service left. Buffers that real mode
+// interrupt (Platform::Int) and reads the registers the service left. The typed calls of
+// bios_calls.h and dos_calls.h do that for each service the program uses. Buffers that real mode
 // passes as a segment:offset pair (ES:DX, ES:BP, DS:DX) are host pointers here, because the
 // program's own data lives in host memory; an interrupt handler set through int 21h AH=25h is a
 // host function.
@@ -11,8 +12,8 @@
 
 namespace emag::pc {
 
-class Machine;
-using InterruptHandler = void (*)(Machine&);
+class Platform;
+using InterruptHandler = void (*)(Platform&);
 
 struct Regs {
   uint16_t ax = 0;
@@ -22,9 +23,12 @@ struct Regs {
   uint16_t si = 0;
   uint16_t di = 0;
   uint16_t bp = 0;
-  bool carry = false;                  // CF: set by DOS on error, AX then holds the DOS error code
-  bool zero = false;                   // ZF: int 16h AH=11h sets it when no key is waiting
-  void* buffer = nullptr;              // ES:DX, ES:BP or DS:DX of the calls that pass a buffer
+  bool carry = false;  // CF: set by DOS on error, AX then holds the DOS error code
+  bool zero = false;   // ZF: int 16h AH=11h sets it when no key is waiting
+  // The buffer of the calls that pass one (ES:DX, ES:BP or DS:DX): `source` for a service that
+  // only reads it (a font, a DAC block to set, a path), `target` for one that fills it.
+  const void* source = nullptr;
+  void* target = nullptr;
   InterruptHandler handler = nullptr;  // DS:DX of int 21h AH=25h / ES:BX of AH=35h
 
   uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }

@@ -57,6 +57,10 @@ void RunTime::Halt(int exit_code) {
   throw ProgramTermination{exit_code & 0xFF};
 }
 
+void RunTime::HaltAtNextCall(int exit_code) {
+  machine_.RequestTermination(exit_code);
+}
+
 void RunTime::RunError(int code) {
   machine_.standard_output() << "Runtime error " << code << '\n' << std::flush;
   Halt(code);

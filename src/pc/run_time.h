@@ -49,6 +49,9 @@ class RunTime {
 
   // Ends the program: the interrupt vectors it changed are put back and its files closed.
   [[noreturn]] void Halt(int exit_code);
+  // Ends the program with `exit_code` at its next call into the machine, as a run time's break
+  // check does: for an interrupt handler, which must not unwind the program itself.
+  void HaltAtNextCall(int exit_code);
   // Writes "Runtime error N" to standard output and ends the program with exit code N.
   [[noreturn]] void RunError(int code);
   // The start-up check of code built for the 80186: on an 8086 it writes "CPU > 8086 required"

@@ -1,5 +1,8 @@
 #include "src/screen/console_objects.h"
 
+#include "src/dosenv/multitasker.h"
+#include "src/pc/bios_calls.h"
+#include "src/pc/dos_calls.h"
 #include "src/screen/text_layout.h"
 
 namespace emag::screen {
@@ -20,16 +23,8 @@ int PipeDigit(char c) {
   return -1;
 }
 
-// The cursor position of page 0: row in DH, column in DL, both from 0.
-pc::Regs ReadCursor(pc::Machine& machine) {
-  pc::Regs regs;
-  regs.ax = 0x0300;  // int 10h AH=03h: get cursor position, page 0 in BH
-  machine.Int(0x10, regs);
-  return regs;
-}
-
-void StoreCell(pc::Machine& machine, uint16_t offset, uint8_t ch, uint8_t attr) {
-  machine.memory().Write16(pc::kTextSegment, offset, static_cast<uint16_t>(ch | attr << 8));
+void StoreCell(pc::Platform& platform, uint16_t offset, uint8_t ch, uint8_t attr) {
+  platform.memory().Write16(pc::kTextSegment, offset, static_cast<uint16_t>(ch | attr << 8));
 }
 
 }  // namespace
@@ -40,13 +35,13 @@ uint16_t ScreenObject::ScreenSpare2() {
   return 0;
 }
 
-ScreenWriter::ScreenWriter(pc::Machine& machine, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2)
-    : X1(x1), Y1(y1), X2(x2), Y2(y2), machine_(machine) {}
+ScreenWriter::ScreenWriter(pc::Platform& platform, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2)
+    : X1(x1), Y1(y1), X2(x2), Y2(y2), platform_(platform) {}
 
 void ScreenWriter::WriteAttr(uint8_t x, uint8_t y, uint8_t attr, std::string_view s) {
   uint16_t offset = CellOffset(x, y);
   for (const char c : s) {
-    StoreCell(machine_, offset, static_cast<uint8_t>(c), attr);
+    StoreCell(platform_, offset, static_cast<uint8_t>(c), attr);
     offset = static_cast<uint16_t>(offset + 2);
   }
 }
@@ -56,7 +51,7 @@ void ScreenWriter::WriteStripped(uint8_t x, uint8_t y, uint8_t attr, std::string
 }
 
 void ScreenWriter::PutCell(uint8_t x, uint8_t y, uint8_t attr, uint8_t ch) {
-  StoreCell(machine_, CellOffset(x, y), ch, attr);
+  StoreCell(platform_, CellOffset(x, y), ch, attr);
 }
 
 void ScreenWriter::WritePipe(uint8_t x, uint8_t y, std::string_view s) {
@@ -70,7 +65,7 @@ void ScreenWriter::WriteCoded(uint8_t x, uint8_t y, std::string_view s, int forc
   while (i < s.size()) {
     const char c = s[i++];
     if (c != '|') {
-      StoreCell(machine_, offset, static_cast<uint8_t>(c), attr);
+      StoreCell(platform_, offset, static_cast<uint8_t>(c), attr);
       offset = static_cast<uint16_t>(offset + 2);
       continue;
     }
@@ -86,19 +81,15 @@ void ScreenWriter::WriteCoded(uint8_t x, uint8_t y, std::string_view s, int forc
 }
 
 void ScreenWriter::GotoXY(uint8_t x, uint8_t y) {
-  pc::Regs regs;
-  regs.ax = 0x0200;  // int 10h AH=02h: set cursor position, page 0 in BH
-  regs.set_dh(static_cast<uint8_t>(y - 1));
-  regs.set_dl(static_cast<uint8_t>(x - 1));
-  machine_.Int(0x10, regs);
+  pc::bios::SetCursorPosition(platform_, static_cast<uint8_t>(y - 1), static_cast<uint8_t>(x - 1));
 }
 
 uint8_t ScreenWriter::WhereX() {
-  return static_cast<uint8_t>(ReadCursor(machine_).dl() + 1);
+  return static_cast<uint8_t>(pc::bios::ReadCursor(platform_).column + 1);
 }
 
 uint8_t ScreenWriter::WhereY() {
-  return static_cast<uint8_t>(ReadCursor(machine_).dh() + 1);
+  return static_cast<uint8_t>(pc::bios::ReadCursor(platform_).row + 1);
 }
 
 void ScreenWriter::FillWindow(uint8_t attr, uint8_t ch) {
@@ -109,55 +100,43 @@ void ScreenWriter::FillWindow(uint8_t attr, uint8_t ch) {
   }
 }
 
-void GiveTimeSlice(pc::Machine& machine, uint8_t multitasker_kind) {
-  pc::Regs regs;
+void GiveTimeSlice(pc::Platform& platform, uint8_t multitasker_kind) {
+  using namespace dosenv::multitasker_kind;
   switch (multitasker_kind) {
-    case 1:
-      regs.ax = 0x1000;  // int 15h AX=1000h: DESQview, give up the time slice
-      machine.Int(0x15, regs);
+    case kDesqview:
+      pc::bios::DesqviewPause(platform);
       break;
-    case 2:
-      regs.ax = 0xEE01;  // int 21h AX=EE01h: DoubleDOS, give away time
-      machine.Int(0x21, regs);
+    case kDoubleDos:
+      pc::dos::DoubleDosGiveAwayTime(platform);
       break;
-    case 3:
-    case 4:
-      regs.ax = 0x1680;  // int 2Fh AX=1680h: release the current virtual machine's time slice
-      machine.Int(0x2F, regs);
+    case kWindowsEnhanced:
+    case kOs2:
+      pc::dos::ReleaseTimeSlice(platform);
       break;
-    case 5:
-      regs.bx = 0x000A;  // int 7Ah BX=000Ah: NetWare IPX, relinquish control
-      machine.Int(0x7A, regs);
+    case kNetware:
+      pc::dos::IpxRelinquishControl(platform);
       break;
     default:
-      machine.Int(0x28, regs);  // int 28h: DOS idle
+      pc::dos::Idle(platform);
       break;
   }
 }
 
-KeyboardReader::KeyboardReader(pc::Machine& machine, const uint8_t& multitasker_kind)
-    : machine_(machine), multitasker_kind_(multitasker_kind) {}
+KeyboardReader::KeyboardReader(pc::Platform& platform, const uint8_t& multitasker_kind)
+    : platform_(platform), multitasker_kind_(multitasker_kind) {}
 
 uint16_t KeyboardReader::ReadKey() {
   // Through the virtual KeyPressed, so that a derived reader decides when waiting ends.
-  while (!KeyPressed()) GiveTimeSlice(machine_, multitasker_kind_);
-  pc::Regs regs;
-  regs.ax = 0x1000;  // int 16h AH=10h: enhanced keyboard read
-  machine_.Int(0x16, regs);
-  return regs.ax;
+  while (!KeyPressed()) GiveTimeSlice(platform_, multitasker_kind_);
+  return pc::bios::ReadKey(platform_);
 }
 
 bool KeyboardReader::KeyPressed() {
-  pc::Regs regs;
-  regs.ax = 0x1100;  // int 16h AH=11h: enhanced keyboard status, ZF set when none waits
-  machine_.Int(0x16, regs);
-  return !regs.zero;
+  return pc::bios::KeyWaiting(platform_);
 }
 
 void KeyboardReader::KeySpare1() {
-  pc::Regs regs;
-  regs.ax = 0x1200;  // int 10h AH=12h: alternate select, BL as it is
-  machine_.Int(0x10, regs);
+  pc::bios::AlternateSelect(platform_, 0);
 }
 
 void KeyboardReader::KeySpare2() {}
@@ -166,29 +145,26 @@ uint8_t KeyboardReader::KeySpare3(uint16_t) {
   return 0;
 }
 
-void BreakHandler(pc::Machine& machine) {
-  pc::Memory& memory = machine.memory();
-  machine.Cli();
+void BreakHandler(pc::Platform& platform) {
+  pc::Memory& memory = platform.memory();
+  platform.Cli();
   const uint8_t flag = memory.Read8(pc::kBiosDataSegment, pc::bda::kBreakFlag);
   memory.Write8(pc::kBiosDataSegment, pc::bda::kBreakFlag, static_cast<uint8_t>(flag & 0x0E));
-  machine.Sti();
+  platform.Sti();
 }
 
-ScreenModule::ScreenModule(pc::Machine& machine, const uint8_t& multitasker_kind)
-    : machine_(machine),
-      writer_memory_(machine.run_time().GetMem(sizeof(ScreenWriter))),
-      reader_memory_(machine.run_time().GetMem(sizeof(KeyboardReader))),
-      screen_writer_(machine, 1, 1, 80, 25),
-      keyboard_reader_(machine, multitasker_kind) {
+ScreenModule::ScreenModule(pc::Platform& platform, const uint8_t& multitasker_kind)
+    : platform_(platform),
+      writer_memory_(platform.run_time().GetMem(sizeof(ScreenWriter))),
+      reader_memory_(platform.run_time().GetMem(sizeof(KeyboardReader))),
+      screen_writer_(platform, 1, 1, 80, 25),
+      keyboard_reader_(platform, multitasker_kind) {
   InstallBreakHook();
 }
 
 void ScreenModule::InstallBreakHook() {
   if (break_hook_installed_) return;
-  pc::Regs regs;
-  regs.ax = 0x251B;  // int 21h AH=25h: set the vector of int 1Bh
-  regs.handler = BreakHandler;
-  machine_.Int(0x21, regs);
+  pc::dos::SetVector(platform_, 0x1B, BreakHandler);
   break_hook_installed_ = true;
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 #include "src/pc/run_time.h"
 
 namespace emag::screen {
@@ -39,7 +39,7 @@ class ScreenObject : public ConsoleObject {
 class ScreenWriter : public ScreenObject {
  public:
   // The window (columns X1..X2, rows Y1..Y2, inclusive, from 1) is used by FillWindow only.
-  ScreenWriter(pc::Machine& machine, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2);
+  ScreenWriter(pc::Platform& platform, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2);
 
   // `s` in attribute `attr`, no pipe handling: "|" is a character like any other.
   virtual void WriteAttr(uint8_t x, uint8_t y, uint8_t attr, std::string_view s);
@@ -62,18 +62,18 @@ class ScreenWriter : public ScreenObject {
   // Walks `s` for WritePipe and WriteStripped; `forced` is the attribute of every cell when
   // set, otherwise the pipe codes decide.
   void WriteCoded(uint8_t x, uint8_t y, std::string_view s, int forced);
-  pc::Machine& machine_;
+  pc::Platform& platform_;
 };
 
 // The idle call of a program waiting for a key: the time-slice release of the multitasking
 // environment `multitasker_kind` found at start (1 DESQview, 2 DoubleDOS, 3 and 4 Windows and
 // OS/2, 5 NetWare's int 7Ah), or the DOS idle interrupt 28h with none (0).
-void GiveTimeSlice(pc::Machine& machine, uint8_t multitasker_kind);
+void GiveTimeSlice(pc::Platform& platform, uint8_t multitasker_kind);
 
 class KeyboardReader : public ConsoleObject {
  public:
   // `multitasker_kind` is read at every idle call, so it may be set after construction.
-  KeyboardReader(pc::Machine& machine, const uint8_t& multitasker_kind);
+  KeyboardReader(pc::Platform& platform, const uint8_t& multitasker_kind);
 
   // Waits for a key (calling GiveTimeSlice while none is waiting) and returns its key word
   // (int 16h AH=10h) unchanged: scan code high, character low.
@@ -86,19 +86,19 @@ class KeyboardReader : public ConsoleObject {
   virtual uint8_t KeySpare3(uint16_t value);  // 0
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
   const uint8_t& multitasker_kind_;
 };
 
 // The int 1Bh handler: the BIOS has set bit 7 of 0040:0071 before calling it; the handler
 // clears that flag (AND 0Eh, interrupts off) so that Ctrl-Break never stops the program.
-void BreakHandler(pc::Machine& machine);
+void BreakHandler(pc::Platform& platform);
 
 // The module's start-up: the one ScreenWriter (the whole 80x25 screen) and the one
 // KeyboardReader, both charged to the program's heap, and the Ctrl-Break hook.
 class ScreenModule {
  public:
-  ScreenModule(pc::Machine& machine, const uint8_t& multitasker_kind);
+  ScreenModule(pc::Platform& platform, const uint8_t& multitasker_kind);
 
   ScreenWriter& screen_writer() { return screen_writer_; }
   KeyboardReader& keyboard_reader() { return keyboard_reader_; }
@@ -106,7 +106,7 @@ class ScreenModule {
   void InstallBreakHook();
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
   pc::HeapBlock writer_memory_;
   pc::HeapBlock reader_memory_;
   ScreenWriter screen_writer_;

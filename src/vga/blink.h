@@ -5,18 +5,18 @@
 
 #include <cstdint>
 
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 
 namespace emag::vga {
 
 // Asks the BIOS for EGA information with BH preset to FFh: a BIOS without the service leaves
 // BX at FF10h, an EGA or VGA BIOS returns BH 0 or 1 and BL 0 to 3.
-bool HasEgaOrBetter(pc::Machine& machine);
+bool HasEgaOrBetter(pc::Platform& platform);
 // The BIOS's blink control: bl = 0 makes bit 7 the background intensity, 1 makes it blink.
-void SetBlinkBios(pc::Machine& machine, uint8_t bl);
+void SetBlinkBios(pc::Platform& platform, uint8_t bl);
 // Bit 5 of the mode control register (3D8h colour, 3B8h mono) and of its BIOS copy at
 // 0040:0065, set for `on` and cleared otherwise.
-void SetBlinkPort(pc::Machine& machine, bool on);
-void BrightBackground(pc::Machine& machine);
+void SetBlinkPort(pc::Platform& platform, bool on);
+void BrightBackground(pc::Platform& platform);
 
 }  // namespace emag::vga

@@ -1,33 +1,21 @@
 #include "src/vga/palette.h"
 
-#include "src/pc/regs.h"
+#include "src/pc/bios_calls.h"
 #include "src/vga/display.h"
 
 namespace emag::vga {
 
-PaletteModule::PaletteModule(pc::Machine& machine) : machine_(machine) {
+PaletteModule::PaletteModule(pc::Platform& platform) : platform_(platform) {
   ReadPalette(SavedPalette);
   WorkPalette = SavedPalette;
 }
 
 void PaletteModule::ReadPalette(PaletteBlock& p) {
-  pc::Regs regs;
-  regs.ax = 0x1017;  // int 10h AX=1017h: read a block of DAC registers
-  regs.bx = 0;
-  regs.cx = 256;
-  regs.buffer = p.data();
-  machine_.Int(0x10, regs);
+  pc::bios::ReadDacBlock(platform_, 0, 256, p.data());
 }
 
 void PaletteModule::WritePalette(const PaletteBlock& p) {
-  // The BIOS only reads the table it is given.
-  PaletteBlock copy = p;
-  pc::Regs regs;
-  regs.ax = 0x1012;  // int 10h AX=1012h: set a block of DAC registers
-  regs.bx = 0;
-  regs.cx = 256;
-  regs.buffer = copy.data();
-  machine_.Int(0x10, regs);
+  pc::bios::SetDacBlock(platform_, 0, 256, p.data());
 }
 
 void PaletteModule::FadeOut(uint16_t ms) {
@@ -41,7 +29,7 @@ void PaletteModule::FadeOut(uint16_t ms) {
       sum = static_cast<uint16_t>(sum + component);
     }
     WritePalette(WorkPalette);
-    if (ms != 0) WaitMs(machine_, ms);
+    if (ms != 0) WaitMs(platform_, ms);
   } while (sum != 0);
 }
 
@@ -56,7 +44,7 @@ void PaletteModule::FadeIn(uint16_t ms) {
       }
     }
     WritePalette(WorkPalette);
-    if (ms != 0) WaitMs(machine_, ms);
+    if (ms != 0) WaitMs(platform_, ms);
   } while (!done);
   WritePalette(SavedPalette);
 }

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 
 namespace emag::vga {
 
@@ -18,7 +18,7 @@ using PaletteBlock = std::array<uint8_t, 768>;
 class PaletteModule {
  public:
   // The module's start-up: the palette found at program start becomes both blocks.
-  explicit PaletteModule(pc::Machine& machine);
+  explicit PaletteModule(pc::Platform& platform);
 
   void ReadPalette(PaletteBlock& p);
   void WritePalette(const PaletteBlock& p);
@@ -35,7 +35,7 @@ class PaletteModule {
   PaletteBlock WorkPalette{};
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
 };
 
 }  // namespace emag::vga

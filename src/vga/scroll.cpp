@@ -8,8 +8,8 @@ namespace emag::vga {
 namespace {
 
 // One CRT controller register as an index/data pair in a single 16-bit output.
-void WriteCrtc(pc::Machine& machine, uint16_t index_port, uint8_t index, uint8_t value) {
-  machine.Out16(index_port, static_cast<uint16_t>(index | (value << 8)));
+void WriteCrtc(pc::Platform& platform, uint16_t index_port, uint8_t index, uint8_t value) {
+  platform.Out16(index_port, static_cast<uint16_t>(index | (value << 8)));
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ ViewOriginRegisters ComputeViewOrigin(uint8_t video_mode, bool vga_active, uint8
 }
 
 void ScrollModule::SetViewOrigin(uint16_t x, uint16_t y) {
-  pc::Memory& memory = machine_.memory();
+  pc::Memory& memory = platform_.memory();
   const uint8_t mode = memory.Read8(pc::kBiosDataSegment, pc::bda::kVideoMode);
   const bool vga_active = (memory.Read8(pc::kBiosDataSegment, pc::bda::kVgaFlags) & 1) != 0;
   const uint8_t height = memory.Read8(pc::kBiosDataSegment, pc::bda::kCharHeight);
@@ -55,42 +55,43 @@ void ScrollModule::SetViewOrigin(uint16_t x, uint16_t y) {
 
   // Into a retrace and out of it: the start address goes in during the display period, so the
   // retrace that follows latches it.
-  WaitWhileRetraceIs(machine_, status_port, false);
-  WaitWhileRetraceIs(machine_, status_port, true);
-  machine_.Cli();
-  WriteCrtc(machine_, crtc_port, kCrtcStartAddressHigh, static_cast<uint8_t>(r.start_address >> 8));
-  WriteCrtc(machine_, crtc_port, kCrtcStartAddressLow,
+  WaitWhileRetraceIs(platform_, status_port, false);
+  WaitWhileRetraceIs(platform_, status_port, true);
+  platform_.Cli();
+  WriteCrtc(platform_, crtc_port, kCrtcStartAddressHigh,
+            static_cast<uint8_t>(r.start_address >> 8));
+  WriteCrtc(platform_, crtc_port, kCrtcStartAddressLow,
             static_cast<uint8_t>(r.start_address & 0xFF));
-  machine_.Sti();
+  platform_.Sti();
 
   // The read that sees the retrace begin also resets the attribute flip-flop, so the two
   // writes to 3C0h below land as index and data; no other read of the status port may come
   // in between.
-  WaitWhileRetraceIs(machine_, status_port, false);
-  machine_.Cli();
-  WriteCrtc(machine_, crtc_port, kCrtcPresetRowScan, r.preset_row_scan);
+  WaitWhileRetraceIs(platform_, status_port, false);
+  platform_.Cli();
+  WriteCrtc(platform_, crtc_port, kCrtcPresetRowScan, r.preset_row_scan);
   // Index 13h with the palette address source bit set, so the screen stays on.
-  machine_.Out8(attribute_port, kAttributePelPanning | kAttributeScreenOn);
-  machine_.Out8(attribute_port, r.pel_panning);
-  machine_.Sti();
+  platform_.Out8(attribute_port, kAttributePelPanning | kAttributeScreenOn);
+  platform_.Out8(attribute_port, r.pel_panning);
+  platform_.Sti();
 }
 
 void ScrollModule::SetSplitLine(uint16_t line) {
   // Returns at once when a retrace is already in progress.
-  WaitWhileRetraceIs(machine_, kInputStatus1Port, false);
-  WriteCrtc(machine_, kCrtcIndexPort, kCrtcLineCompare, static_cast<uint8_t>(line & 0xFF));
+  WaitWhileRetraceIs(platform_, kInputStatus1Port, false);
+  WriteCrtc(platform_, kCrtcIndexPort, kCrtcLineCompare, static_cast<uint8_t>(line & 0xFF));
 
   // Bit 8 of the line sits in bit 4 of the overflow register, bit 9 in bit 6 of the maximum
   // scan line register; their other bits stay as they are.
-  machine_.Out8(kCrtcIndexPort, kCrtcOverflow);
-  uint8_t overflow = machine_.In8(kCrtcDataPort);
+  platform_.Out8(kCrtcIndexPort, kCrtcOverflow);
+  uint8_t overflow = platform_.In8(kCrtcDataPort);
   overflow = static_cast<uint8_t>((overflow & ~0x10) | (((line >> 8) & 1) << 4));
-  machine_.Out8(kCrtcDataPort, overflow);
+  platform_.Out8(kCrtcDataPort, overflow);
 
-  machine_.Out8(kCrtcIndexPort, kCrtcMaximumScanLine);
-  uint8_t max_scan = machine_.In8(kCrtcDataPort);
+  platform_.Out8(kCrtcIndexPort, kCrtcMaximumScanLine);
+  uint8_t max_scan = platform_.In8(kCrtcDataPort);
   max_scan = static_cast<uint8_t>((max_scan & ~0x40) | (((line >> 9) & 1) << 6));
-  machine_.Out8(kCrtcDataPort, max_scan);
+  platform_.Out8(kCrtcDataPort, max_scan);
 }
 
 }  // namespace emag::vga

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 
 namespace emag::vga {
 
@@ -28,7 +28,7 @@ ViewOriginRegisters ComputeViewOrigin(uint8_t video_mode, bool vga_active, uint8
 class ScrollModule {
  public:
   // The module's start-up: the row length that the origin arithmetic uses.
-  explicit ScrollModule(pc::Machine& machine) : machine_(machine) {}
+  explicit ScrollModule(pc::Platform& platform) : platform_(platform) {}
   virtual ~ScrollModule() = default;
   ScrollModule(const ScrollModule&) = delete;
   ScrollModule& operator=(const ScrollModule&) = delete;
@@ -44,7 +44,7 @@ class ScrollModule {
   uint16_t BytesPerRow = 160;
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
 };
 
 }  // namespace emag::vga

@@ -52,10 +52,10 @@ void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
 }  // namespace
 
 void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) {
-  pc::Memory& memory = machine_.memory();
-  vga::SetTextMode(machine_);
+  pc::Memory& memory = platform_.memory();
+  vga::SetTextMode(platform_);
   memory.FillText(0, 0, screen::kScreenMemoryBytes);
-  vga::HideCursor(machine_);
+  vga::HideCursor(platform_);
 
   ViewerState state;
   uint16_t key = 0;
@@ -92,10 +92,10 @@ void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   memory.FillText(0, 0, screen::kScreenBytes);
   block.Release();
   scroll_.SetViewOrigin(0, 0);
-  vga::SetTextMode(machine_);
+  vga::SetTextMode(platform_);
   // The mode set brought back the BIOS font; the menu screen is left in its own font.
   menu_screen_.InstallScreenFont();
-  vga::HideCursor(machine_);
+  vga::HideCursor(platform_);
   memory.FillText(0, 0, screen::kScreenBytes);
   menu_screen_.LoadInterfaceScreen();
   menu_screen_.DrawMenus();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "src/data/dat_reader.h"
-#include "src/pc/machine.h"
+#include "src/pc/platform.h"
 #include "src/screen/console_objects.h"
 #include "src/vga/scroll.h"
 
@@ -25,10 +25,10 @@ class MenuScreen {
 
 class ArticleViewer {
  public:
-  ArticleViewer(pc::Machine& machine, vga::ScrollModule& scroll, data::DatReader& reader,
+  ArticleViewer(pc::Platform& platform, vga::ScrollModule& scroll, data::DatReader& reader,
                 screen::ScreenWriter& writer, screen::KeyboardReader& keyboard,
                 MenuScreen& menu_screen)
-      : machine_(machine),
+      : platform_(platform),
         scroll_(scroll),
         reader_(reader),
         writer_(writer),
@@ -41,7 +41,7 @@ class ArticleViewer {
   void ViewArticle(std::string_view FileName, uint8_t CurrentItem);
 
  private:
-  pc::Machine& machine_;
+  pc::Platform& platform_;
   vga::ScrollModule& scroll_;
   data::DatReader& reader_;
   screen::ScreenWriter& writer_;

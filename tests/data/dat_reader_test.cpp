@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "src/pc/machine.h"
 #include "tests/data/data_dir.h"
 
 namespace emag::data {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "src/pc/machine.h"
 #include "tests/data/data_dir.h"
 
 namespace emag::dosenv {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "src/pc/machine.h"
 #include "tests/data/data_dir.h"
 
 namespace emag::driver {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "src/app/run.h"
+#include "src/pc/machine.h"
 
 namespace e2e {
 

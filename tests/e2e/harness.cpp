@@ -8,6 +8,7 @@
 #include <string>
 
 #include "src/driver/program.h"
+#include "src/pc/machine.h"
 
 extern char** environ;
 

@@ -244,7 +244,7 @@ TEST(DosFile, ThroughInt21) {
 
   Regs r;
   r.ax = 0x3D42;
-  r.buffer = const_cast<char*>("TOP20.DAT");
+  r.source = "TOP20.DAT";
   m.Int(0x21, r);
   ASSERT_FALSE(r.carry);
   const uint16_t handle = r.ax;
@@ -263,7 +263,7 @@ TEST(DosFile, ThroughInt21) {
   r.ax = 0x3F00;
   r.bx = handle;
   r.cx = sizeof buffer;
-  r.buffer = buffer;
+  r.target = buffer;
   m.Int(0x21, r);
   ASSERT_FALSE(r.carry);
   EXPECT_EQ(std::string(buffer, r.ax), "end");

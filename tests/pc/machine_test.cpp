@@ -63,12 +63,12 @@ TEST(ModeSet, PutsBackWhatTheProgramChangedButTheUpperDac) {
     r.ax = 0x1110;  // a user font of 8-line glyphs
     r.bx = 0x0800;
     r.cx = 256;
-    r.buffer = font.data();
+    r.source = font.data();
     pc.Int(0x10, r);
     r = {};
     r.ax = 0x1012;  // every DAC entry white
     r.cx = 256;
-    r.buffer = white.data();
+    r.source = white.data();
     pc.Int(0x10, r);
     r = {};
     r.ax = 0x1003;  // bright backgrounds
@@ -233,7 +233,7 @@ TEST(Clock, DacBlockOf256EntriesCostsFourMilliseconds) {
     Regs r;
     r.ax = 0x1012;
     r.cx = 256;
-    r.buffer = palette.data();
+    r.source = palette.data();
     before = pc.now_dots();
     pc.Int(0x10, r);
     after = pc.now_dots();
@@ -287,7 +287,7 @@ TEST(Keyboard, BufferHoldsFifteenWordsAndDropsTheRest) {
   EXPECT_EQ(waiting.back(), 0x1E61 + 14);
 }
 
-void SetBreakSeen(Machine& m) {
+void SetBreakSeen(Platform& m) {
   m.memory().Write8(kBiosDataSegment, 0xF0, 0x42);
 }
 
@@ -407,7 +407,7 @@ TEST(VideoBios, UserFontGoesIntoBlockZero) {
     r.bx = 0x1000;  // BH = 16 bytes a glyph, BL = block 0
     r.cx = 256;
     r.dx = 0;
-    r.buffer = font.data();
+    r.source = font.data();
     pc.Int(0x10, r);
   });
   EXPECT_EQ(m.vga().font()[0x41 * 32], 0xAA);

@@ -88,7 +88,7 @@ TEST(RunTimeHeap, ExhaustionIsRunTimeError203) {
   }
 }
 
-void SomeHandler(Machine&) {}
+void SomeHandler(Platform&) {}
 
 TEST(RunTimeHalt, RestoresVectorsClosesFilesAndKeepsTheLowByte) {
   const fs::path dir = fs::temp_directory_path() / ("emag-rt-" + std::to_string(::getpid()));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/pc/machine.h"
 #include "tests/screen/cells.h"
 
 namespace emag::screen {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/pc/host.h"
+#include "src/pc/machine.h"
 #include "src/screen/console_objects.h"
 
 namespace emag::screen {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/pc/machine.h"
 #include "tests/screen/cells.h"
 
 namespace emag::screen {

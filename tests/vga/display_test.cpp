@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/pc/machine.h"
 #include "src/pc/memory.h"
 #include "src/pc/timing.h"
 #include "src/pc/vga.h"

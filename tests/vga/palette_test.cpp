@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "src/pc/machine.h"
+
 namespace emag::vga {
 namespace {
 

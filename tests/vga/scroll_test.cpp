@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/pc/host.h"
+#include "src/pc/machine.h"
 #include "src/pc/timing.h"
 #include "src/pc/vga.h"
 

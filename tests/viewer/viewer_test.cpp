@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/pc/machine.h"
 #include "src/pc/memory.h"
 #include "tests/data/data_dir.h"
 
