@@ -94,9 +94,15 @@ TEST_F(EmagDat, BuildRefusesLongTitlesAndProtectsFiles) {
   EXPECT_NE(run.output.find("twenty characters!!!"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(dir_ / "out.dat"));
 
+  EXPECT_EQ(run.output.find("give one with TITLE=PATH"), std::string::npos)
+      << "the title was given: " << run.output;
+  EXPECT_NE(run.output.find("shorten it"), std::string::npos) << run.output;
+
   Write("a_very_long_file_name_here.ans", "A");
   run = Call("build out.dat a_very_long_file_name_here.ans");
   EXPECT_EQ(run.status, 1) << "a title from the file name is checked too";
+  EXPECT_NE(run.output.find("file's name; give one with TITLE=PATH"), std::string::npos)
+      << run.output;
 
   ASSERT_EQ(Call("build out.dat a.ans").status, 0);
   const std::string first = Read("out.dat");
@@ -311,6 +317,106 @@ TEST_F(EmagDat, ProblemsInAListFileNameItsLineAndRecordsNameTheirNumber) {
   run = Call("extract cut.dat 1 -o cut.bin");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("cut.dat: record 1: "), std::string::npos) << run.output;
+}
+
+TEST_F(EmagDat, ListFilesTrimSpacesAroundTheirFieldsAndSkipBlankAndCommentLines) {
+  Write("story.txt", "Once\n");
+  Write("screen.bin", std::string(160, '\x1f'));
+  Write("items.list",
+        "  # the menu, indented\n\n   \t\r\nNamed story  =  story.txt  \r\n\tscreen.bin\n"
+        "# the end\n");
+  const Outcome build = Call("build out.dat --from items.list");
+  ASSERT_EQ(build.status, 0) << build.output;
+  const Outcome list = Call("list out.dat --json");
+  EXPECT_NE(list.output.find("\"title\": \"Named story\", \"title_length\": 11"), std::string::npos)
+      << list.output;
+  EXPECT_NE(list.output.find("\"title\": \"screen\", \"title_length\": 6, \"length\": 160"),
+            std::string::npos)
+      << list.output;
+}
+
+TEST_F(EmagDat, TextInputWarnsWhereACharacterIsLostAndWrapsOnRequest) {
+  Write("snow.txt", "\xE2\x80\x9Clet it\xE2\x80\x9D\nsnow \xE2\x98\x83\n");
+  Outcome run = Call("build out.dat snow.txt");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("snow.txt:2:6: warning: U+2603"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("1:1"), std::string::npos) << "the quotes have a form: " << run.output;
+
+  Write("prose.txt", std::string(60, 'a') + " " + std::string(30, 'b') + "\n");
+  EXPECT_EQ(Call("build long.dat prose.txt").status, 1);
+  run = Call("build long.dat prose.txt --wrap");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Call("list long.dat --json").output.find("\"length\": 320"), std::string::npos)
+      << "two rows";
+  EXPECT_EQ(Call("build long.dat prose.txt --wrap --crop --force").status, 2);
+  EXPECT_EQ(Call("render prose.txt --wrap -o prose.png").status, 0);
+}
+
+TEST_F(EmagDat, BuildWarnsOfIceArtWhereTheReaderBlinks) {
+  Write("bright.ans", "\x1b[5;41mX");  // with iCE colours, "blink" is a bright background
+  for (const char* out : {"int-art.dat", "misc.dat", "intrface.dat", "other.dat"}) {
+    const Outcome run = Call(std::string("build ") + out + " bright.ans --ice", "2>&1 >/dev/null");
+    EXPECT_EQ(run.status, 0) << out;
+    const bool blinks = std::string(out) == "int-art.dat" || std::string(out) == "misc.dat";
+    EXPECT_EQ(run.output.find("warning: drawn with iCE colours") != std::string::npos, blinks)
+        << out << ": " << run.output;
+  }
+  EXPECT_EQ(Call("build about.dat bright.ans", "2>&1 >/dev/null").output, "")
+      << "without iCE the same art blinks on purpose";
+}
+
+TEST_F(EmagDat, RenderSaysWhatOfAnXBinItLeavesOut) {
+  std::string cells;
+  for (int i = 0; i < 160; ++i) cells += std::string{'x', '\x1e'};
+  // An XBin 80 columns by 1 row with its own palette (flags bit 0): 48 bytes after the header.
+  const std::string header =
+      std::string("XBIN\x1a", 5) + std::string{'\x50', '\x00', '\x01', '\x00', '\x10', '\x01'};
+  Write("pal.xb", header + std::string(48, '\x20') + cells.substr(0, 160));
+  const Outcome run = Call("render pal.xb -o pal.png", "2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("pal.xb: note: the embedded palette is not used"), std::string::npos)
+      << run.output;
+}
+
+TEST_F(EmagDat, SauceFieldsByName) {
+  const struct {
+    uint8_t data_type, file_type, flags;
+    std::vector<std::string> shown;
+  } kCases[] = {
+      {1,
+       1,
+       0x0D,
+       {"1 (character)", "1 (ANSi)",
+        "0Dh (iCE colours, 9-dot letter spacing, "
+        "stretched (legacy display))",
+        "width        80 columns"}},
+      {1,
+       0,
+       0x00,
+       {"0 (ASCII)", "00h (blinking, letter spacing not given, aspect ratio not given)"}},
+      {5,
+       40,
+       0x02,
+       {"5 (binary text)", "40 (binary text 80 columns wide)", "8-dot letter spacing"}},
+      {6, 0, 0x00, {"6 (XBin)", "0 (none)"}},
+      {2, 10, 0x00, {"2 (bitmap)", "10 (PNG)"}},
+      {1, 99, 0x00, {"99 (unknown)"}},
+  };
+  for (const auto& c : kCases) {
+    Sauce sauce;
+    sauce.title = "t";
+    sauce.data_type = c.data_type;
+    sauce.file_type = c.file_type;
+    sauce.flags = c.flags;
+    sauce.tinfo[0] = 80;
+    const std::vector<uint8_t> tail = EncodeSauce(sauce);
+    Write("a.ans", "A" + std::string(tail.begin(), tail.end()));
+    const Outcome run = Call("sauce a.ans");
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& shown : c.shown) {
+      EXPECT_NE(run.output.find(shown), std::string::npos) << shown << " in\n" << run.output;
+    }
+  }
 }
 
 TEST_F(EmagDat, CrunchAndUncrunch) {

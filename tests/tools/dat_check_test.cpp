@@ -224,6 +224,35 @@ TEST(DatCheck, InterfaceScreens) {
                                   << (scan.notes.empty() ? "" : scan.notes[0].text);
   const Bytes short_one = Join({Record("one", Payload(3680)), Record("two", Payload(4000))});
   EXPECT_EQ(Find(Check(short_one, DatRole::kInterface), "3840"), (Notes{"1:warning", "2:warning"}));
+
+  // Colours 10 and 11 pulse with the menu title: in a character's colour, or in a background
+  // (which the menu screen shows bright); a blank cell's foreground shows nothing.
+  const auto with_cell = [](uint8_t ch, uint8_t attr) {
+    Bytes screen = Payload(3840);
+    screen[2 * (80 + 4)] = ch;  // row 2 of the record, row 3 of the screen, column 5
+    screen[2 * (80 + 4) + 1] = attr;
+    return Join({Record("one", screen), Record("two", Payload(3840))});
+  };
+  const struct {
+    const char* name;
+    uint8_t ch, attr;
+    Notes expected;
+  } kPulsing[] = {
+      {"light green letters", 'A', 0x0A, {"1:warning"}},
+      {"light cyan letters", 'A', 0x0B, {"1:warning"}},
+      {"a light green background", ' ', 0xA0, {"1:warning"}},
+      {"a light cyan background", ' ', 0xB7, {"1:warning"}},
+      {"a space in light cyan", ' ', 0x0B, {}},
+      {"yellow letters", 'A', 0x0E, {}},
+      {"light grey on cyan", 'A', 0x37, {}},
+  };
+  for (const auto& c : kPulsing) {
+    const DatScan pulsing = Check(with_cell(c.ch, c.attr), DatRole::kInterface);
+    EXPECT_EQ(Find(pulsing, "pulse"), c.expected) << c.name;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(Find(pulsing, "screen row 3, column 5"), c.expected) << c.name;
+    }
+  }
 }
 
 TEST(DatCheck, LastIntroRowShown) {

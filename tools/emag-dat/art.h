@@ -19,6 +19,14 @@ inline constexpr int kMaxRows = 4096;
 inline constexpr uint8_t kBlankChar = 0x20;
 inline constexpr uint8_t kBlankAttr = 0x07;
 
+// Something an importer read with a loss, with its place in the file as for ArtError, for a
+// message of the form "FILE:LINE:COLUMN: warning: MESSAGE".
+struct ArtWarning {
+  std::string message;
+  int line = 0;
+  int column = 0;
+};
+
 struct Art {
   std::vector<uint8_t> cells;  // rows * 160 bytes
   // The picture was drawn with bit 7 as the background's intensity rather than as blink
@@ -26,6 +34,7 @@ struct Art {
   bool ice = false;
   // Things in the input that emag leaves out, for the tool to report (an embedded font, ...).
   std::vector<std::string> notes;
+  std::vector<ArtWarning> warnings;
 
   int rows() const { return static_cast<int>(cells.size() / kRowBytes); }
 };
@@ -41,6 +50,7 @@ struct ArtError {
 struct ImportOptions {
   bool ice = false;   // treat bit 7 as bright background even without a SAUCE flag
   bool crop = false;  // cut art wider than 80 columns instead of refusing it
+  bool wrap = false;  // break text lines longer than 80 columns at word boundaries
 };
 
 // Makes `art` at least `rows` rows tall, filling new rows with blank cells.

@@ -5,6 +5,7 @@
 
 #include "src/data/dat_format.h"
 #include "tools/emag-dat/commands.h"
+#include "tools/emag-dat/dat_check.h"
 #include "tools/emag-dat/load_art.h"
 #include "tools/emag-dat/text.h"
 
@@ -13,7 +14,7 @@ namespace emag::dat {
 namespace fs = std::filesystem;
 
 const char kBuildHelp[] =
-    "usage: emag-dat build OUT.dat ITEM... [--from LISTFILE] [--force] [--ice] [--crop]\n"
+    "usage: emag-dat build OUT.dat ITEM... [--from LISTFILE] [--force] [--ice] [--crop|--wrap]\n"
     "\n"
     "Makes a DAT file with one record per ITEM, in order. An ITEM is PATH or TITLE=PATH;\n"
     "without a title, the SAUCE title or the file's name without its extension is used.\n"
@@ -23,14 +24,19 @@ const char kBuildHelp[] =
     "  .bin   raw screen memory, 160 bytes a row\n"
     "  .ans   ANSI art in code page 437, with its SAUCE record\n"
     "  .xb    XBin, plain or compressed (an embedded font or palette is not used)\n"
-    "  .txt   plain text in UTF-8 or code page 437, light grey on black\n"
+    "  .txt   plain text in UTF-8 or code page 437, light grey on black; typographic\n"
+    "         quotes, dashes, the ellipsis and the euro sign become their nearest code\n"
+    "         page 437 form, and a character without one a ? with a warning\n"
     "\n"
-    "  --from LISTFILE  more items, one a line (blank lines and lines starting with # are\n"
+    "  --from LISTFILE  more items, one a line as TITLE = PATH or PATH (spaces around = and\n"
+    "                   at the ends are dropped; blank lines and lines starting with # are\n"
     "                   skipped; paths are relative to the list file; - reads the list\n"
     "                   from standard input)\n"
     "  --force          replace OUT.dat if it exists\n"
     "  --ice            read ANSI art with iCE colours (bit 7 a bright background)\n"
     "  --crop           cut art wider than 80 columns instead of refusing it\n"
+    "  --wrap           break .txt lines longer than 80 columns at spaces, each further\n"
+    "                   row keeping the line's indentation\n"
     "\n"
     "The file is written whole or not at all, and never over one of its inputs.\n";
 
@@ -43,7 +49,15 @@ struct Item {
   fs::path path;
 };
 
-Item ParseItem(const std::string& text, const fs::path& base, std::string origin) {
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// TITLE=PATH, or PATH alone, or a PATH with "=" in its name that exists. In a list file the
+// spaces around "=" are the layout's, not the title's or the path's.
+Item ParseItem(const std::string& text, const fs::path& base, std::string origin, bool trim) {
   Item item;
   item.origin = std::move(origin);
   const size_t eq = text.find('=');
@@ -51,9 +65,11 @@ Item ParseItem(const std::string& text, const fs::path& base, std::string origin
   if (eq != std::string::npos && !fs::exists(base / text, ec)) {
     item.title = text.substr(0, eq);
     item.has_title = true;
-    item.path = base / text.substr(eq + 1);
+    std::string path = text.substr(eq + 1);
+    if (trim) item.title = Trim(item.title), path = Trim(path);
+    item.path = base / path;
   } else {
-    item.path = base / text;
+    item.path = base / (trim ? Trim(text) : text);
   }
   return item;
 }
@@ -72,23 +88,35 @@ std::vector<Item> ReadList(const fs::path& list) {
     start = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    items.push_back(
-        ParseItem(line, list == "-" ? fs::path() : list.parent_path(), Where(list, 0, number)));
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    items.push_back(ParseItem(trimmed, list == "-" ? fs::path() : list.parent_path(),
+                              Where(list, 0, number), true));
   }
   return items;
 }
 
-std::vector<uint8_t> Record(const Item& item, const ImportOptions& options) {
+// Art drawn with iCE colours means its bright backgrounds, but the intro, the exit screen and
+// the viewer run with blinking on.
+void WarnOfIceArt(const Item& item, const Art& art, DatRole role) {
+  if (!art.ice || (role != DatRole::kMenu && role != DatRole::kMisc)) return;
+  size_t count = 0;
+  for (size_t i = 1; i < art.cells.size(); i += 2) count += (art.cells[i] & 0x80) != 0;
+  if (count == 0) return;
+  std::fprintf(stderr,
+               "%swarning: drawn with iCE colours, but the reader shows this file's records with "
+               "blinking on: %zu cells with a bright background will blink instead\n",
+               Where(item.path).c_str(), count);
+}
+
+std::vector<uint8_t> Record(const Item& item, const ImportOptions& options, DatRole role) {
   LoadedArt loaded;
   try {
     loaded = LoadArt(item.path, options);
   } catch (const InputError& e) {
     throw InputError(item.origin + e.what());
   }
-  for (const std::string& note : loaded.art.notes) {
-    std::fprintf(stderr, "%snote: %s\n", Where(item.path).c_str(), note.c_str());
-  }
+  WarnOfIceArt(item, loaded.art, role);
   std::string title;
   if (item.has_title) {
     title = ToCp437(item.title);
@@ -98,9 +126,13 @@ std::vector<uint8_t> Record(const Item& item, const ImportOptions& options) {
     title = ToCp437(item.path.stem().string());
   }
   if (title.size() > data::kDatMaxTitle) {
+    const char* const how = item.has_title ? "shorten it"
+                            : loaded.sauce && !loaded.sauce->title.empty()
+                                ? "it comes from the SAUCE record; give one with TITLE=PATH"
+                                : "it comes from the file's name; give one with TITLE=PATH";
     throw InputError(item.origin + Where(item.path) + "the title \"" + Cp437ToUtf8(title) +
                      "\" has " + std::to_string(title.size()) +
-                     " characters; a title has at most 19 (give one with TITLE=PATH)");
+                     " characters; a title has at most 19 (" + how + ")");
   }
   if (loaded.art.cells.size() >= 65536) {
     throw InputError(item.origin + Where(item.path) + "the payload would be " +
@@ -118,6 +150,8 @@ int RunBuild(Args& args) {
   ImportOptions options;
   options.ice = args.Flag("--ice");
   options.crop = args.Flag("--crop");
+  options.wrap = args.Flag("--wrap");
+  if (options.crop && options.wrap) throw UsageError("--crop and --wrap cannot be used together");
   const std::optional<std::string> list = args.Option("--from");
   const std::vector<std::string> operands = args.Operands(list ? 1 : 2, SIZE_MAX);
   const fs::path out = operands[0];
@@ -126,7 +160,8 @@ int RunBuild(Args& args) {
   // leaves nothing behind however long it reads.
   std::vector<Item> items;
   std::vector<fs::path> inputs;
-  for (size_t i = 1; i < operands.size(); ++i) items.push_back(ParseItem(operands[i], "", ""));
+  for (size_t i = 1; i < operands.size(); ++i)
+    items.push_back(ParseItem(operands[i], "", "", false));
   if (list && *list != "-") inputs.push_back(*list);
   for (const Item& item : items) inputs.push_back(item.path);
   OutputFile file(out, force, inputs, StandardStream::kRefused);
@@ -139,7 +174,7 @@ int RunBuild(Args& args) {
 
   size_t bytes = 0;
   for (const Item& item : items) {
-    const std::vector<uint8_t> record = Record(item, options);
+    const std::vector<uint8_t> record = Record(item, options, RoleOf(out.string()));
     file.Write(record);
     bytes += record.size();
   }

@@ -25,6 +25,7 @@ const char kRenderHelp[] =
     "  --blink-phase on|off  draw blinking characters in their on or off phase (on)\n"
     "  --ice                 bit 7 is a bright background, not blink (also from SAUCE)\n"
     "  --crop                cut art wider than 80 columns\n"
+    "  --wrap                break .txt lines longer than 80 columns at spaces\n"
     "  --force               replace OUT.png if it exists\n";
 
 int RunRender(Args& args) {
@@ -33,6 +34,8 @@ int RunRender(Args& args) {
   ImportOptions import;
   import.ice = choices.ice;
   import.crop = args.Flag("--crop");
+  import.wrap = args.Flag("--wrap");
+  if (import.crop && import.wrap) throw UsageError("--crop and --wrap cannot be used together");
   const std::optional<std::string> out_arg = args.Option("-o");
   const std::vector<std::string> operands = args.Operands(1, 2);
   if (!out_arg) throw UsageError("-o OUT.png is needed");

@@ -111,7 +111,29 @@ void CheckExitScreen(const DatRecordInfo& r, const uint8_t* data, DatScan& scan)
   NoteBlink(p, r.available, r.number, "the exit screen", scan);
 }
 
-void CheckInterface(const DatRecordInfo& r, DatScan& scan) {
+// Colours 10 and 11 show palette entries 58 and 59, which the menu loop pulses for the open
+// menu's title: anything else drawn in them on the menu screen pulses with it. The screen has
+// bright backgrounds, so a background of 10 or 11 pulses too.
+void NotePulsingColours(const uint8_t* payload, uint64_t bytes, int record, DatScan& scan) {
+  uint64_t count = 0, first = 0;
+  for (uint64_t i = 0; i + 1 < bytes; i += 2) {
+    const uint8_t ch = payload[i], attr = payload[i + 1];
+    const bool blank = ch == 0x00 || ch == 0x20 || ch == 0xFF;
+    const int fore = attr & 0x0F, back = attr >> 4;
+    if ((!blank && (fore == 10 || fore == 11)) || back == 10 || back == 11) {
+      if (count++ == 0) first = i / 2;
+    }
+  }
+  if (count == 0) return;
+  scan.AddNote(Severity::kWarning, record,
+               std::to_string(count) + " cells use colour 10 or 11 (the first at screen row " +
+                   std::to_string(first / kColumns + 2) + ", column " +
+                   std::to_string(first % kColumns + 1) +
+                   "): they pulse grey with the highlighted menu title");
+}
+
+void CheckInterface(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
+  NotePulsingColours(data + r.payload_offset, r.available, r.number, scan);
   if (r.length == kInterfaceBytes) return;
   scan.AddNote(Severity::kWarning, r.number,
                "an interface screen is 3840 bytes (rows 2 to 25); this one has " +
@@ -170,7 +192,7 @@ void CheckDat(const uint8_t* data, DatRole role, DatScan& scan) {
     } else if (r.number > 2) {
       scan.AddNote(Severity::kWarning, r.number, "the reader uses only records 1 and 2");
     } else if (role == DatRole::kInterface) {
-      CheckInterface(r, scan);
+      CheckInterface(r, data, scan);
     } else if (r.number == 1) {
       CheckIntro(r, data, scan);
     } else {

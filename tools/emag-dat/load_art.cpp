@@ -1,5 +1,6 @@
 #include "tools/emag-dat/load_art.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& option
     throw InputError(Where(path) + "is not art emag-dat knows (.ans, .xb, .bin or .txt)");
   }
   if (!ok) throw InputError(Where(path, 0, error.line, error.column) + error.message);
+  for (const std::string& note : loaded.art.notes) {
+    std::fprintf(stderr, "%snote: %s\n", Where(path).c_str(), note.c_str());
+  }
+  for (const ArtWarning& warning : loaded.art.warnings) {
+    std::fprintf(stderr, "%swarning: %s\n", Where(path, 0, warning.line, warning.column).c_str(),
+                 warning.message.c_str());
+  }
   return loaded;
 }
 

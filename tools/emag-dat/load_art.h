@@ -15,7 +15,8 @@ struct LoadedArt {
 };
 
 // .ans, .xb, .bin or .txt (in any case). Throws InputError naming the file, and the line and
-// column where the format has them.
+// column where the format has them. What the art loses on the way (an XBin's own font, a
+// character code page 437 lacks) is written to standard error as notes and warnings.
 LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& options);
 
 }  // namespace emag::dat
