@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "src/data/dat_format.h"
 #include "src/common/png/png_file.h"
+#include "src/data/dat_format.h"
 #include "tests/tools/emag_dat_fixture.h"
 #include "tools/emag-dat/files.h"
 
@@ -81,12 +81,19 @@ TEST_F(EmagDat, EveryCommandRefusesInputsThatAreNotRegularFiles) {
         command.replace(at, 1, b.name);
       SCOPED_TRACE(command);
       // Bounded: a command that waited on the FIFO or read /dev/zero would be stopped here.
-      const Outcome run = Shell("timeout 60 '" EMAG_DAT_PATH "' " + command + " 2>&1");
+      const Outcome run = CallBounded(command + " 2>&1");
       EXPECT_EQ(run.status, 1) << run.output;
       EXPECT_NE(run.output.find(b.message), std::string::npos) << run.output;
       EXPECT_FALSE(fs::exists(dir_ / "out.dat") || fs::exists(dir_ / "out.bin") ||
                    fs::exists(dir_ / "out.png") || fs::exists(dir_ / "out.crunch"));
     }
+  }
+  // Standard input is read only up to the size limit.
+  for (const char* command :
+       {"list -", "sauce -", "uncrunch - -o out.bin", "build out.dat --from -"}) {
+    const Outcome run = CallBounded(std::string(command) + " < /dev/zero 2>&1");
+    EXPECT_EQ(run.status, 1) << command << ": " << run.output;
+    EXPECT_NE(run.output.find("-: is too large"), std::string::npos) << run.output;
   }
 }
 
@@ -259,7 +266,7 @@ TEST_F(EmagDat, CheckOfAFolderGoesOnPastEntriesItCannotRead) {
   fs::create_symlink("loop-b.dat", dir_ / "issue/loop-a.dat");
   fs::create_symlink("loop-a.dat", dir_ / "issue/loop-b.dat");
   Write("issue/zz-last.dat", Record("x", 160) + "junk");
-  const Outcome run = Shell("timeout 60 '" EMAG_DAT_PATH "' check issue 2>&1");
+  const Outcome run = CallBounded("check issue 2>&1");
   EXPECT_EQ(run.status, 1) << run.output;
   for (const char* line : {"issue/top20.dat: is a FIFO, not a regular file",
                            "issue/about.dat: is a directory, not a regular file",

@@ -12,6 +12,14 @@
 
 #include "tests/support/temp_dir.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define EMAG_DAT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EMAG_DAT_TEST_ASAN 1
+#endif
+#endif
+
 namespace emag::dat {
 
 struct Outcome {
@@ -24,6 +32,19 @@ class EmagDat : public ::testing::Test {
   // `streams` says where the program's output goes: by default, stdout and stderr together.
   Outcome Call(const std::string& args, const std::string& streams = "2>&1") {
     return Shell("'" EMAG_DAT_PATH "' " + args + " " + streams);
+  }
+
+  // emag-dat with `args` (output redirections included), stopped after 60 s or 2 GB: for
+  // inputs a faulty command would wait on or read for ever.
+  Outcome CallBounded(const std::string& args) {
+#ifdef EMAG_DAT_TEST_ASAN
+    // The sanitizer reserves far more address space than it uses; its own limit counts memory.
+    const std::string limit =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=2048\" ";
+#else
+    const std::string limit = "ulimit -v 2097152 && ";
+#endif
+    return Shell(limit + "timeout 60 '" EMAG_DAT_PATH "' " + args);
   }
 
   // A shell command in the scratch directory; its standard output is the outcome's.
