@@ -1,7 +1,9 @@
 // Reading inputs and writing outputs: what may stand at an output's path, what an input may be.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +168,33 @@ TEST(WriteOutputFile, AnUnfinishedOutputLeavesNothing) {
   }
   EXPECT_EQ(ReadAll(dir / "out.bin"), "old");
   EXPECT_EQ(Others(dir.path(), {"out.bin"}), std::vector<std::string>{});
+}
+
+TEST(WriteOutputFile, ASignalRemovesEveryTemporaryFileThenKills) {
+  testing::TempDir dir("emag-dat-output");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child never returns into the test runner.
+    try {
+      OutputFile a(dir / "a.bin", false, {});
+      OutputFile b(dir / "b.bin", false, {});
+      a.Write(kNew);
+      ::raise(SIGTERM);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(Others(dir.path(), {}), std::vector<std::string>{});
+
+  // Once the outputs are done, the signals are as they were.
+  WriteOutputFile(dir / "c.bin", kNew, false, {});
+  struct sigaction now {};
+  ::sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST(WriteOutputFile, StandardOutputOnlyWhereAllowed) {

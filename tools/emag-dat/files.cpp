@@ -28,24 +28,28 @@ std::string Errno() {
   return std::strerror(errno);
 }
 
-// The temporary file the signal handler removes: one output is written at a time. Plain
-// storage, since a handler may touch nothing else.
-char g_temp_path[PATH_MAX];
-volatile sig_atomic_t g_temp_armed = 0;
+// The temporary files the signal handler removes, one slot an open output: plain storage,
+// since a handler may touch nothing else. An output beyond the slots is still written whole
+// or not at all; only a signal would leave its temporary file.
+constexpr size_t kTempSlots = 8;
+char g_temp_paths[kTempSlots][PATH_MAX];
+volatile sig_atomic_t g_temp_armed[kTempSlots];
+int g_open_outputs = 0;
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old_actions[3];
-bool g_handlers_installed = false;
 
-extern "C" void RemoveTemporaryAndDie(int sig) {
-  if (g_temp_armed) ::unlink(g_temp_path);
+extern "C" void RemoveTemporariesAndDie(int sig) {
+  for (size_t i = 0; i < kTempSlots; ++i) {
+    if (g_temp_armed[i]) ::unlink(g_temp_paths[i]);
+  }
   // Die of the same signal, so that the parent sees what happened.
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
-// Blocks the cleanup signals for a scope, so that the handler never sees the temporary file
-// half made or half renamed.
+// Blocks the cleanup signals for a scope, so that the handler never sees a temporary file
+// half made or half renamed, nor the slots half changed.
 class SignalsHeld {
  public:
   SignalsHeld() {
@@ -60,24 +64,35 @@ class SignalsHeld {
   sigset_t old_;
 };
 
-void InstallHandlers() {
-  if (g_handlers_installed) return;
+// With the signals held: the handlers are in place while any output is open.
+void OpenedOutput() {
+  if (g_open_outputs++ > 0) return;
   for (size_t i = 0; i < 3; ++i) {
     ::sigaction(kCleanupSignals[i], nullptr, &g_old_actions[i]);
     // A signal ignored on purpose (nohup) stays ignored.
     if (g_old_actions[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndDie;
+    action.sa_handler = RemoveTemporariesAndDie;
     sigemptyset(&action.sa_mask);
     ::sigaction(kCleanupSignals[i], &action, nullptr);
   }
-  g_handlers_installed = true;
 }
 
-void RestoreHandlers() {
-  if (!g_handlers_installed) return;
+void ClosedOutput(int slot) {
+  if (slot >= 0) g_temp_armed[slot] = 0;
+  if (--g_open_outputs > 0) return;
   for (size_t i = 0; i < 3; ++i) ::sigaction(kCleanupSignals[i], &g_old_actions[i], nullptr);
-  g_handlers_installed = false;
+}
+
+int ArmSlot(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (size_t i = 0; i < kTempSlots; ++i) {
+    if (g_temp_armed[i]) continue;
+    std::memcpy(g_temp_paths[i], path.c_str(), path.size() + 1);
+    g_temp_armed[i] = 1;
+    return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -206,22 +221,12 @@ OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& i
   const fs::path dir = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   const fs::path name = path_.filename();
   NoteLeftOvers(dir, name);
-  const std::string temp =
-      (dir / (TempPrefix(name) + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (temp.size() >= sizeof g_temp_path) {
-    throw InputError(Where(path_) + "cannot be written: the path is too long");
-  }
+  temp_ = (dir / (TempPrefix(name) + std::to_string(::getpid()) + "-XXXXXX")).string();
   const SignalsHeld held;
-  InstallHandlers();
-  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
-  fd_ = ::mkostemp(g_temp_path, O_CLOEXEC);
-  if (fd_ < 0) {
-    const std::string reason = Errno();
-    RestoreHandlers();
-    throw InputError(Where(path_) + "cannot be written: " + reason);
-  }
-  temp_ = g_temp_path;
-  g_temp_armed = 1;
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) throw InputError(Where(path_) + "cannot be written: " + Errno());
+  OpenedOutput();
+  slot_ = ArmSlot(temp_);
 }
 
 OutputFile::~OutputFile() {
@@ -229,8 +234,7 @@ OutputFile::~OutputFile() {
   const SignalsHeld held;
   ::close(fd_);
   ::unlink(temp_.c_str());
-  g_temp_armed = 0;
-  RestoreHandlers();
+  ClosedOutput(slot_);
 }
 
 void OutputFile::CheckInput(const fs::path& input) const {
@@ -279,12 +283,10 @@ void OutputFile::Commit() {
   if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
     const std::string reason = Errno();
     ::unlink(temp_.c_str());
-    g_temp_armed = 0;
-    RestoreHandlers();
+    ClosedOutput(slot_);
     fail(reason);
   }
-  g_temp_armed = 0;
-  RestoreHandlers();
+  ClosedOutput(slot_);
   // The rename is durable once the folder is on the disk too.
   const fs::path dir = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -57,6 +57,7 @@ class OutputFile {
   std::filesystem::path path_;
   std::string temp_;
   int fd_ = -1;
+  int slot_ = -1;  // of the signal handler's list of temporary files
   bool to_stdout_ = false;
   bool replaces_ = false;  // an existing regular file is replaced
   dev_t old_dev_ = 0;
