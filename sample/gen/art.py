@@ -129,7 +129,7 @@ def Intro():
            "|08\u2500\u2500\u2500\u2500\u2500")
     contents = [("intvuz/artiklz", "how this reader works, how an issue is made,",
                  "and a short history of drawing with characters"),
-                ("bbs/pack revuz", "three boards and two art packs, all of them",
+                ("bbs/pack revuz", "two boards and two art packs, all of them",
                  "dreamt up for this issue"),
                 ("top twenty pix", "twenty pictures, each one drawn for kronik", ""),
                 ("about krond", "who we are, and who made what", "")]
@@ -245,7 +245,7 @@ def InterfaceNight():
                 c.Put(x, y, rng.choice([".", "\u00b7", "\u2219"]), rng.choice([0x01, 0x08, 0x09]))
     for x in range(WIDTH):
         c.Put(x, 11, "\u2584", 0x01)
-    Moon(c, 71, 7, 4, 7, 8)
+    Moon(c, 71, 16, 4, 7, 8)  # low over the sea, below every drop-down
     x = (WIDTH - font.Measure("kronik", 2)) // 2
     font.BlockText(c, x, 13, "kronik", [0x1F, 0x1B, 0x1B, 0x19, 0x19, 0x19], shadow_attr=0x10)
     for x in range(WIDTH):
