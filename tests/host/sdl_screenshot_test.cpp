@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "src/host/sdl/screen_state.h"
+#include "src/host/common/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
 #include "src/common/png/png_file.h"

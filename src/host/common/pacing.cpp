@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "src/pc/timing.h"
+
 namespace emag::host {
 
 int64_t FramePacer::Deadline(uint64_t frame, int64_t now_us) {
@@ -17,6 +19,27 @@ int64_t FramePacer::Deadline(uint64_t frame, int64_t now_us) {
     origin_us_ = now_us;
   }
   return due();
+}
+
+namespace {
+constexpr uint64_t kTypematicDelayDots = pc::MicrosecondsToDots(500'000);
+// 10.9 characters a second, the keyboard's rate after reset.
+constexpr uint64_t kTypematicPeriodDots = pc::MicrosecondsToDots(91'743);
+}  // namespace
+
+void Typematic::Press(uint16_t word, uint64_t now_dots) {
+  held_ = true;
+  word_ = word;
+  next_dots_ = now_dots + kTypematicDelayDots;
+}
+
+int Typematic::Due(uint64_t now_dots) {
+  int count = 0;
+  while (held_ && next_dots_ <= now_dots) {
+    ++count;
+    next_dots_ += kTypematicPeriodDots;
+  }
+  return count;
 }
 
 int64_t MonotonicNowUs() {

@@ -1,4 +1,5 @@
-// Real-time pacing shared by the hosts that keep the wall clock (the window, the terminal).
+// Real-time pacing shared by the hosts that keep the wall clock (the window, the page, the
+// terminal).
 //
 // Wall times are microseconds of the host's monotonic clock. Emulated frame n is due at the
 // wall time origin + n frame periods; the host sleeps until then. A host that has fallen behind
@@ -28,6 +29,23 @@ class FramePacer {
   bool started_ = false;
   uint64_t origin_frame_ = 0;
   int64_t origin_us_ = 0;
+};
+
+// The BIOS's typematic: a held key repeats after 500 ms, 10.9 times a second, counted on the
+// emulated clock (in dots), so that a held Down scrolls at the same pace in every run.
+class Typematic {
+ public:
+  void Press(uint16_t word, uint64_t now_dots);
+  void Release() { held_ = false; }
+  bool held() const { return held_; }
+  uint16_t word() const { return word_; }
+  // The number of repeats that fall due by `now_dots` and have not been counted yet.
+  int Due(uint64_t now_dots);
+
+ private:
+  bool held_ = false;
+  uint16_t word_ = 0;
+  uint64_t next_dots_ = 0;
 };
 
 // The host's monotonic clock, in microseconds.

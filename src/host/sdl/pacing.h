@@ -1,5 +1,5 @@
 // The pacing decisions of the window host, as pure functions of the clocks. The frame pacer
-// itself is the one every real-time host shares (src/host/common/pacing.h).
+// and the typematic are the ones every real-time host shares (src/host/common/pacing.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 namespace emag::host::sdl {
 
 using host::FramePacer;
+using host::Typematic;
 
 // Whether to present a frame that differs from the one on screen, at a frame boundary. A
 // present with vsync waits for the display's next refresh, about one refresh period after the
@@ -18,22 +19,5 @@ using host::FramePacer;
 // before it, and a frame that two boundaries in one refresh make stale is never drawn.
 bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us,
                    double frame_period_us);
-
-// The BIOS's typematic: a held key repeats after 500 ms, 10.9 times a second, counted on the
-// emulated clock (in dots), so that a held Down scrolls at the same pace in every run.
-class Typematic {
- public:
-  void Press(uint16_t word, uint64_t now_dots);
-  void Release() { held_ = false; }
-  bool held() const { return held_; }
-  uint16_t word() const { return word_; }
-  // The number of repeats that fall due by `now_dots` and have not been counted yet.
-  int Due(uint64_t now_dots);
-
- private:
-  bool held_ = false;
-  uint16_t word_ = 0;
-  uint64_t next_dots_ = 0;
-};
 
 }  // namespace emag::host::sdl

@@ -19,11 +19,11 @@
 
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
+#include "src/host/common/screen_state.h"
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
 #include "src/host/sdl/presenter.h"
-#include "src/host/sdl/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/scanout.h"
 #include "src/pc/timing.h"

@@ -1,10 +1,10 @@
-#include "src/host/sdl/screen_state.h"
+#include "src/host/common/screen_state.h"
 
 #include <cstring>
 
 #include "src/pc/scanout.h"
 
-namespace emag::host::sdl {
+namespace emag::host {
 
 bool ScreenState::operator==(const ScreenState& other) const {
   const auto same_dac = [&] {
@@ -51,4 +51,4 @@ void CaptureScreen(const pc::Machine& machine, uint64_t frame_counter, ScreenSta
                    : 0;
 }
 
-}  // namespace emag::host::sdl
+}  // namespace emag::host

@@ -7,7 +7,7 @@
 
 #include "src/pc/machine.h"
 
-namespace emag::host::sdl {
+namespace emag::host {
 
 struct ScreenState {
   std::array<uint8_t, pc::kTextWindowBytes> text{};
@@ -32,4 +32,4 @@ struct ScreenState {
 // Takes the state into `out` (kept between frames, so nothing is allocated).
 void CaptureScreen(const pc::Machine& machine, uint64_t frame_counter, ScreenState& out);
 
-}  // namespace emag::host::sdl
+}  // namespace emag::host

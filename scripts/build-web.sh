@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the web page into build-web/site/: index.html, emag.js (the page's script with the
+# module's loader), emag-core.wasm and sample/ with the sample issue's DAT files. It installs
+# what it needs first: Debian's emscripten, node-acorn (for Emscripten's optimizer under a
+# Node.js that is not Debian's) and chromium (for the browser tests), and the npm packages of
+# web/package.json.
+#
+# The program data that build steps make, and the sample issue, come from a native build:
+# build-web/native, or the one EMAG_NATIVE_BUILD names (such as build/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/deps.sh
+packages=(emscripten node-acorn chromium)
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+fi
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+native=${EMAG_NATIVE_BUILD:-build-web/native}
+if [ -z "${EMAG_NATIVE_BUILD:-}" ]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S . -B "$native" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DEMAG_BUILD_TESTS=OFF \
+      -DEMAG_BUILD_BENCH=OFF -DEMAG_BUILD_SDL=OFF >/dev/null
+  fi
+  cmake --build "$native" -j"$jobs"
+fi
+native=$(cd "$native" && pwd)
+
+# Emscripten's optimizer needs acorn, which Debian keeps in its own module folder.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+wasm=build-web/wasm
+if [ ! -f "$wasm/CMakeCache.txt" ]; then
+  emcmake cmake -S web -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DEMAG_NATIVE_BUILD="$native" >/dev/null
+fi
+cmake --build "$wasm" -j"$jobs"
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site/sample"
+cp web/index.html "$site/"
+cp "$wasm/emag-core.wasm" "$site/"
+{
+  echo "/* emag: a DOS text-mode magazine reader in the browser. MIT licence. */"
+  echo "(function () {"
+  cat "$wasm/emag-core.js"
+  cat web/emag.js
+  echo "})();"
+} >"$site/emag.js"
+for dat in misc intrface int-art bbs-pack top20 about; do
+  cp "$native/sample/$dat.dat" "$site/sample/"
+done
+node --check "$site/emag.js"
+echo "built $root/$site: $(du -sh "$site" | cut -f1)"

@@ -1,0 +1,186 @@
+#include "src/host/web/web_host.h"
+
+#include "src/pc/timing.h"
+
+namespace emag::host::web {
+namespace {
+
+// How late the host may fall and still run the frames it missed: a few, so that a short hitch
+// is made good without the program visibly racing after a long one (the window's rule).
+constexpr int kMaxCatchUpFrames = 4;
+constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
+// A machine too slow for real time still gives the browser its turn this often, so that the
+// page keeps answering.
+constexpr int64_t kMaxRunUs = 50'000;
+
+// 0x00RRGGBB to the bytes R, G, B, A of a canvas's image data, in place.
+void ToRgba(std::vector<uint32_t>& pixels) {
+  for (uint32_t& p : pixels) {
+    const uint32_t r = (p >> 16) & 0xFF;
+    const uint32_t g = (p >> 8) & 0xFF;
+    const uint32_t b = p & 0xFF;
+    const uint32_t rgba[4] = {r, g, b, 0xFF};
+    auto* bytes = reinterpret_cast<uint8_t*>(&p);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(rgba[i]);
+  }
+}
+
+}  // namespace
+
+WebHost::WebHost(Page& page, KeyboardKind keyboard)
+    : page_(page), keyboard_(keyboard), pacer_(kFramePeriodUs, kMaxCatchUpFrames) {}
+
+int WebHost::Run(const pc::MachineConfig& config,
+                 const std::function<void(pc::Machine&)>& program) {
+  machine_ = std::make_unique<pc::Machine>(config);
+  pc::Machine& machine = *machine_;
+  last_yield_us_ = page_.NowUs();
+  machine.SetHost(this);
+  const int code = machine.Run(program);
+  machine.SetHost(nullptr);
+  // The display keeps what the program left on it, as the monitor did after DOS took over.
+  Present(machine, machine.frame());
+  ended_ = true;
+  exit_code_ = stop_code_.value_or(code);
+  script_.clear();
+  next_word_ = 0;
+  waiting_for_end_ = false;
+  frames_to_wait_ = 0;
+  return exit_code_;
+}
+
+void WebHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
+  // Frame `frame - 1` has just ended: it is the newest one the page can show.
+  for (;;) {
+    const int64_t now = page_.NowUs();
+    const int64_t deadline = pacer_.Deadline(frame, now);
+    if (stop_code_) break;
+    if (deadline <= now && now - last_yield_us_ < kMaxRunUs) break;
+    if (frame > 0) PresentIfChanged(machine, frame - 1);
+    page_.WaitForRefresh();
+    last_yield_us_ = page_.NowUs();
+  }
+  if (stop_code_) {
+    machine.Stop(*stop_code_);
+    return;
+  }
+  DeliverInput(machine);
+  RunScriptWords(machine);
+}
+
+void WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter) {
+  CaptureScreen(machine, frame_counter, current_);
+  if (have_shown_ && current_ == shown_) return;
+  std::swap(current_, shown_);
+  have_shown_ = true;
+  Present(machine, frame_counter);
+}
+
+void WebHost::Present(const pc::Machine& machine, uint64_t frame_counter) {
+  pc::RenderFrame(machine.vga(), machine.memory().text(), frame_counter, pixels_.data(),
+                  pc::Frame::kWidth);
+  ToRgba(pixels_);
+  page_.Present(reinterpret_cast<const uint8_t*>(pixels_.data()));
+  last_present_us_ = page_.NowUs();
+  ++frames_shown_;
+}
+
+void WebHost::DeliverInput(pc::Machine& machine) {
+  if (ctrl_break_) machine.CtrlBreak();
+  ctrl_break_ = false;
+  for (uint16_t word : keys_) machine.keyboard().Push(word);
+  if (!keys_.empty()) typematic_.Press(keys_.back(), machine.now_dots());
+  // A key pressed and let go within one frame does not repeat.
+  if (!held_down_) typematic_.Release();
+  keys_.clear();
+  for (int n = typematic_.Due(machine.now_dots()); n > 0; --n) {
+    machine.keyboard().Push(typematic_.word());
+  }
+}
+
+KeyUse WebHost::KeyDown(std::string_view code, const KeyModifiers& modifiers, bool repeat) {
+  if (ended_) return KeyUse::kNone;
+  const std::optional<uint16_t> key_usage = UsageForCodeName(code);
+  if (!key_usage) return KeyUse::kNone;
+  if (IsCtrlBreak(*key_usage, modifiers)) {
+    if (!repeat) ctrl_break_ = true;
+    return KeyUse::kProgram;
+  }
+  const std::optional<uint16_t> word = PcKeyWord(*key_usage, modifiers, keyboard_);
+  if (!word) return KeyUse::kNone;
+  if (!repeat) {
+    keys_.push_back(*word);
+    held_code_ = std::string(code);
+    held_down_ = true;
+  }
+  return KeyUse::kProgram;
+}
+
+void WebHost::KeyUp(std::string_view code) {
+  if (code == held_code_) {
+    held_down_ = false;
+    typematic_.Release();
+  }
+}
+
+void WebHost::Blur() {
+  held_down_ = false;
+  typematic_.Release();
+}
+
+std::optional<std::string> WebHost::QueueScript(std::string_view text) {
+  using Kind = headless::ScriptWord::Kind;
+  headless::ParsedScript parsed = headless::ParseScript(text);
+  if (parsed.error) return parsed.error;
+  for (const headless::ScriptWord& word : parsed.words) {
+    if (word.kind == Kind::kShot || word.kind == Kind::kMem || word.kind == Kind::kFont ||
+        word.kind == Kind::kState) {
+      return "the page writes no files: use emag.shot() and emag.state() instead of \"" +
+             std::string(word.kind == Kind::kShot   ? "shot"
+                         : word.kind == Kind::kMem  ? "mem"
+                         : word.kind == Kind::kFont ? "font"
+                                                    : "state") +
+             ":" + word.file_name + "\"";
+    }
+  }
+  if (ended_) return std::nullopt;
+  script_.insert(script_.end(), parsed.words.begin(), parsed.words.end());
+  return std::nullopt;
+}
+
+bool WebHost::script_pending() const {
+  return next_word_ < script_.size() || frames_to_wait_ > 0 || waiting_for_end_;
+}
+
+void WebHost::RunScriptWords(pc::Machine& machine) {
+  using Kind = headless::ScriptWord::Kind;
+  if (frames_to_wait_ > 0 && --frames_to_wait_ > 0) return;
+  if (waiting_for_end_) return;
+  while (next_word_ < script_.size()) {
+    const headless::ScriptWord& word = script_[next_word_++];
+    switch (word.kind) {
+      case Kind::kKey:
+        // A full buffer drops the key, as the BIOS does.
+        machine.keyboard().Push(word.key_word);
+        break;
+      case Kind::kCtrlBreak:
+        machine.CtrlBreak();
+        break;
+      case Kind::kWait:
+        if (word.frames > 0) {
+          frames_to_wait_ = word.frames;
+          return;
+        }
+        break;
+      case Kind::kWaitEnd:
+        waiting_for_end_ = true;
+        return;
+      default:
+        break;
+    }
+  }
+  script_.clear();
+  next_word_ = 0;
+}
+
+}  // namespace emag::host::web

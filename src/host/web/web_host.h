@@ -1,0 +1,114 @@
+// The web host: emag in a page, in real time on the browser's refresh.
+//
+// A page cannot block, so the host gives the browser its turn inside the machine's call at a
+// frame boundary: Page::WaitForRefresh returns at the browser's next refresh, and the program
+// above it on the stack never knows (the WebAssembly build suspends the stack there). At each
+// boundary the host waits, refresh after refresh, until the wall clock reaches the frame's
+// deadline, showing the newest finished frame when it differs from the one on the page; then it
+// hands over the keys the page received and the script words that fall due. While the tab is
+// hidden the browser calls no refresh, so the machine rests, and the pacer starts counting
+// afresh when it comes back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/host/common/key_map.h"
+#include "src/host/common/pacing.h"
+#include "src/host/common/screen_state.h"
+#include "src/host/headless/script.h"
+#include "src/pc/machine.h"
+#include "src/pc/scanout.h"
+
+namespace emag::host::web {
+
+// What the host needs of the page.
+class Page {
+ public:
+  virtual ~Page() = default;
+  // The browser's monotonic clock.
+  virtual int64_t NowUs() = 0;
+  // Returns at the browser's next refresh (while the tab is hidden: when it is shown again).
+  virtual void WaitForRefresh() = 0;
+  // Shows a frame: 720x400 pixels, each four bytes R, G, B, A, row after row.
+  virtual void Present(const uint8_t* rgba) = 0;
+};
+
+// How a DOM key event ended in the host.
+enum class KeyUse {
+  kNone,     // no key of the PC: the browser may act on it
+  kProgram,  // a PC key or Ctrl-Break, queued for the program
+};
+
+class WebHost : public pc::Host {
+ public:
+  WebHost(Page& page, KeyboardKind keyboard);
+
+  // Runs `program` on a machine made from `config` and returns its exit code; the final screen
+  // stays on the page, and the machine stays for inspection.
+  int Run(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program);
+
+  void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;
+
+  // DOM keyboard events, by their `code` name. Browser repeats are ignored: the typematic
+  // repeats a held key on the emulated clock, as the BIOS did.
+  KeyUse KeyDown(std::string_view code, const KeyModifiers& modifiers, bool repeat);
+  void KeyUp(std::string_view code);
+  // The page lost the focus: no key is held any more.
+  void Blur();
+
+  // Queues the words of a key script to act on in real time; an error message for a bad word or
+  // a dump word (dumps belong to the headless host; the page has shot() and state()).
+  std::optional<std::string> QueueScript(std::string_view text);
+  // Whether queued script words are still to act on.
+  bool script_pending() const;
+
+  // Ends the program at its next call into the machine.
+  void Stop(int exit_code) { stop_code_ = exit_code; }
+
+  // The machine, from the start of Run on; nullptr before.
+  pc::Machine* machine() { return machine_.get(); }
+  uint64_t frames_shown() const { return frames_shown_; }
+  bool ended() const { return ended_; }
+  int exit_code() const { return exit_code_; }
+
+ private:
+  void PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter);
+  void Present(const pc::Machine& machine, uint64_t frame_counter);
+  void DeliverInput(pc::Machine& machine);
+  void RunScriptWords(pc::Machine& machine);
+
+  Page& page_;
+  KeyboardKind keyboard_;
+  FramePacer pacer_;
+  std::unique_ptr<pc::Machine> machine_;
+  ScreenState shown_;
+  ScreenState current_;
+  bool have_shown_ = false;
+  int64_t last_present_us_ = 0;
+  int64_t last_yield_us_ = 0;
+  std::vector<uint32_t> pixels_ = std::vector<uint32_t>(pc::Frame::kWidth * pc::Frame::kHeight);
+  uint64_t frames_shown_ = 0;
+
+  std::vector<uint16_t> keys_;
+  bool ctrl_break_ = false;
+  Typematic typematic_;
+  std::string held_code_;
+  bool held_down_ = false;
+
+  std::vector<headless::ScriptWord> script_;
+  size_t next_word_ = 0;
+  uint64_t frames_to_wait_ = 0;
+  bool waiting_for_end_ = false;
+
+  std::optional<int> stop_code_;
+  bool ended_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace emag::host::web

@@ -1,0 +1,166 @@
+// The WebAssembly module's entry points, called by the page's script (web/emag.js), and the
+// page's side of the web host: the clock, the wait for the next refresh and the canvas.
+//
+// Each reader on a page is an instance of its own of this module, so the one host here is that
+// reader's. The page calls emag_run once, as an asynchronous call: the module's stack is
+// suspended whenever the host waits for a refresh, and the call's promise settles with the
+// program's exit code.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "src/driver/program.h"
+#include "src/host/headless/state_json.h"
+#include "src/host/web/web_host.h"
+#include "src/host/web/zip_directory.h"
+
+namespace {
+
+// The module object of this instance holds the page's functions (web/emag.js).
+EM_JS(void, PagePresent, (const uint8_t* rgba, int bytes),
+      { Module["emagPresent"](HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_ASYNC_JS(void, PageWaitForRefresh, (), { await Module["emagWaitForRefresh"](); });
+
+class BrowserPage : public emag::host::web::Page {
+ public:
+  int64_t NowUs() override { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+  void WaitForRefresh() override { PageWaitForRefresh(); }
+  void Present(const uint8_t* rgba) override {
+    PagePresent(rgba, emag::pc::Frame::kWidth * emag::pc::Frame::kHeight * 4);
+  }
+};
+
+BrowserPage g_page;
+std::unique_ptr<emag::host::web::WebHost> g_host;
+// The answer of the last call that returns text; valid until the next such call.
+std::string g_text;
+
+const char* Text(std::string text) {
+  g_text = std::move(text);
+  return g_text.c_str();
+}
+
+void AppendJsonString(std::string_view text, std::string& out) {
+  out += '"';
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the reader on the DAT files in `data_dir` of the module's file system.
+EMSCRIPTEN_KEEPALIVE int emag_run(const char* data_dir, int enhanced_keys) {
+  using emag::host::KeyboardKind;
+  g_host = std::make_unique<emag::host::web::WebHost>(
+      g_page, enhanced_keys ? KeyboardKind::kEnhanced : KeyboardKind::kDefault);
+  emag::pc::MachineConfig config;
+  config.data_dir = data_dir;
+  return g_host->Run(config, [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); });
+}
+
+// A DOM keydown: 1 when the key is the program's (the page then keeps it from the browser).
+// `modifiers`: 1 Shift, 2 Ctrl, 4 Alt, 8 Caps Lock, 16 Num Lock.
+EMSCRIPTEN_KEEPALIVE int emag_key_down(const char* code, int modifiers, int repeat) {
+  if (!g_host) return 0;
+  emag::host::KeyModifiers m;
+  m.shift = (modifiers & 1) != 0;
+  m.ctrl = (modifiers & 2) != 0;
+  m.alt = (modifiers & 4) != 0;
+  m.caps_lock = (modifiers & 8) != 0;
+  m.num_lock = (modifiers & 16) != 0;
+  return g_host->KeyDown(code, m, repeat != 0) == emag::host::web::KeyUse::kProgram ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void emag_key_up(const char* code) {
+  if (g_host) g_host->KeyUp(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void emag_blur() {
+  if (g_host) g_host->Blur();
+}
+
+// Queues key script words; the empty string, or the message for a bad word.
+EMSCRIPTEN_KEEPALIVE const char* emag_keys(const char* script) {
+  if (!g_host) return Text("the reader has not started");
+  return Text(g_host->QueueScript(script).value_or(""));
+}
+
+EMSCRIPTEN_KEEPALIVE int emag_script_pending() {
+  return g_host && g_host->script_pending() ? 1 : 0;
+}
+
+// Frames completed on the emulated clock.
+EMSCRIPTEN_KEEPALIVE double emag_frame() {
+  if (!g_host || !g_host->machine()) return 0;
+  return static_cast<double>(g_host->machine()->frame());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* emag_state() {
+  if (!g_host || !g_host->machine()) return Text("null");
+  return Text(emag::host::headless::StateJson(*g_host->machine()));
+}
+
+EMSCRIPTEN_KEEPALIVE void emag_stop(int exit_code) {
+  if (g_host) g_host->Stop(exit_code);
+}
+
+// The DAT files of a zip archive as JSON: {"entries": N, "files": [{name, path, method,
+// encrypted, offset, compressed, size, crc}]} or {"error": "..."}.
+EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t size) {
+  const emag::host::web::ZipListing listing = emag::host::web::ListZip(data, size);
+  std::string json = "{";
+  if (listing.error) {
+    json += "\"error\":";
+    AppendJsonString(*listing.error, json);
+    return Text(json + "}");
+  }
+  json += "\"entries\":" + std::to_string(listing.entries.size()) + ",\"files\":[";
+  bool first = true;
+  for (const emag::host::web::DatMember& member : emag::host::web::FindDatFiles(listing.entries)) {
+    if (!first) json += ',';
+    first = false;
+    const emag::host::web::ZipEntry& e = member.entry;
+    json += "{\"name\":";
+    AppendJsonString(member.name, json);
+    json += ",\"path\":";
+    AppendJsonString(e.path, json);
+    json += ",\"method\":" + std::to_string(e.method);
+    json += std::string(",\"encrypted\":") + (e.encrypted ? "true" : "false");
+    json += ",\"offset\":" + std::to_string(e.data_offset);
+    json += ",\"compressed\":" + std::to_string(e.compressed_size);
+    json += ",\"size\":" + std::to_string(e.size);
+    json += ",\"crc\":" + std::to_string(e.crc32) + "}";
+  }
+  return Text(json + "]}");
+}
+
+EMSCRIPTEN_KEEPALIVE double emag_crc32(const uint8_t* data, size_t size) {
+  return emag::host::web::Crc32(data, size);
+}
+
+EMSCRIPTEN_KEEPALIVE void* emag_alloc(size_t size) {
+  return std::malloc(size);
+}
+
+EMSCRIPTEN_KEEPALIVE void emag_free(void* pointer) {
+  std::free(pointer);
+}
+
+}  // extern "C"

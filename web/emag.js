@@ -1,0 +1,573 @@
+// emag on a web page: every element with a data-emag-issue attribute becomes a reader.
+//
+//   <div data-emag-issue="issues/kronik1.zip"></div>
+//   <script src="emag.js"></script>
+//
+// The attribute names the issue: a .zip of its DAT files, or a directory that holds them
+// (fetched by name, in lower case, then in upper case). An empty attribute takes the page's
+// `issue` query parameter, and without one the sample issue beside this script. The query
+// parameter `enhanced-keys` (or the attribute data-emag-enhanced-keys) gives a 101-key
+// keyboard's own key words. Each reader runs its own machine in its own instance of the
+// WebAssembly module; the focused one takes the keys. Its element carries the script API as its
+// `emag` property, and window.emag is the page's first reader:
+//
+//   emag.ready     a promise, resolved when the first frame is shown
+//   emag.frame     frames completed on the emulated clock
+//   emag.ended, emag.exitCode
+//   emag.keys("space wait:10 enter")   key script words, acted on in real time (a promise)
+//   emag.shot()    a PNG data URL of the 720x400 frame on the display
+//   emag.state()   the machine's state, as the headless host's state dump
+//
+// This file is joined, at build time, to the module's loader (createEmagModule) inside one
+// function, so nothing but window.emag reaches the page's global scope.
+
+const kWidth = 720;
+const kHeight = 400;
+const kDatNames = ['misc.dat', 'intrface.dat', 'int-art.dat', 'bbs-pack.dat', 'top20.dat',
+  'about.dat'];
+const kTouchKeys = [
+  ['Escape', 'Esc'], ['F2', 'F2'], ['PageUp', 'PgUp'], ['PageDown', 'PgDn'],
+  ['ArrowLeft', '\u2190'], ['ArrowUp', '\u2191'], ['ArrowDown', '\u2193'],
+  ['ArrowRight', '\u2192'], ['Enter', 'Enter'],
+];
+const kStyle = `
+[data-emag-issue]{position:relative;display:block;background:#000;overflow:hidden;
+  aspect-ratio:4/3;outline:none;user-select:none;-webkit-user-select:none;touch-action:manipulation}
+[data-emag-issue] .emag-screen{position:absolute;display:block}
+[data-emag-issue] .emag-message{position:absolute;inset:0;display:none;padding:2em;color:#ccc;
+  font:15px/1.5 system-ui,sans-serif;overflow:auto;white-space:pre-wrap;word-break:break-word}
+[data-emag-issue] .emag-message b{color:#fff;font-size:1.15em}
+[data-emag-issue] .emag-full{position:absolute;top:6px;right:6px;z-index:2;opacity:0;
+  background:rgba(40,40,40,.8);color:#ddd;border:1px solid #666;border-radius:4px;
+  font:16px/1 system-ui,sans-serif;padding:4px 7px;cursor:pointer;transition:opacity .2s}
+[data-emag-issue]:hover .emag-full,[data-emag-issue] .emag-full:focus{opacity:1}
+[data-emag-issue] .emag-touch{position:absolute;left:0;right:0;bottom:0;z-index:2;display:none;
+  justify-content:center;flex-wrap:wrap;gap:4px;padding:4px;background:rgba(0,0,0,.55)}
+[data-emag-issue].emag-touchable .emag-touch{display:flex}
+[data-emag-issue] .emag-touch button{min-width:3.2em;min-height:2.6em;color:#eee;
+  background:rgba(60,60,60,.9);border:1px solid #777;border-radius:5px;font:15px system-ui}
+[data-emag-issue].emag-drop{box-shadow:inset 0 0 0 4px #5a8}
+`;
+
+const scriptUrl = (typeof document !== 'undefined' && document.currentScript &&
+  document.currentScript.src) || (typeof location !== 'undefined' ? location.href : '');
+// The WebAssembly module, compiled once for every reader of the page.
+let compiled = null;
+
+function compiledModule() {
+  if (!compiled) {
+    const url = new URL('emag-core.wasm', scriptUrl);
+    compiled = (WebAssembly.compileStreaming
+      ? WebAssembly.compileStreaming(fetch(url)).catch(() => null)
+      : Promise.resolve(null)).then(async (module) => {
+      if (module) return module;
+      // A server that sends the module with another type than application/wasm.
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`cannot fetch ${url}: HTTP ${response.status}`);
+      return WebAssembly.compile(await response.arrayBuffer());
+    });
+  }
+  return compiled;
+}
+
+// A failure to open an issue, as the page shows it: a headline and the lines of what was tried.
+class IssueError extends Error {
+  constructor(headline, lines) {
+    super([headline, ...lines].join('\n'));
+    this.headline = headline;
+    this.lines = lines;
+  }
+}
+
+function describeFetchFailure(url, error) {
+  if (error) {
+    return `${url}: no answer (the server is not reachable, or it does not let this page ` +
+      'read it: a file of another site needs CORS)';
+  }
+  return null;
+}
+
+async function fetchBytes(url) {
+  let response;
+  try {
+    response = await fetch(url, {cache: 'no-cache'});
+  } catch (error) {
+    return {failure: describeFetchFailure(url, error)};
+  }
+  if (!response.ok) {
+    return {failure: `${url}: HTTP ${response.status} ${response.statusText}`.trim()};
+  }
+  return {bytes: new Uint8Array(await response.arrayBuffer())};
+}
+
+async function inflateRaw(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// One reader: its element, its module instance and its machine. A new issue (a drop) makes a
+// new instance; the old one is left suspended for the garbage collector.
+class Reader {
+  constructor(element) {
+    this.element = element;
+    this.instance = null;
+    this.frameCanvas = document.createElement('canvas');
+    this.frameCanvas.width = kWidth;
+    this.frameCanvas.height = kHeight;
+    this.frameContext = this.frameCanvas.getContext('2d', {alpha: false});
+    this.imageData = this.frameContext.createImageData(kWidth, kHeight);
+    this.scaled = null;  // the integer upscale, when the screen is at least twice the frame
+    this.buildElement();
+    this.api = this.makeApi();
+    element.emag = this.api;
+  }
+
+  buildElement() {
+    const element = this.element;
+    element.textContent = '';
+    if (!element.hasAttribute('tabindex')) element.tabIndex = 0;
+    this.screen = document.createElement('canvas');
+    this.screen.className = 'emag-screen';
+    this.screenContext = this.screen.getContext('2d', {alpha: false});
+    this.message = document.createElement('div');
+    this.message.className = 'emag-message';
+    this.message.setAttribute('role', 'alert');
+    const full = document.createElement('button');
+    full.className = 'emag-full';
+    full.type = 'button';
+    full.title = 'Full screen (F11, or a double click)';
+    full.textContent = '\u26f6';
+    full.tabIndex = -1;
+    full.addEventListener('click', (event) => {
+      event.stopPropagation();
+      this.toggleFullscreen();
+    });
+    const touch = document.createElement('div');
+    touch.className = 'emag-touch';
+    for (const [code, label] of kTouchKeys) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.textContent = label;
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        this.keyDown(code, 0, false);
+      });
+      for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
+        button.addEventListener(type, () => this.keyUp(code));
+      }
+      touch.appendChild(button);
+    }
+    element.append(this.screen, this.message, full, touch);
+    if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
+      element.classList.add('emag-touchable');
+    }
+
+    element.addEventListener('keydown', (event) => this.onKeyDown(event));
+    element.addEventListener('keyup', (event) => this.keyUp(event.code));
+    element.addEventListener('blur', () => this.call('emag_blur'));
+    element.addEventListener('mousedown', () => element.focus({preventScroll: true}));
+    element.addEventListener('dblclick', () => this.toggleFullscreen());
+    element.addEventListener('dragover', (event) => {
+      event.preventDefault();
+      element.classList.add('emag-drop');
+    });
+    element.addEventListener('dragleave', () => element.classList.remove('emag-drop'));
+    element.addEventListener('drop', (event) => {
+      event.preventDefault();
+      element.classList.remove('emag-drop');
+      this.openDropped(event.dataTransfer.files);
+    });
+    new ResizeObserver(() => this.layout()).observe(element);
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener?.('change',
+      () => this.layout());
+  }
+
+  makeApi() {
+    const reader = this;
+    let resolveReady;
+    let rejectReady;
+    const ready = new Promise((resolve, reject) => {
+      resolveReady = resolve;
+      rejectReady = reject;
+    });
+    // Whoever does not wait on it is told through the page, not through an unhandled rejection.
+    ready.catch(() => {});
+    this.resolveReady = resolveReady;
+    this.rejectReady = rejectReady;
+    return {
+      ready,
+      element: this.element,
+      get frame() { return reader.instance ? reader.call('emag_frame') : 0; },
+      get ended() { return reader.ended; },
+      get exitCode() { return reader.exitCode; },
+      keys: (words) => reader.keys(String(words)),
+      shot: () => reader.frameCanvas.toDataURL('image/png'),
+      state: () => JSON.parse(reader.callText('emag_state')),
+    };
+  }
+
+  call(name, ...args) {
+    const module = this.instance && this.instance.module;
+    return module ? module['_' + name](...args) : 0;
+  }
+
+  callText(name, text) {
+    const module = this.instance && this.instance.module;
+    if (!module) return 'null';
+    if (text === undefined) return module.UTF8ToString(module['_' + name]());
+    return module.ccall(name, 'string', ['string'], [text]);
+  }
+
+  // Starts a machine on the issue at `url`, or on `files` when given: a map of names to bytes,
+  // or the bytes of a zip archive that `label` names.
+  async open(url, files, label) {
+    this.ended = false;
+    this.exitCode = null;
+    this.waiters = [];
+    this.hideMessage();
+    const instance = {module: null, alive: true, started: false};
+    if (this.instance) this.instance.alive = false;
+    this.instance = instance;
+    try {
+      instance.module = await this.createModule(instance);
+      if (!files) files = await this.fetchIssue(instance.module, url);
+      else if (files instanceof Uint8Array) files = await this.readZip(instance.module, files, label);
+      if (!instance.alive) return;
+      const fs = instance.module.FS;
+      fs.mkdir('/issue');
+      for (const [name, bytes] of files) fs.writeFile('/issue/' + name, bytes);
+    } catch (error) {
+      if (!instance.alive) return;
+      this.showError(error);
+      this.rejectReady(error);
+      return;
+    }
+    const enhanced = this.enhancedKeys() ? 1 : 0;
+    const run = instance.module.ccall('emag_run', 'number', ['string', 'number'],
+      ['/issue', enhanced], {async: true});
+    instance.started = true;
+    this.settleWaiters();
+    const code = await run;
+    if (!instance.alive) return;
+    this.ended = true;
+    this.exitCode = code;
+    this.settleWaiters();
+  }
+
+  enhancedKeys() {
+    if (this.element.hasAttribute('data-emag-enhanced-keys')) {
+      return this.element.getAttribute('data-emag-enhanced-keys') !== 'false';
+    }
+    const value = new URLSearchParams(location.search).get('enhanced-keys');
+    return value !== null && value !== '0' && value !== 'false';
+  }
+
+  createModule(instance) {
+    return createEmagModule({
+      instantiateWasm: (imports, done) => {
+        compiledModule()
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then((wasm) => done(wasm))
+          .catch((error) => this.showError(new IssueError('The reader could not start.',
+            [String(error)])));
+        return {};
+      },
+      print: () => {},
+      printErr: (text) => console.warn('emag:', text),
+      emagPresent: (rgba) => {
+        if (!instance.alive) return;
+        this.imageData.data.set(rgba);
+        this.frameContext.putImageData(this.imageData, 0, 0);
+        this.drawScreen();
+        this.resolveReady(this.api);
+      },
+      emagWaitForRefresh: () => {
+        if (!instance.alive) return new Promise(() => {});
+        this.settleWaiters();
+        return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      },
+    });
+  }
+
+  async fetchIssue(module, url) {
+    const label = url.href;
+    if (/\.zip$/i.test(url.pathname)) {
+      const {bytes, failure} = await fetchBytes(url);
+      if (!bytes) throw new IssueError('The issue cannot be opened.', [`Tried ${failure}`]);
+      return this.readZip(module, bytes, label);
+    }
+    const directory = url.pathname.endsWith('/') ? url : new URL(url.pathname + '/' +
+      url.search, url);
+    const files = new Map();
+    const failures = [];
+    await Promise.all(kDatNames.map(async (name) => {
+      for (const spelling of [name, name.toUpperCase()]) {
+        const {bytes, failure} = await fetchBytes(new URL(spelling, directory));
+        if (bytes) {
+          files.set(name, bytes);
+          return;
+        }
+        failures.push(failure);
+      }
+    }));
+    if (files.size === 0) {
+      throw new IssueError('The issue cannot be opened.', [
+        `None of the six DAT files could be fetched from ${directory.href}`,
+        'Tried:', ...failures.sort().map((line) => '  ' + line)]);
+    }
+    return files;
+  }
+
+  // The DAT files of a zip archive, wherever they lie in it and in any case.
+  async readZip(module, bytes, label) {
+    const pointer = module._emag_alloc(bytes.length);
+    const files = new Map();
+    try {
+      module.HEAPU8.set(bytes, pointer);
+      const listing = JSON.parse(module.UTF8ToString(
+        module._emag_zip_dat_files(pointer, bytes.length)));
+      if (listing.error) {
+        throw new IssueError('The issue cannot be opened.',
+          [`${label} is not a zip archive this page can read: ${listing.error}.`]);
+      }
+      if (listing.files.length === 0) {
+        throw new IssueError('The issue cannot be opened.', [
+          `${label} holds no DAT file of a magazine (${listing.entries} ` +
+          `file${listing.entries === 1 ? '' : 's'} in it).`,
+          `Looked for ${kDatNames.join(', ')}, in any folder and any case.`]);
+      }
+      for (const file of listing.files) {
+        const fail = (why) => new IssueError('The issue cannot be opened.',
+          [`${file.path} in ${label} ${why}.`]);
+        if (file.encrypted) throw fail('is encrypted');
+        const data = bytes.subarray(file.offset, file.offset + file.compressed);
+        let out;
+        if (file.method === 0) out = data.slice();
+        else if (file.method === 8) out = await inflateRaw(data).catch(() => null);
+        else throw fail(`is packed with method ${file.method}, which the page cannot unpack`);
+        if (!out || out.length !== file.size || this.crc32(module, out) !== file.crc) {
+          throw fail('is damaged (its data does not unpack to what the archive lists)');
+        }
+        files.set(file.name, out);
+      }
+    } finally {
+      module._emag_free(pointer);
+    }
+    return files;
+  }
+
+  crc32(module, bytes) {
+    const pointer = module._emag_alloc(bytes.length || 1);
+    module.HEAPU8.set(bytes, pointer);
+    const crc = module._emag_crc32(pointer, bytes.length);
+    module._emag_free(pointer);
+    return crc;
+  }
+
+  async openDropped(fileList) {
+    const dropped = Array.from(fileList || []);
+    const zip = dropped.find((file) => /\.zip$/i.test(file.name));
+    if (zip) {
+      this.open(null, new Uint8Array(await zip.arrayBuffer()), zip.name);
+      return;
+    }
+    const files = new Map();
+    for (const file of dropped) {
+      const name = file.name.toLowerCase();
+      if (kDatNames.includes(name)) files.set(name, new Uint8Array(await file.arrayBuffer()));
+    }
+    if (files.size === 0) {
+      this.showError(new IssueError('Nothing to open.', [
+        `Drop a .zip of an issue, or its DAT files (${kDatNames.join(', ')}).`,
+        `Dropped: ${dropped.map((file) => file.name).join(', ') || 'nothing'}`]));
+      return;
+    }
+    this.open(null, files);
+  }
+
+  onKeyDown(event) {
+    if (event.code === 'F11' && !event.ctrlKey && !event.altKey && !event.metaKey &&
+        !event.shiftKey) {
+      event.preventDefault();
+      this.toggleFullscreen();
+      return;
+    }
+    if (event.metaKey) return;
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+      (event.altKey ? 4 : 0) | (event.getModifierState('CapsLock') ? 8 : 0) |
+      (event.getModifierState('NumLock') ? 16 : 0);
+    const used = this.keyDown(event.code, modifiers, event.repeat);
+    // The program's own keys never scroll the page nor reach the browser's shortcuts; Tab still
+    // moves the focus, and Ctrl or Alt combinations stay the browser's too.
+    if (used && event.code !== 'Tab' && !event.altKey &&
+        (!event.ctrlKey || event.code === 'Pause' || event.code === 'ScrollLock')) {
+      event.preventDefault();
+    }
+  }
+
+  keyDown(code, modifiers, repeat) {
+    const module = this.instance && this.instance.module;
+    if (!module || !this.instance.started) return false;
+    return module.ccall('emag_key_down', 'number', ['string', 'number', 'number'],
+      [code, modifiers, repeat ? 1 : 0]) === 1;
+  }
+
+  keyUp(code) {
+    const module = this.instance && this.instance.module;
+    if (module && this.instance.started) module.ccall('emag_key_up', null, ['string'], [code]);
+  }
+
+  keys(words) {
+    return new Promise((resolve, reject) => {
+      this.waiters.push({words, resolve, reject, queued: false});
+      this.settleWaiters();
+    });
+  }
+
+  // Hands waiting script words to the machine once it runs, and settles the promises of those
+  // acted on.
+  settleWaiters() {
+    if (!this.instance || !this.instance.started) return;
+    const pending = !this.ended && this.call('emag_script_pending') === 1;
+    this.waiters = this.waiters.filter((waiter) => {
+      if (!waiter.queued) {
+        if (this.ended) {
+          waiter.resolve();
+          return false;
+        }
+        const error = this.callText('emag_keys', waiter.words);
+        waiter.queued = true;
+        if (error) {
+          waiter.reject(new Error(error));
+          return false;
+        }
+        return true;
+      }
+      if (pending) return true;
+      waiter.resolve();
+      return false;
+    });
+  }
+
+  layout() {
+    const width = this.element.clientWidth;
+    const height = this.element.clientHeight;
+    if (!width || !height) return;
+    // The monitor's 4:3 picture, as large as fits, centred.
+    const boxWidth = Math.min(width, height * 4 / 3);
+    const boxHeight = boxWidth * 3 / 4;
+    const style = this.screen.style;
+    style.width = boxWidth + 'px';
+    style.height = boxHeight + 'px';
+    style.left = (width - boxWidth) / 2 + 'px';
+    style.top = (height - boxHeight) / 2 + 'px';
+    // Drawn at the display's own pixels, so that HiDPI screens stay sharp.
+    const ratio = window.devicePixelRatio || 1;
+    const pixelWidth = Math.max(1, Math.round(boxWidth * ratio));
+    const pixelHeight = Math.max(1, Math.round(boxHeight * ratio));
+    if (this.screen.width !== pixelWidth || this.screen.height !== pixelHeight) {
+      this.screen.width = pixelWidth;
+      this.screen.height = pixelHeight;
+      const factor = Math.max(1, Math.min(Math.floor(pixelWidth / kWidth),
+        Math.floor(pixelHeight / kHeight)));
+      if (factor > 1) {
+        this.scaled = document.createElement('canvas');
+        this.scaled.width = kWidth * factor;
+        this.scaled.height = kHeight * factor;
+        this.scaledContext = this.scaled.getContext('2d', {alpha: false});
+        this.scaledContext.imageSmoothingEnabled = false;
+      } else {
+        this.scaled = null;
+      }
+      this.drawScreen();
+    }
+  }
+
+  // The frame on the screen canvas, sharp: each pixel repeated by the largest whole factor
+  // that fits, then smoothed to the final size.
+  drawScreen() {
+    const context = this.screenContext;
+    let source = this.frameCanvas;
+    if (this.scaled) {
+      this.scaledContext.drawImage(source, 0, 0, this.scaled.width, this.scaled.height);
+      source = this.scaled;
+    }
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(source, 0, 0, this.screen.width, this.screen.height);
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (this.element.requestFullscreen) {
+      this.element.requestFullscreen().catch(() => {});
+    }
+    this.element.focus({preventScroll: true});
+  }
+
+  hideMessage() {
+    this.message.style.display = 'none';
+    this.screen.style.visibility = '';
+  }
+
+  showError(error) {
+    const headline = error instanceof IssueError ? error.headline : 'The reader stopped.';
+    const lines = error instanceof IssueError ? error.lines : [String(error)];
+    this.message.textContent = '';
+    const title = document.createElement('b');
+    title.textContent = headline;
+    this.message.append(title, '\n' + lines.join('\n') +
+      '\n\nA .zip of an issue, or its DAT files, can also be dropped here.');
+    this.message.style.display = 'block';
+    this.screen.style.visibility = 'hidden';
+  }
+}
+
+function issueUrl(element) {
+  const named = element.getAttribute('data-emag-issue');
+  if (named) return new URL(named, document.baseURI);
+  const query = new URLSearchParams(location.search).get('issue');
+  if (query) return new URL(query, document.baseURI);
+  return new URL('sample/', scriptUrl);
+}
+
+function start() {
+  if (!document.getElementById('emag-style')) {
+    const style = document.createElement('style');
+    style.id = 'emag-style';
+    style.textContent = kStyle;
+    document.head.appendChild(style);
+  }
+  const elements = document.querySelectorAll('[data-emag-issue]');
+  elements.forEach((element, index) => {
+    if (element.emag) return;
+    const reader = new Reader(element);
+    if (index === 0) {
+      window.emag = reader.api;
+      element.focus({preventScroll: true});
+    }
+    reader.layout();
+    let url;
+    try {
+      url = issueUrl(element);
+    } catch (error) {
+      reader.showError(new IssueError('The issue cannot be opened.',
+        [`"${element.getAttribute('data-emag-issue')}" is not a URL.`]));
+      reader.rejectReady(error);
+      return;
+    }
+    reader.open(url).catch((error) => {
+      reader.showError(error);
+      reader.rejectReady(error);
+    });
+  });
+}
+
+compiledModule();
+if (document.readyState === 'loading') {
+  document.addEventListener('DOMContentLoaded', start);
+} else {
+  start();
+}
