@@ -207,16 +207,32 @@ class Reader {
     };
   }
 
+  // Calls a plain (not suspending) export of the module. Emscripten's ccall is kept for the run
+  // alone: while the run is suspended it would take any other call for an asynchronous one.
   call(name, ...args) {
     const module = this.instance && this.instance.module;
     return module ? module['_' + name](...args) : 0;
   }
 
+  // The same with a string as the first argument.
+  callWithString(name, text, ...args) {
+    const module = this.instance && this.instance.module;
+    if (!module) return 0;
+    const bytes = new TextEncoder().encode(text + '\0');
+    const pointer = module._emag_alloc(bytes.length);
+    module.HEAPU8.set(bytes, pointer);
+    try {
+      return module['_' + name](pointer, ...args);
+    } finally {
+      module._emag_free(pointer);
+    }
+  }
+
   callText(name, text) {
     const module = this.instance && this.instance.module;
     if (!module) return 'null';
-    if (text === undefined) return module.UTF8ToString(module['_' + name]());
-    return module.ccall(name, 'string', ['string'], [text]);
+    const result = text === undefined ? this.call(name) : this.callWithString(name, text);
+    return module.UTF8ToString(result);
   }
 
   // Starts a machine on the issue at `url`, or on `files` when given: a map of names to bytes,
@@ -409,13 +425,12 @@ class Reader {
   keyDown(code, modifiers, repeat) {
     const module = this.instance && this.instance.module;
     if (!module || !this.instance.started) return false;
-    return module.ccall('emag_key_down', 'number', ['string', 'number', 'number'],
-      [code, modifiers, repeat ? 1 : 0]) === 1;
+    return this.callWithString('emag_key_down', code, modifiers, repeat ? 1 : 0) === 1;
   }
 
   keyUp(code) {
     const module = this.instance && this.instance.module;
-    if (module && this.instance.started) module.ccall('emag_key_up', null, ['string'], [code]);
+    if (module && this.instance.started) this.callWithString('emag_key_up', code);
   }
 
   keys(words) {

@@ -1,0 +1,227 @@
+// The page in a real browser: Debian's chromium, real key presses, the built site served from
+// this machine. The frames it shows are checked against the native headless host's after the
+// same keys.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {comparePngs, datNames, headlessShots, launchBrowser, makeQuickIssue, makeTempDir,
+  makeZip, startServer} from './harness.mjs';
+
+// Frames after which the quick issue's first article, opened by keys at the start, is at rest.
+const kArticleAtRest = 400;
+const kArticleWords = `space enter wait:${kArticleAtRest}`;
+
+let browser;
+let server;
+let base;
+let fixtures;
+let quickDir;
+
+before(async () => {
+  fixtures = makeTempDir('emag-web-fixtures-');
+  quickDir = path.join(fixtures, 'quick');
+  makeQuickIssue(quickDir);
+  // The quick issue as archivers of the time packed it: upper-case names in a folder.
+  fs.writeFileSync(path.join(fixtures, 'quick.zip'), makeZip(datNames.map((name) =>
+    [`KRONIK1/${name.toUpperCase()}`, fs.readFileSync(path.join(quickDir, name))])));
+  fs.writeFileSync(path.join(fixtures, 'nodat.zip'), makeZip([
+    ['readme.txt', Buffer.from('no magazine in here\n')],
+    ['art/misc.ans', Buffer.from('\x1b[0mnot a DAT file\r\n')]]));
+  // A long page with two readers, the second far below the first.
+  fs.writeFileSync(path.join(fixtures, 'two-readers.html'), `<!doctype html>
+<body style="margin:0;background:#333">
+<div id="first" data-emag-issue="../sample/" style="width:640px;height:480px"></div>
+<div style="height:3000px"></div>
+<div id="second" data-emag-issue="../sample/" style="width:320px"></div>
+<div style="height:3000px"></div>
+<script src="../emag.js"></script>
+</body>`);
+  ({server, url: base} = await startServer(fixtures));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (fixtures) fs.rmSync(fixtures, {recursive: true, force: true});
+});
+
+async function openPage(address) {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.goto(new URL(address, base).href);
+  return page;
+}
+
+async function untilFrame(page, frame) {
+  await page.waitForFunction((n) => window.emag.frame >= n, frame, {polling: 20, timeout: 60000});
+}
+
+test('the sample issue loads: ready resolves at the first frame and the intro runs', async () => {
+  const page = await openPage('/');
+  const api = await page.evaluate(async () => {
+    const resolved = await window.emag.ready;
+    return {same: resolved === window.emag, frame: window.emag.frame, ended: window.emag.ended};
+  });
+  assert.ok(api.same);
+  assert.ok(api.frame >= 1, `frame ${api.frame}`);
+  assert.equal(api.ended, false);
+  await untilFrame(page, api.frame + 20);
+  const state = await page.evaluate(() => window.emag.state());
+  assert.equal(state.video_mode, 3);
+  assert.equal(state.program_ended, false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('real keys open an article: at rest the frame is the headless frame, on the canvas too, ' +
+  'and ArrowDown scrolls it', async () => {
+  const page = await openPage('/?issue=/fixtures/quick/');
+  await page.evaluate(() => window.emag.ready);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Enter');
+  await untilFrame(page, kArticleAtRest);
+  const shot = await page.evaluate(() => window.emag.shot());
+  const expected = headlessShots(quickDir, `${kArticleWords} shot:article.png`)['article.png'];
+  const exact = await comparePngs(page, shot, expected);
+  assert.deepEqual(exact.sizes, [720, 400, 720, 400]);
+  assert.equal(exact.differing, 0);
+
+  // The canvas as the page shows it: 960x720, the monitor's shape, scaled back to 720x400. The
+  // smoothing of the way there and back leaves about 5 (of 255) on average; the article one
+  // scan line further, or stretched or moved, differs by 25 and more.
+  const shown = await page.locator('canvas.emag-screen').screenshot();
+  const scaled = await comparePngs(page, shot, shown);
+  assert.deepEqual(scaled.sizes.slice(2), [960, 720]);
+  assert.ok(scaled.meanDifference < 10, `mean difference ${scaled.meanDifference}`);
+
+  const before = await page.evaluate(() => window.emag.state().latched);
+  const frame = await page.evaluate(() => window.emag.frame);
+  await page.keyboard.press('ArrowDown');
+  await untilFrame(page, frame + 70);
+  const moved = await page.evaluate(() => window.emag.state().latched);
+  assert.notDeepEqual(moved, before);
+  assert.ok(moved.start_address > before.start_address ||
+    moved.preset_row_scan > before.preset_row_scan, JSON.stringify(moved));
+  const scrolled = await comparePngs(page, await page.evaluate(() => window.emag.shot()), shot);
+  assert.ok(scrolled.differing > 0);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Esc Esc ends the program with exit code 0 and leaves the headless final frame',
+  async () => {
+    const page = await openPage('/?issue=/fixtures/quick/');
+    await page.evaluate(() => window.emag.ready);
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Enter');
+    await untilFrame(page, kArticleAtRest);
+    await page.keyboard.press('Escape');
+    await untilFrame(page, kArticleAtRest + 100);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.emag.ended, null, {polling: 20, timeout: 60000});
+    const end = await page.evaluate(() => ({code: window.emag.exitCode, shot: window.emag.shot(),
+      state: window.emag.state()}));
+    assert.equal(end.code, 0);
+    assert.equal(end.state.program_ended, true);
+    assert.equal(end.state.exit_code, 0);
+    const expected = headlessShots(quickDir,
+      `${kArticleWords} esc wait:100 esc wait:end shot:final.png`)['final.png'];
+    const compared = await comparePngs(page, end.shot, expected);
+    assert.equal(compared.differing, 0);
+    // The final screen stays: the clock no longer runs.
+    const frame = await page.evaluate(() => window.emag.frame);
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.emag.frame), frame);
+    await page.close();
+  });
+
+test('frames advance at the VGA\'s 70 a second', async () => {
+  const page = await openPage('/');
+  await page.evaluate(() => window.emag.ready);
+  const rate = await page.evaluate(async () => {
+    const frame = window.emag.frame;
+    const start = performance.now();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    return (window.emag.frame - frame) / ((performance.now() - start) / 1000);
+  });
+  assert.ok(Math.abs(rate - 70.0866) <= 5, `${rate} frames a second`);
+  await page.close();
+});
+
+test('a zip of the issue with upper-case names in a folder opens, and emag.keys drives it',
+  async () => {
+    const page = await openPage('/?issue=/fixtures/quick.zip');
+    await page.evaluate(() => window.emag.ready);
+    await page.evaluate((words) => window.emag.keys(words), kArticleWords);
+    const shot = await page.evaluate(() => window.emag.shot());
+    const expected = headlessShots(quickDir, `${kArticleWords} shot:article.png`)['article.png'];
+    assert.equal((await comparePngs(page, shot, expected)).differing, 0);
+    // Bad words and dumps are refused whole, with a message that names them.
+    const refusals = await page.evaluate(async () => {
+      const messages = [];
+      for (const words of ['down jump', 'wait:5 shot:article.png']) {
+        await window.emag.keys(words).then(() => messages.push('accepted'),
+          (error) => messages.push(error.message));
+      }
+      return messages;
+    });
+    assert.match(refusals[0], /jump/);
+    assert.match(refusals[1], /shot:article\.png/);
+    assert.match(refusals[1], /emag\.shot\(\)/);
+    await page.close();
+  });
+
+test('an issue that cannot be opened shows what was tried and what failed', async () => {
+  const cases = [
+    {issue: '/fixtures/missing/', lines: [/None of the six DAT files could be fetched/,
+      /fixtures\/missing\/misc\.dat: HTTP 404/, /fixtures\/missing\/ABOUT\.DAT: HTTP 404/]},
+    {issue: '/fixtures/absent.zip', lines: [/fixtures\/absent\.zip: HTTP 404/]},
+    {issue: '/fixtures/nodat.zip', lines: [/nodat\.zip holds no DAT file of a magazine \(2 files/,
+      /misc\.dat/]},
+  ];
+  for (const {issue, lines} of cases) {
+    const page = await openPage(`/?issue=${issue}`);
+    const failure = await page.evaluate(() => window.emag.ready.then(() => null,
+      (error) => error.message));
+    assert.ok(failure, issue);
+    const message = page.locator('.emag-message');
+    await message.waitFor({state: 'visible'});
+    const text = await message.innerText();
+    assert.match(text, /The issue cannot be opened/, issue);
+    for (const line of lines) assert.match(text, line, issue);
+    assert.equal(await page.locator('canvas.emag-screen').isVisible(), false, issue);
+    await page.close();
+  }
+});
+
+test('each reader of a page runs its own machine, only the focused one takes keys, and the ' +
+  'reader\'s keys never scroll the page', async () => {
+  const page = await openPage('/fixtures/two-readers.html');
+  await page.evaluate(() => Promise.all([...document.querySelectorAll('[data-emag-issue]')]
+    .map((element) => element.emag.ready)));
+  assert.ok(await page.evaluate(() => window.emag === document.getElementById('first').emag));
+  // During the sample's long intro the keys wait in the BIOS buffer, where state() shows them.
+  for (const key of ['ArrowDown', 'PageDown', 'Space', 'End', 'ArrowUp']) {
+    await page.keyboard.press(key);
+  }
+  const buffers = () => page.evaluate(() => ['first', 'second'].map((id) =>
+    document.getElementById(id).emag.state().key_buffer));
+  await page.waitForFunction(() => window.emag.state().key_buffer.length === 5, null,
+    {polling: 20, timeout: 10000});
+  assert.deepEqual(await buffers(), [[0x5000, 0x5100, 0x3920, 0x4F00, 0x4800], []]);
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+
+  await page.evaluate(() => document.getElementById('second').focus({preventScroll: true}));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('second').emag.state()
+    .key_buffer.length === 1, null, {polling: 20, timeout: 10000});
+  assert.deepEqual((await buffers())[1], [0x1C0D]);
+  assert.equal((await buffers())[0].length, 5);
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  await page.close();
+});
