@@ -43,7 +43,7 @@ struct ConsoleStart {
   explicit ConsoleStart(pc::Platform& platform) { platform.console().Init(); }
 };
 
-class Program : public viewer::MenuScreen {
+class Program {
  public:
   explicit Program(pc::Platform& platform);
 
@@ -52,9 +52,8 @@ class Program : public viewer::MenuScreen {
 
   // intrface.dat record 1 or 2 (by InterfaceVariant) from row 2 down; nothing when it cannot
   // be read.
-  void LoadInterfaceScreen() override;
-  void DrawMenus() override;
-  void InstallScreenFont() override;
+  void LoadInterfaceScreen();
+  void DrawMenus();
 
   const DriverState& state() const { return state_; }
 

@@ -74,7 +74,12 @@ void Program::ActOnKey(uint16_t key) {
       DrawMenus();
       break;
     case screen::kKeyEnter:
-      viewer_.ViewArticle(catalogue_.menu(state_.CurrentMenu).FileName, state_.CurrentItem);
+      // An article hands back a blank screen in the program's font, for the menus to return to;
+      // an item that cannot be read leaves the screen black until the next key's drawing.
+      if (viewer_.ViewArticle(catalogue_.menu(state_.CurrentMenu).FileName, state_.CurrentItem)) {
+        LoadInterfaceScreen();
+        DrawMenus();
+      }
       break;
     default:
       // Esc ends the loop after this pass; every other word is read and ignored.

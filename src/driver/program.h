@@ -1,4 +1,4 @@
-// The program's entry: what a host runs inside pc::Platform::Run.
+// The program's entry: what a host runs inside pc::Machine::Run.
 //
 // The reader takes no command line. It checks the processor, initialises its modules in their
 // fixed order, runs the start-up sequence, the main menu loop and the shutdown sequence, and

@@ -33,8 +33,7 @@ Program::Program(pc::Platform& platform)
       palette_(platform),
       multitasker_(platform, dat_reader_),
       screen_(platform, multitasker_.MultitaskerKind),
-      viewer_(platform, scroll_, dat_reader_, screen_.screen_writer(), screen_.keyboard_reader(),
-              *this) {}
+      viewer_(platform, scroll_, dat_reader_, screen_.screen_writer(), screen_.keyboard_reader()) {}
 
 void Program::Run() {
   StartUp();
@@ -64,11 +63,6 @@ void Program::DrawMenus() {
   screen::DrawMenus(screen_.screen_writer(), catalogue_, state_.CurrentMenu, state_.CurrentItem);
 }
 
-void Program::InstallScreenFont() {
-  // 256 glyphs of 16 bytes from character 0 on, into character generator block 0.
-  pc::bios::LoadUserFont(platform_, screen::ScreenFont.data(), 256, 0, 16, 0);
-}
-
 void Program::StartUp() {
   pc::Console& console = platform_.console();
   console.Write(kLoadingMessage);
@@ -84,7 +78,7 @@ void Program::StartUp() {
   LoadInterfaceScreen();
   palette_.FadeIn(0);
   vga::BrightBackground(platform_);
-  InstallScreenFont();
+  screen::InstallScreenFont(platform_);
 
   state_.pulse.PulseRising = true;
   state_.pulse.PulseLevel = 32;

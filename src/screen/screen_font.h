@@ -5,8 +5,14 @@
 #include <array>
 #include <cstdint>
 
+#include "src/pc/platform.h"
+
 namespace emag::screen {
 
 extern const std::array<uint8_t, 4096> ScreenFont;
+
+// Loads ScreenFont into character generator block 0 through the BIOS, which shows it at once:
+// after every mode set, since that brings back the BIOS's own font.
+void InstallScreenFont(pc::Platform& platform);
 
 }  // namespace emag::screen

@@ -10,6 +10,7 @@
 #include "src/pc/run_time.h"
 #include "src/screen/crunch.h"
 #include "src/screen/key_words.h"
+#include "src/screen/screen_font.h"
 #include "src/screen/text_layout.h"
 #include "src/screen/viewer_header.h"
 #include "src/vga/display.h"
@@ -51,7 +52,7 @@ void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
 
 }  // namespace
 
-void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) {
+bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) {
   pc::Memory& memory = platform_.memory();
   vga::SetTextMode(platform_);
   memory.FillText(0, 0, screen::kScreenMemoryBytes);
@@ -64,8 +65,8 @@ void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
     block.Release();
     // The screen stays black, which the font does not change; the menus the next key draws
     // then come back in the program's own font, as after an article.
-    menu_screen_.InstallScreenFont();
-    return;
+    screen::InstallScreenFont(platform_);
+    return false;
   }
   state.ArticleLength = static_cast<uint16_t>(reader_.LastDatLength);
   scroll_.SetSplitLine(kSplitLine);
@@ -94,11 +95,10 @@ void ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   scroll_.SetViewOrigin(0, 0);
   vga::SetTextMode(platform_);
   // The mode set brought back the BIOS font; the menu screen is left in its own font.
-  menu_screen_.InstallScreenFont();
+  screen::InstallScreenFont(platform_);
   vga::HideCursor(platform_);
   memory.FillText(0, 0, screen::kScreenBytes);
-  menu_screen_.LoadInterfaceScreen();
-  menu_screen_.DrawMenus();
+  return true;
 }
 
 }  // namespace emag::viewer

@@ -12,33 +12,21 @@
 
 namespace emag::viewer {
 
-// What the viewer asks of the menu screen it returns to.
-class MenuScreen {
- public:
-  virtual void LoadInterfaceScreen() = 0;
-  virtual void DrawMenus() = 0;
-  virtual void InstallScreenFont() = 0;
-
- protected:
-  ~MenuScreen() = default;
-};
-
 class ArticleViewer {
  public:
   ArticleViewer(pc::Platform& platform, vga::ScrollModule& scroll, data::DatReader& reader,
-                screen::ScreenWriter& writer, screen::KeyboardReader& keyboard,
-                MenuScreen& menu_screen)
+                screen::ScreenWriter& writer, screen::KeyboardReader& keyboard)
       : platform_(platform),
         scroll_(scroll),
         reader_(reader),
         writer_(writer),
-        keyboard_(keyboard),
-        menu_screen_(menu_screen) {}
+        keyboard_(keyboard) {}
 
-  // Shows record `CurrentItem` of `FileName` until Esc, then rebuilds the menu screen (without
-  // the hint line) and returns. A record that cannot be read leaves a black screen in mode 3
-  // (in the program's font, for the menus the next key draws) and returns at once.
-  void ViewArticle(std::string_view FileName, uint8_t CurrentItem);
+  // Shows record `CurrentItem` of `FileName` until Esc, then leaves mode 3 in the program's
+  // font with the cursor off and the first screen cleared, and returns true: the caller
+  // rebuilds the menu screen on it. A record that cannot be read leaves a black screen in
+  // mode 3 (in the program's font, for the menus the next key draws) and returns false at once.
+  bool ViewArticle(std::string_view FileName, uint8_t CurrentItem);
 
  private:
   pc::Platform& platform_;
@@ -46,7 +34,6 @@ class ArticleViewer {
   data::DatReader& reader_;
   screen::ScreenWriter& writer_;
   screen::KeyboardReader& keyboard_;
-  MenuScreen& menu_screen_;
 };
 
 }  // namespace emag::viewer

@@ -11,6 +11,7 @@
 
 #include "src/pc/machine.h"
 #include "src/pc/memory.h"
+#include "src/screen/screen_font.h"
 #include "tests/data/data_dir.h"
 
 namespace emag::viewer {
@@ -50,7 +51,7 @@ Call Snapshot(pc::Machine& m, std::string what, int y = -1) {
   return call;
 }
 
-class Recorder : public vga::ScrollModule, public MenuScreen {
+class Recorder : public vga::ScrollModule {
  public:
   explicit Recorder(pc::Machine& machine) : ScrollModule(machine), machine_(machine) {}
   void SetViewOrigin(uint16_t x, uint16_t y) override {
@@ -61,9 +62,6 @@ class Recorder : public vga::ScrollModule, public MenuScreen {
     ScrollModule::SetSplitLine(line);
     calls.push_back(Snapshot(machine_, "split " + std::to_string(line)));
   }
-  void LoadInterfaceScreen() override { calls.push_back(Snapshot(machine_, "interface")); }
-  void DrawMenus() override { calls.push_back(Snapshot(machine_, "menus")); }
-  void InstallScreenFont() override { calls.push_back(Snapshot(machine_, "font")); }
 
   std::vector<Call> calls;
 
@@ -78,7 +76,7 @@ class ViewArticleTest : public ::testing::Test {
     config_.data_dir = dir_.path();
   }
 
-  // Runs the viewer on item `item` with `keys` already typed.
+  // Runs the viewer on item `item` with `keys` already typed; `drew` is what it returned.
   std::vector<Call> View(uint8_t item, const std::vector<uint16_t>& keys) {
     machine_ = std::make_unique<pc::Machine>(config_);
     pc::Machine& m = *machine_;
@@ -88,15 +86,28 @@ class ViewArticleTest : public ::testing::Test {
     const uint8_t kind = 0;
     screen::KeyboardReader keyboard(m, kind);
     for (const uint16_t key : keys) m.keyboard().Push(key);
-    ArticleViewer viewer(m, recorder, reader, writer, keyboard, recorder);
-    viewer.ViewArticle("int-art.dat", item);
+    ArticleViewer viewer(m, recorder, reader, writer, keyboard);
+    drew_ = viewer.ViewArticle("int-art.dat", item);
     EXPECT_EQ(m.run_time().heap_used(), 0u);  // the record block went back
     return recorder.calls;
   }
 
   data::testing::DataDir dir_;
   pc::MachineConfig config_;
+  // Whether the program's font is in character generator block 0.
+  bool ShowsScreenFont() const {
+    const auto& font = machine_->vga().font();
+    for (int glyph = 0; glyph < 256; ++glyph) {
+      if (!std::equal(screen::ScreenFont.begin() + glyph * 16,
+                      screen::ScreenFont.begin() + glyph * 16 + 16, font.begin() + glyph * 32)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::unique_ptr<pc::Machine> machine_;
+  bool drew_ = false;
 };
 
 TEST_F(ViewArticleTest, EveryViewIsSetBeforeThePageItShowsIsCopied) {
@@ -124,12 +135,8 @@ TEST_F(ViewArticleTest, EveryViewIsSetBeforeThePageItShowsIsCopied) {
       {"view", 400, 10, true, 320},
       // The pass that reads Esc still sets its view.
       {"view", 400, 10, true, 320},
-      // Exit: the header goes, the view returns to 0 under the split, the mode set removes the
-      // split, the font goes back in, screen memory up to 3999 is cleared, the menus return.
+      // Exit: the header goes, the view returns to 0 under the split.
       {"view", 0, 10, false, 320},
-      {"font", -1, -1, false, 0x3FF},
-      {"interface", -1, -1, false, 0x3FF},
-      {"menus", -1, -1, false, 0x3FF},
   };
   ASSERT_EQ(calls.size(), std::size(expected));
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -140,8 +147,11 @@ TEST_F(ViewArticleTest, EveryViewIsSetBeforeThePageItShowsIsCopied) {
     EXPECT_EQ(calls[i].header, expected[i].header);
     EXPECT_EQ(calls[i].line_compare, expected[i].line_compare);
   }
-  // Between the mode set and the menus, screen memory up to 3999 is zero (not the mode set's
-  // blanks) and the cursor is off.
+  // It hands back mode 3 without the split, in the program's font, screen memory up to 3999
+  // zero (not the mode set's blanks) and the cursor off, for the menus to be drawn on.
+  EXPECT_TRUE(drew_);
+  EXPECT_EQ(machine_->vga().line_compare(), 0x3FF);
+  EXPECT_TRUE(ShowsScreenFont());
   const auto& text = machine_->memory().text();
   EXPECT_TRUE(std::all_of(text.begin(), text.begin() + 4000, [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(machine_->memory().Read16(pc::kBiosDataSegment, pc::bda::kCursorShape), 0x2000);
@@ -151,9 +161,11 @@ TEST_F(ViewArticleTest, AnItemThatCannotBeReadReturnsAtOnceOnABlackScreen) {
   for (const uint8_t item : {uint8_t{0}, uint8_t{2}}) {
     SCOPED_TRACE(int{item});
     const std::vector<Call> calls = View(item, {0x5100});
-    // No split and no view: only the font, for the menus the next key draws.
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].what, "font");
+    // No split and no view, and nothing for the caller to redraw; only the font goes in, for
+    // the menus the next key draws.
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(drew_);
+    EXPECT_TRUE(ShowsScreenFont());
     const auto& text = machine_->memory().text();
     EXPECT_TRUE(std::all_of(text.begin(), text.begin() + 32000, [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(machine_->vga().line_compare(), 0x3FF);
