@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "src/pc/run_time.h"
+#include "src/screen/block_copy.h"
 #include "src/screen/text_layout.h"
-#include "src/viewer/block_copy.h"
 
 namespace emag::driver {
 namespace {
@@ -37,11 +37,11 @@ void PlayIntro(const IntroServices& services) {
                              ? services.reader.LastDatLength
                              : 0;
   if (length < kFirstStageBytes) {
-    viewer::CopyBlockToText(memory, block, 0, static_cast<uint16_t>(length), 0);
+    screen::CopyBlockToText(memory, block, 0, static_cast<uint16_t>(length), 0);
     services.palette.FadeIn(0);
     Roll(services.scroll, 0, static_cast<uint16_t>(length / 16 / 4));
   } else {
-    viewer::CopyBlockToText(memory, block, 0, kFirstStageBytes, 0);
+    screen::CopyBlockToText(memory, block, 0, kFirstStageBytes, 0);
     services.palette.FadeIn(0);
     Roll(services.scroll, 0, kFirstStageLastStep);
     // Payload row 176 becomes row 1 of screen memory, which the view now returns to: the
@@ -51,10 +51,10 @@ void PlayIntro(const IntroServices& services) {
     // not shown.
     const auto second_copy = static_cast<uint16_t>(length - kSecondStageFrom);
     const uint16_t below_view = std::min<uint16_t>(second_copy, kSecondStageFrom);
-    viewer::CopyBlockToText(memory, block, kSecondStageFrom, below_view, 0);
+    screen::CopyBlockToText(memory, block, kSecondStageFrom, below_view, 0);
     const auto last_step = static_cast<uint16_t>((length - 20000) / 16 / 4 - 8);
     Roll(services.scroll, 0, 0);
-    viewer::CopyBlockToText(memory, block, size_t{kSecondStageFrom} + below_view,
+    screen::CopyBlockToText(memory, block, size_t{kSecondStageFrom} + below_view,
                             second_copy - below_view, kSecondStageFrom);
     Roll(services.scroll, 1, last_step);
   }
@@ -69,7 +69,7 @@ void ShowExitScreen(const IntroServices& services) {
   pc::HeapBlock block;
   if (services.reader.LoadDatRecord(kMiscFile, kExitRecord, block)) {
     // Cells the payload does not reach keep what the mode set left there.
-    viewer::CopyBlockToText(services.platform.memory(), block, 0,
+    screen::CopyBlockToText(services.platform.memory(), block, 0,
                             static_cast<uint16_t>(services.reader.LastDatLength), 0);
   }
   block.Release();

@@ -3,12 +3,12 @@
 #include "src/driver/driver.h"
 #include "src/pc/bios_calls.h"
 #include "src/pc/run_time.h"
+#include "src/screen/block_copy.h"
 #include "src/screen/menus.h"
 #include "src/screen/screen_font.h"
 #include "src/screen/text_layout.h"
 #include "src/vga/blink.h"
 #include "src/vga/display.h"
-#include "src/viewer/block_copy.h"
 
 namespace emag::driver {
 namespace {
@@ -45,7 +45,7 @@ void Program::LoadInterfaceScreen() {
   pc::HeapBlock block;
   if (dat_reader_.LoadDatRecord(kInterfaceFile, state_.InterfaceVariant ? 1 : 2, block)) {
     // A payload longer than the window below row 1 is cut at the window's end.
-    viewer::CopyBlockToText(platform_.memory(), block, 0,
+    screen::CopyBlockToText(platform_.memory(), block, 0,
                             static_cast<uint16_t>(dat_reader_.LastDatLength), kInterfaceOffset);
   }
   block.Release();

@@ -8,13 +8,13 @@
 #include "src/viewer/viewer.h"
 
 #include "src/pc/run_time.h"
+#include "src/screen/block_copy.h"
 #include "src/screen/crunch.h"
 #include "src/screen/key_words.h"
 #include "src/screen/screen_font.h"
 #include "src/screen/text_layout.h"
-#include "src/screen/viewer_header.h"
 #include "src/vga/display.h"
-#include "src/viewer/block_copy.h"
+#include "src/viewer/viewer_header.h"
 #include "src/viewer/viewer_logic.h"
 
 namespace emag::viewer {
@@ -35,8 +35,8 @@ void ShowView(vga::ScrollModule& scroll, const ViewerState& s) {
 }
 
 void Recopy(pc::Memory& memory, pc::HeapBlock& block, const ViewerState& s) {
-  CopyBlockToText(memory, block, static_cast<size_t>(s.TopRow) * screen::kRowBytes, kRecopyBytes,
-                  kPage1);
+  screen::CopyBlockToText(memory, block, static_cast<size_t>(s.TopRow) * screen::kRowBytes,
+                          kRecopyBytes, kPage1);
 }
 
 void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
@@ -72,9 +72,9 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   scroll_.SetSplitLine(kSplitLine);
   // Until the first pass the top of the display is the last (zeroed) scan line before page 1.
   scroll_.SetViewOrigin(0, kPage1ScanLine - 1);
-  screen::DecodeCrunched(memory, screen::ViewerHeader.data(), 0,
-                         static_cast<uint16_t>(screen::ViewerHeader.size()));
-  CopyBlockToText(memory, block, 0, screen::kScreenBytes, kPage1);
+  screen::DecodeCrunched(memory, ViewerHeader.data(), 0,
+                         static_cast<uint16_t>(ViewerHeader.size()));
+  screen::CopyBlockToText(memory, block, 0, screen::kScreenBytes, kPage1);
 
   do {
     if (keyboard_.KeyPressed()) {

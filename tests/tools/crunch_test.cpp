@@ -8,7 +8,7 @@
 
 #include "art_test_util.h"
 #include "src/pc/memory.h"
-#include "src/screen/viewer_header.h"
+#include "src/viewer/viewer_header.h"
 #include "tools/emag-dat/art.h"
 #include "tools/emag-dat/dat_scan.h"
 
@@ -54,7 +54,7 @@ TEST(Crunch, EncodeThenDecodeGivesTheSameCells) {
 
 TEST(Crunch, RealArtComesOutShorterThanItsCells) {
   // The viewer's own header, decoded and crunched again.
-  const std::vector<uint8_t>& header = screen::ViewerHeader;
+  const std::vector<uint8_t>& header = viewer::ViewerHeader;
   const std::vector<uint8_t> cells = Decode(header, 5 * kRowBytes, 0x00);
   ExpectRoundTrip(cells, "viewer header");
   EXPECT_LT(screen::EncodeCrunched(cells.data(), 5).size(), cells.size());

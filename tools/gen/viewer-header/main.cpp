@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> crunched = emag::screen::EncodeCrunched(cells.data(), rows);
   std::ofstream out(argv[2]);
   out << "// Generated from the header image at build time; edit the image instead.\n"
-         "#include \"src/screen/viewer_header.h\"\n\n"
-         "namespace emag::screen {\n\n"
+         "#include \"src/viewer/viewer_header.h\"\n\n"
+         "namespace emag::viewer {\n\n"
          "// "
       << rows << " rows, " << crunched.size()
       << " bytes crunched.\n"
@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
     std::snprintf(byte, sizeof byte, "0x%02X,", crunched[i]);
     out << (i % 16 == 0 ? "\n    " : " ") << byte;
   }
-  out << "\n};\n\n}  // namespace emag::screen\n";
+  out << "\n};\n\n}  // namespace emag::viewer\n";
   return out ? 0 : 1;
 }

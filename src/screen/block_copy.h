@@ -8,7 +8,7 @@
 #include "src/pc/memory.h"
 #include "src/pc/run_time.h"
 
-namespace emag::viewer {
+namespace emag::screen {
 
 // Copies `count` bytes of `block` from byte `from` on to text window offset `dest`. The part of
 // the copy that lies past the end of the block is written as zero bytes, and nothing is written
@@ -17,4 +17,4 @@ namespace emag::viewer {
 void CopyBlockToText(pc::Memory& memory, pc::HeapBlock& block, size_t from, size_t count,
                      uint16_t dest);
 
-}  // namespace emag::viewer
+}  // namespace emag::screen

@@ -1,4 +1,4 @@
-// The article viewer's header image: five rows of 80 cells as a crunched screen (crunch.h),
+// The article viewer's header image: five rows of 80 cells as a crunched screen (src/screen/crunch.h),
 // decoded with its own length. It ends with a row break (18h).
 //
 // Fixed fields the viewer relies on: row 3 holds "artikle title : " from column 6, the text
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace emag::screen {
+namespace emag::viewer {
 
 extern const std::vector<uint8_t> ViewerHeader;
 
-}  // namespace emag::screen
+}  // namespace emag::viewer

@@ -1,10 +1,10 @@
-#include "src/viewer/block_copy.h"
+#include "src/screen/block_copy.h"
 
 #include <algorithm>
 
 #include "src/screen/move_block.h"
 
-namespace emag::viewer {
+namespace emag::screen {
 
 void CopyBlockToText(pc::Memory& memory, pc::HeapBlock& block, size_t from, size_t count,
                      uint16_t dest) {
@@ -21,4 +21,4 @@ void CopyBlockToText(pc::Memory& memory, pc::HeapBlock& block, size_t from, size
   }
 }
 
-}  // namespace emag::viewer
+}  // namespace emag::screen
