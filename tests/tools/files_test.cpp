@@ -197,6 +197,22 @@ TEST(WriteOutputFile, ASignalRemovesEveryTemporaryFileThenKills) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST(WriteOutputFile, PathsThatCannotBeAFile) {
+  testing::TempDir dir("emag-dat-output");
+  for (const fs::path& path : {fs::path(""), dir / "sub/", dir.path() / ""}) {
+    EXPECT_THROW(WriteOutputFile(path, kNew, true, {}), UsageError) << path;
+  }
+  try {
+    WriteOutputFile(dir / "no-such-folder" / "out.bin", kNew, true, {});
+    ADD_FAILURE() << "written";
+  } catch (const InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("out.bin: cannot be written: No such file or directory"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Others(dir.path(), {}), std::vector<std::string>{});
+}
+
 TEST(WriteOutputFile, StandardOutputOnlyWhereAllowed) {
   EXPECT_THROW(WriteOutputFile("-", kNew, false, {}, StandardStream::kRefused), UsageError);
   ::testing::internal::CaptureStdout();

@@ -203,6 +203,7 @@ OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& i
     to_stdout_ = true;
     return;
   }
+  if (path_.filename().empty()) throw UsageError("\"" + path_.string() + "\" names no file");
   struct stat st {};
   if (::lstat(path_.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
