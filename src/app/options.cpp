@@ -73,16 +73,22 @@ constexpr HelpSection kWindow = HelpSection::kWindow;
 constexpr HelpSection kMachine = HelpSection::kMachine;
 constexpr HelpSection kTerminal = HelpSection::kTerminal;
 
+// The issue's directory, by --data-dir or as the bare argument; the last one named counts.
+Result SetDataDir(const std::string& how, const std::string& value, ParseState& state) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(value, error)) {
+    return (how.empty() ? "" : how + " ") + value + ": not a directory";
+  }
+  state.command_line.machine.data_dir = value;
+  state.command_line.data_dir_given = true;
+  return kFine;
+}
+
 const std::vector<Option> kOptions = {
-    {"--data-dir", "DIR", "the directory the magazine starts in (default: the current one)",
-     kGeneral,
-     [](const std::string& v, S& s) -> Result {
-       std::error_code error;
-       if (!std::filesystem::is_directory(v, error)) return "--data-dir " + v + ": not a directory";
-       s.command_line.machine.data_dir = v;
-       s.command_line.data_dir_given = true;
-       return kFine;
-     }},
+    {"", "DIR", "the directory of the issue's DAT files (default: the current one)", kGeneral,
+     [](const std::string& v, S& s) { return SetDataDir("", v, s); }},
+    {"--data-dir", "DIR", "the same as DIR", kGeneral,
+     [](const std::string& v, S& s) { return SetDataDir("--data-dir", v, s); }},
     {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kMachine,
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, pc::Cpu> kCpus[] = {{"8086", pc::Cpu::k8086},
@@ -314,7 +320,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  std::string out = R"(Usage: emag [OPTION]...
+  std::string out = R"(Usage: emag [OPTION]... [DIR]
 Runs the magazine in a window, or on virtual time with --headless.
 
 Keys in the reader:

@@ -103,6 +103,7 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--headless", "--keys", "esc", "--script", missing}, "--script"},
       {{"--headless", "--script", missing}, "missing"},
       {{"--data-dir", missing}, "--data-dir"},
+      {{missing}, "missing: not a directory"},
       {{"--cpu", "8088"}, "8088"},
       {{"--cpu", "386"}, "386"},
       {{"--video-mode", "7"}, "7"},
@@ -140,6 +141,27 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
     EXPECT_TRUE(run.out.empty()) << shown;
     EXPECT_FALSE(ran) << shown;
   }
+}
+
+TEST(CommandLine, TheIssueIsNamedByADirectoryOrByDataDir) {
+  e2e::TempDir first, second;
+  const struct {
+    std::vector<std::string> arguments;
+    std::filesystem::path data_dir;
+  } kCases[] = {
+      {{first.str()}, first.path()},
+      {{"--data-dir", first.str()}, first.path()},
+      {{"--data-dir", first.str(), second.str()}, second.path()},
+      {{second.str(), "--headless", "--keys", "esc"}, second.path()},
+  };
+  for (const auto& c : kCases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    EXPECT_EQ(parsed.command_line.machine.data_dir, c.data_dir);
+    EXPECT_TRUE(parsed.command_line.data_dir_given);
+  }
+  EXPECT_FALSE(ParseCommandLine({}).command_line.data_dir_given)
+      << "without one, emag may open the installed sample";
 }
 
 TEST(CommandLine, HelpAndVersion) {

@@ -46,6 +46,13 @@ grep -q "opening the sample issue in $prefix/share/emag/sample" "$scratch/err.tx
   fail "no word of the sample issue on standard error: $(cat "$scratch/err.txt")"
 grep -q "thanks for reading kronik" "$scratch/out.txt" || fail "the sample's exit screen is missing"
 
+# An issue named on the command line is read, and the sample is not mentioned.
+(cd "$scratch/empty" &&
+ "$prefix/bin/emag" --headless --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \
+   >../out3.txt 2>../err3.txt) || fail "emag DIR: exit status $?: $(cat "$scratch/err3.txt")"
+[ ! -s "$scratch/err3.txt" ] || fail "emag DIR said: $(cat "$scratch/err3.txt")"
+grep -q "thanks for reading kronik" "$scratch/out3.txt" || fail "emag DIR did not read the issue"
+
 # A folder that holds an issue is read as it is.
 mkdir "$scratch/issue"
 : >"$scratch/issue/MISC.DAT"
