@@ -22,6 +22,8 @@ int RunUncrunch(Args& args);
 int RunSauce(Args& args);
 int RunText(Args& args);
 int RunGrep(Args& args);
+int RunSheet(Args& args);
+int RunSite(Args& args);
 
 extern const char kListHelp[];
 extern const char kCheckHelp[];
@@ -33,5 +35,7 @@ extern const char kUncrunchHelp[];
 extern const char kSauceHelp[];
 extern const char kTextHelp[];
 extern const char kGrepHelp[];
+extern const char kSheetHelp[];
+extern const char kSiteHelp[];
 
 }  // namespace emag::dat

@@ -21,6 +21,9 @@ const Command kCommands[] = {
     {"sauce", "the SAUCE record of a file", kSauceHelp, RunSauce},
     {"text", "a record's cells as UTF-8 text, plain or with ANSI colours", kTextHelp, RunText},
     {"grep", "search the text of DAT files and folders of them", kGrepHelp, RunGrep},
+    {"sheet", "a whole issue on one picture, a thumbnail of every screen", kSheetHelp, RunSheet},
+    {"site", "a static web site of an issue: its pages as HTML text and pictures", kSiteHelp,
+     RunSite},
 };
 
 const Command* Find(const std::string& name) {

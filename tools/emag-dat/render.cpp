@@ -110,7 +110,9 @@ RenderOptions ResolveRenderOptions(const RenderChoices& choices, const std::stri
   return options;
 }
 
-std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptions& options) {
+namespace {
+
+pc::CellLook MakeLook(const RenderOptions& options) {
   pc::CellLook look;
   look.font = options.font;
   look.glyph_stride = 16;
@@ -118,6 +120,31 @@ std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptio
   look.line_graphics = true;  // as mode 3 sets it
   look.blink_enabled = !options.ice;
   look.blink_on_phase = options.blink_on_phase;
+  return look;
+}
+
+}  // namespace
+
+RenderOptions ReaderLook(DatRole role) {
+  RenderOptions options;
+  const bool interface = role == DatRole::kInterface;
+  options.font = interface ? screen::ScreenFont.data() : pc::kVgaFont8x16.data();
+  options.ice = interface;
+  return options;
+}
+
+std::vector<uint32_t> RenderRgb(const uint8_t* cells, int rows, const RenderOptions& options) {
+  pc::CellLook look = MakeLook(options);
+  look.colours = kTextColours;
+  const int width = kColumns * (options.nine_dot ? 9 : 8);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(rows) *
+                               kCharHeight);
+  pc::RenderCells(cells, kColumns, rows, kCharHeight, look, pixels.data(), width);
+  return pixels;
+}
+
+std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptions& options) {
+  pc::CellLook look = MakeLook(options);
   // The renderer writes whatever the colour table holds, so a table of the colour numbers
   // gives the palette index of every pixel.
   for (size_t i = 0; i < look.colours.size(); ++i) look.colours[i] = static_cast<uint32_t>(i);

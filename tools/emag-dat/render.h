@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/emag-dat/cli.h"
+#include "tools/emag-dat/dat_check.h"
 
 namespace emag::dat {
 
@@ -37,6 +38,15 @@ RenderChoices TakeRenderChoices(Args& args);
 // --ice can only turn iCE colours on. `font_storage` keeps a font read from a file alive.
 RenderOptions ResolveRenderOptions(const RenderChoices& choices, const std::string& font_default,
                                    bool ice_default, std::vector<uint8_t>& font_storage);
+
+// How the reader shows a record of a file of `role`: an interface screen in the program's own
+// font with bright backgrounds (as the menu screen sets them), any other in the VGA font with
+// attribute bit 7 blinking (as mode 3 leaves it), in 9-dot cells.
+RenderOptions ReaderLook(DatRole role);
+
+// `rows` rows of 80 cells as 0x00RRGGBB pixels in the mode 3 colours, 720 (or 640) pixels a
+// line and 16 lines a row.
+std::vector<uint32_t> RenderRgb(const uint8_t* cells, int rows, const RenderOptions& options);
 
 // The PNG of `rows` rows of 80 cells, each 9 (or 8) by 16 pixels.
 std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptions& options);

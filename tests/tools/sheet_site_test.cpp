@@ -1,0 +1,180 @@
+// `emag-dat sheet` and `emag-dat site` on small issues built by the test: what the pictures
+// hold, what happens to records that cannot be read, and the rules for the output folder and
+// the reader link. The sample issue's site is checked page by page by site_check.py.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "src/common/png/png_file.h"
+#include "tests/tools/tool_run.h"
+
+namespace emag::dat {
+namespace {
+
+constexpr uint32_t kLightGreen = 0x55FF55;
+
+// 25 rows of full blocks in light green: a screen that is one colour to its edges.
+std::vector<uint8_t> GreenScreen() {
+  std::vector<uint8_t> cells;
+  for (int i = 0; i < 80 * 25; ++i) cells.insert(cells.end(), {0xDB, 0x0A});
+  return cells;
+}
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  long pixels = 0;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+Box BoxOf(const common::Image& image, uint32_t rgb) {
+  Box box;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.pixels[static_cast<size_t>(y) * image.width + x] != rgb) continue;
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+      ++box.pixels;
+    }
+  }
+  return box;
+}
+
+TEST(Sheet, EachScreenIsScaledToTheThumbnailWidth) {
+  ToolDir dir;
+  dir.Write("issue/INT-ART.DAT", DatFile({{"green", GreenScreen()}}));
+  for (const auto& [args, width, height] : {std::tuple<const char*, int, int>{"", 240, 133},
+                                            {"--thumb-width 120", 120, 67},
+                                            {"--thumb-width 720", 720, 400}}) {
+    const ToolRun run = dir.Run(std::string("sheet issue -o sheet.png --force ") + args);
+    ASSERT_EQ(run.status, 0) << args << ": " << run.err;
+    const std::optional<common::Image> sheet = common::ReadPng(dir.path() / "sheet.png");
+    ASSERT_TRUE(sheet.has_value());
+    const Box box = BoxOf(*sheet, kLightGreen);
+    EXPECT_EQ(box.width(), width) << args;
+    EXPECT_EQ(box.height(), height) << args;
+    EXPECT_EQ(box.pixels, static_cast<long>(width) * height) << args << ": one solid screen";
+  }
+}
+
+TEST(Sheet, ScalesSmoothly) {
+  ToolDir dir;
+  // Left half blocks, white on black: 4 of every 9 pixels across are white.
+  std::vector<uint8_t> cells;
+  for (int i = 0; i < 80 * 25; ++i) cells.insert(cells.end(), {0xDD, 0x0F});
+  dir.Write("int-art.dat", DatFile({{"stripes", cells}}));
+  ASSERT_EQ(dir.Run("sheet int-art.dat -o sheet.png --thumb-width 80").status, 0);
+  const std::optional<common::Image> sheet = common::ReadPng(dir.path() / "sheet.png");
+  ASSERT_TRUE(sheet.has_value());
+  // At a ninth of the size each pixel covers one cell, so the thumbnail is one even grey
+  // holding 4/9 of white's light (in sRGB, whose values are not linear in light), where a
+  // scaler that picks pixels gives stripes of black and white.
+  const double linear = 4.0 / 9.0;
+  const auto level =
+      static_cast<uint32_t>(std::lround(255.0 * (1.055 * std::pow(linear, 1.0 / 2.4) - 0.055)));
+  const Box box = BoxOf(*sheet, level * 0x010101u);
+  EXPECT_EQ(box.width(), 80);
+  EXPECT_EQ(box.height(), 44);
+  EXPECT_EQ(box.pixels, 80L * 44);
+}
+
+TEST(Sheet, ARecordThatCannotBeReadIsAnEmptyFrame) {
+  ToolDir dir;
+  std::string dat = DatFile({{"fine", GreenScreen()}, {"cut short", GreenScreen()}});
+  dat.resize(dat.size() - 1000);  // the second record's payload runs past the end of the file
+  dir.Write("issue/int-art.dat", dat);
+  const ToolRun run = dir.Run("sheet issue -o sheet.png");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("record 2"), std::string::npos) << run.err;
+  const std::optional<common::Image> sheet = common::ReadPng(dir.path() / "sheet.png");
+  ASSERT_TRUE(sheet.has_value()) << "the sheet is written all the same";
+  EXPECT_EQ(BoxOf(*sheet, kLightGreen).pixels, 240L * 133) << "only the readable screen shows";
+}
+
+TEST(Sheet, Errors) {
+  ToolDir dir;
+  dir.Write("empty/notes.txt", "no DAT files here");
+  dir.Write("a.dat", DatFile({{"one", GreenScreen()}}));
+  EXPECT_EQ(dir.Run("sheet empty -o s.png").status, 1);
+  EXPECT_NE(dir.Run("sheet empty -o s.png").err.find("none of the six"), std::string::npos);
+  EXPECT_EQ(dir.Run("sheet missing.dat -o s.png").status, 1);
+  for (const char* args : {"sheet a.dat", "sheet a.dat -o s.png --thumb-width 8",
+                           "sheet a.dat -o s.png --columns 0", "sheet a.dat -o s.png --bogus"}) {
+    EXPECT_EQ(dir.Run(args).status, 2) << args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.png"));
+}
+
+TEST(Site, WritesIntoAFolderOnlyWhenNewEmptyOrForced) {
+  ToolDir dir;
+  dir.Write("issue/int-art.dat", DatFile({{"one", TextRows({"hello"})}}));
+  EXPECT_EQ(dir.Run("site issue -o new/site").status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "new/site/items/int-art-1.html"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "new/site/issue/int-art.dat"));
+
+  std::filesystem::create_directories(dir.path() / "empty");
+  EXPECT_EQ(dir.Run("site issue -o empty").status, 0);
+
+  dir.Write("full/keep.txt", "mine");
+  EXPECT_EQ(dir.Run("site issue -o full").status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "full/index.html"));
+  EXPECT_EQ(dir.Run("site issue -o full --force").status, 0);
+  EXPECT_EQ(dir.Read("full/keep.txt"), "mine") << "nothing of the folder is removed";
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "full/index.html"));
+
+  dir.Write("file", "x");
+  EXPECT_EQ(dir.Run("site issue -o file --force").status, 2);
+  EXPECT_EQ(dir.Run("site issue -o -").status, 2);
+}
+
+TEST(Site, TheReaderLink) {
+  ToolDir dir;
+  dir.Write("issue/int-art.dat", DatFile({{"one", TextRows({"hello"})}}));
+  ASSERT_EQ(dir.Run("site issue -o a").status, 0);
+  EXPECT_NE(dir.Read("a/index.html").find("href=\"reader/index.html?issue=../issue/\""),
+            std::string::npos);
+  EXPECT_NE(
+      dir.Read("a/items/int-art-1.html").find("href=\"../reader/index.html?issue=../issue/\""),
+      std::string::npos);
+
+  ASSERT_EQ(dir.Run("site issue -o b --reader emag.html").status, 0);
+  EXPECT_NE(dir.Read("b/items/int-art-1.html").find("href=\"../emag.html?issue=issue/\""),
+            std::string::npos);
+
+  EXPECT_EQ(dir.Run("site issue -o c --reader https://example.org/emag/").status, 2)
+      << "a reader outside the site cannot find the issue by a relative path";
+  EXPECT_EQ(dir.Run("site issue -o c --reader ../index.html").status, 2);
+  ASSERT_EQ(dir.Run("site issue -o d --reader 'https://example.org/emag/?lang=en' "
+                    "--issue-url 'https://example.org/issues/my issue/'")
+                .status,
+            0);
+  EXPECT_NE(dir.Read("d/items/int-art-1.html")
+                .find("href=\"https://example.org/emag/?lang=en&amp;issue="
+                      "https://example.org/issues/my%20issue/\""),
+            std::string::npos)
+      << dir.Read("d/items/int-art-1.html");
+
+  ASSERT_EQ(dir.Run("site issue -o e --no-reader").status, 0);
+  EXPECT_EQ(dir.Read("e/index.html").find("?issue="), std::string::npos);
+  EXPECT_EQ(dir.Run("site issue -o f --with-reader nowhere").status, 1);
+}
+
+TEST(Site, ARecordThatCannotBeReadGetsAPageSayingSo) {
+  ToolDir dir;
+  std::string dat = DatFile({{"fine", TextRows({"hello"})}, {"cut", TextRows({"x", "y"})}});
+  dat.resize(dat.size() - 10);
+  dir.Write("issue/int-art.dat", dat);
+  const ToolRun run = dir.Run("site issue -o site");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(dir.Read("site/items/int-art-2.html").find("cannot be read"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "site/thumbs/int-art-2.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "site/thumbs/int-art-1.png"));
+}
+
+}  // namespace
+}  // namespace emag::dat

@@ -1,0 +1,48 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/common/png/png_file.h"
+#include "tools/emag-dat/commands.h"
+#include "tools/emag-dat/files.h"
+#include "tools/emag-dat/issue.h"
+#include "tools/emag-dat/sheet.h"
+
+namespace emag::dat {
+
+namespace fs = std::filesystem;
+
+const char kSheetHelp[] =
+    "usage: emag-dat sheet PATH -o SHEET.png [--thumb-width W] [--columns N] [--force]\n"
+    "\n"
+    "Draws a whole issue on one picture: for each menu its name and a grid of its items,\n"
+    "each the first screen (25 rows) of its record as the reader shows it: the intro and\n"
+    "the exit screen, the two interface screens (the program's font, bright backgrounds),\n"
+    "every article (the VGA font, blinking characters in their on phase), scaled down\n"
+    "smoothly, with its title under it in the VGA font. PATH is an issue's folder (the six\n"
+    "DAT files, found in any case) or one DAT file. A record that cannot be read is drawn\n"
+    "as an empty frame with a note, and said on standard error; the sheet is written all\n"
+    "the same. -o - writes the PNG to standard output.\n"
+    "\n"
+    "  --thumb-width W  pixels across each screen, 16 to 720 (240)\n"
+    "  --columns N      items in a row, 1 to 20 (5)\n"
+    "  --force          replace SHEET.png if it exists\n";
+
+int RunSheet(Args& args) {
+  const bool force = args.Flag("--force");
+  const SheetOptions options = TakeSheetOptions(args);
+  const std::optional<std::string> out_arg = args.Option("-o");
+  const std::vector<std::string> operands = args.Operands(1, 1);
+  if (!out_arg) throw UsageError("-o SHEET.png is needed");
+  const Issue issue = LoadIssue(operands[0]);
+  ReportUnreadable(issue);
+  const Image sheet = DrawSheet(issue, options);
+  const std::vector<uint8_t> png =
+      common::EncodePng(sheet.pixels.data(), sheet.width, sheet.height);
+  if (png.empty()) throw InputError("the PNG encoder failed");
+  WriteOutputFile(*out_arg, png, force, issue.Files());
+  return kExitOk;
+}
+
+}  // namespace emag::dat

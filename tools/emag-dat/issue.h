@@ -1,0 +1,50 @@
+// An issue as the reader presents it, for the commands that show all of it (sheet, site):
+// the intro and exit screens, the two interface screens, and the four menus with their items,
+// each item a record of its file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/emag-dat/dat_check.h"
+#include "tools/emag-dat/dat_record.h"
+
+namespace emag::dat {
+
+struct IssueItem {
+  std::string label;  // code page 437, pipe codes as the file has them
+  int record = 0;     // from 1
+  std::optional<RecordPayload> payload;
+  std::string problem;  // why the record cannot be read, when there is no payload
+};
+
+struct IssueSection {
+  std::string heading;    // code page 437 with pipe codes
+  std::string file_name;  // the name the reader opens, in lower case ("int-art.dat")
+  DatRole role = DatRole::kOther;
+  std::filesystem::path path;  // as found, in any case; empty when the issue lacks the file
+  std::vector<uint8_t> bytes;  // the file as read
+  std::string problem;         // the file is missing or cannot be read
+  int unshown_records = 0;     // records of a menu file past the 20 the menu shows
+  std::vector<IssueItem> items;
+};
+
+struct Issue {
+  std::string name;  // the folder's or the file's name
+  std::vector<IssueSection> sections;
+
+  std::vector<std::filesystem::path> Files() const;  // the DAT files read
+};
+
+// A folder: the six files of an issue found by name in any case, in the order the reader
+// shows them (intro and exit, interface, the four menus), a missing file a section with its
+// problem. A single DAT file: one section of all its records. Throws InputError when `path`
+// is neither, or when a folder holds none of the six files.
+Issue LoadIssue(const std::filesystem::path& path);
+
+// A warning on standard error for each record and file of `issue` that cannot be read.
+void ReportUnreadable(const Issue& issue);
+
+}  // namespace emag::dat

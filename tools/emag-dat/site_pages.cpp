@@ -1,0 +1,227 @@
+#include "tools/emag-dat/site_pages.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "tools/emag-dat/art.h"
+#include "tools/emag-dat/cell_html.h"
+#include "tools/emag-dat/pipe_text.h"
+#include "tools/emag-dat/sheet.h"
+#include "tools/emag-dat/text.h"
+
+namespace emag::dat {
+
+namespace {
+
+const char kPageStyles[] = R"(:root {
+  color-scheme: dark;
+}
+body {
+  margin: 0 auto;
+  padding: 16px;
+  max-width: 1400px;
+  background: #000;
+  color: #aaa;
+  font-family: system-ui, sans-serif;
+}
+a {
+  color: #55ffff;
+}
+h1 {
+  color: #fff;
+  font-size: 1.5rem;
+}
+h2 {
+  font-size: 1rem;
+  font-weight: normal;
+  margin: 2rem 0 0.5rem;
+}
+h2 small, .meta {
+  color: #777;
+}
+.note {
+  color: #ff5555;
+}
+.grid {
+  list-style: none;
+  margin: 0;
+  padding: 0;
+  display: flex;
+  flex-wrap: wrap;
+  gap: 16px;
+}
+.grid a {
+  display: block;
+  text-decoration: none;
+}
+.grid img, .grid .missing {
+  display: block;
+  border: 1px solid #555;
+}
+.grid .missing {
+  box-sizing: content-box;
+  display: flex;
+  align-items: center;
+  justify-content: center;
+  color: #ff5555;
+}
+.grid .cells {
+  display: block;
+  margin-top: 4px;
+  overflow: hidden;
+}
+.picture img {
+  max-width: 100%;
+  height: auto;
+}
+)";
+
+// The start of a page: its title, the style sheet from `up` ("" or "../").
+std::string Head(const std::string& title, const std::string& up) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         EscapeHtml(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + up +
+         "emag.css\">\n</head>\n<body>\n";
+}
+
+const char kTail[] = "</body>\n</html>\n";
+
+// A title or heading with pipe codes as the menu screen colours it.
+std::string PipeHtml(const std::string& text) {
+  const std::vector<uint8_t> cells = PipeTextCells(text);
+  const int columns = static_cast<int>(PipeTextPlain(text).size());
+  return "<span class=\"cells\">" + CellRunHtml(cells.data(), columns, true) + "</span>";
+}
+
+std::string PlainUtf8(const std::string& text) {
+  return Cp437ToUtf8(PipeTextPlain(text));
+}
+
+// A file name as one segment of a URL's path.
+std::string UrlSegment(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((std::isalnum(u) && u < 0x80) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", u);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string ReaderAnchor(const SitePlan& plan, const std::string& up, const std::string& words) {
+  if (plan.reader_link.empty()) return "";
+  const std::string href = (plan.reader_link_relative ? up : "") + plan.reader_link;
+  return "<a href=\"" + EscapeHtml(href) + "\">" + words + "</a>";
+}
+
+}  // namespace
+
+std::string ItemId(const IssueSection& section, const IssueItem& item) {
+  std::string stem = section.file_name;
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".dat") == 0)
+    stem.resize(stem.size() - 4);
+  for (char& c : stem) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) && u < 0x80) && c != '-') c = '-';
+  }
+  return stem + "-" + std::to_string(item.record);
+}
+
+std::string SiteStyles() {
+  return std::string(kPageStyles) + CellStyles();
+}
+
+std::string IndexPage(const Issue& issue, const SitePlan& plan) {
+  const std::string name = EscapeHtml(issue.name);
+  std::string page = Head(issue.name, "");
+  page += "<header>\n<h1>" + name + "</h1>\n<p>";
+  const std::string reader = ReaderAnchor(plan, "", "Read the issue in the browser reader");
+  if (!reader.empty()) page += reader + " &middot; ";
+  page += "<a href=\"sheet.png\">the contact sheet</a> &middot; the DAT files:";
+  for (const IssueSection& section : issue.sections) {
+    if (section.path.empty() || !section.problem.empty()) continue;
+    page += " <a href=\"issue/" + UrlSegment(section.file_name) + "\">" +
+            EscapeHtml(section.file_name) + "</a>";
+  }
+  page += "</p>\n</header>\n<main>\n";
+  const int height = ThumbHeight(plan.thumb_width);
+  const std::string size = "width=\"" + std::to_string(plan.thumb_width) + "\" height=\"" +
+                           std::to_string(height) + "\"";
+  for (const IssueSection& section : issue.sections) {
+    page += "<section>\n<h2>" + PipeHtml(section.heading) + " <small>" +
+            EscapeHtml(section.file_name) + "</small></h2>\n";
+    if (!section.problem.empty()) {
+      page += "<p class=\"note\">" +
+              EscapeHtml(section.path.empty() ? section.file_name + " is not in this issue"
+                                              : section.problem) +
+              "</p>\n";
+    }
+    if (section.items.empty()) {
+      page += "</section>\n";
+      continue;
+    }
+    page += "<ul class=\"grid\">\n";
+    for (const IssueItem& item : section.items) {
+      const std::string id = ItemId(section, item);
+      page += "<li style=\"width:" + std::to_string(plan.thumb_width + 2) +
+              "px\"><a href=\"items/" + id + ".html\">";
+      if (item.payload) {
+        page += "<img src=\"thumbs/" + id + ".png\" " + size + " alt=\"\">";
+      } else {
+        page += "<span class=\"missing\" style=\"width:" + std::to_string(plan.thumb_width) +
+                "px;height:" + std::to_string(height) + "px\">cannot be read</span>";
+      }
+      page += PipeHtml(item.label) + "</a></li>\n";
+    }
+    page += "</ul>\n</section>\n";
+  }
+  page += "</main>\n";
+  return page + kTail;
+}
+
+std::string ItemPage(const Issue& issue, const IssueSection& section, const IssueItem& item,
+                     const SitePlan& plan, const std::string& previous, const std::string& next) {
+  const std::string id = ItemId(section, item);
+  std::string page = Head(PlainUtf8(item.label) + " - " + issue.name, "../");
+  page += "<nav><a href=\"../index.html\">" + EscapeHtml(issue.name) + "</a>";
+  if (!previous.empty())
+    page += " &middot; <a href=\"" + previous + ".html\" rel=\"prev\">previous</a>";
+  if (!next.empty()) page += " &middot; <a href=\"" + next + ".html\" rel=\"next\">next</a>";
+  page += "</nav>\n<h1>" + PipeHtml(item.label) + "</h1>\n<p class=\"meta\">" +
+          EscapeHtml(PlainUtf8(section.heading)) + ": " + EscapeHtml(section.file_name) +
+          ", record " + std::to_string(item.record);
+  if (item.payload) {
+    const int rows = item.payload->rows();
+    page += ", " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
+  }
+  const std::string reader = ReaderAnchor(plan, "../", "open the issue in the browser reader");
+  if (!reader.empty()) page += " &middot; " + reader;
+  if (!section.path.empty()) {
+    page += " &middot; <a href=\"../issue/" + UrlSegment(section.file_name) + "\">" +
+            EscapeHtml(section.file_name) + "</a>";
+  }
+  page += "</p>\n";
+  if (!item.payload) {
+    page += "<p class=\"note\">This record cannot be read: " + EscapeHtml(item.problem) + "</p>\n";
+    return page + kTail;
+  }
+  const RecordPayload& record = *item.payload;
+  // The line break after <pre> is not part of its text, so a first row without text keeps its
+  // place.
+  page += "<pre class=\"screen\">\n" +
+          CellsHtml(record.cells.data(), record.rows(), section.role == DatRole::kInterface) +
+          "</pre>\n";
+  if (record.rows() > 0) {
+    page += "<h2>As the reader draws it</h2>\n<p class=\"picture\"><img src=\"../pictures/" + id +
+            ".png\" width=\"720\" height=\"" + std::to_string(record.rows() * 16) +
+            "\" alt=\"the record drawn as the reader shows it\"></p>\n";
+  }
+  return page + kTail;
+}
+
+}  // namespace emag::dat
