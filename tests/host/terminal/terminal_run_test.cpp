@@ -1,0 +1,231 @@
+// Whole runs of emag --terminal in tmux panes: what the pane shows against the headless host's
+// final screen of the same keys, the pulse, the size rules, and the terminal as every way out
+// leaves it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/fixtures.h"
+#include "tests/host/terminal/tmux_pane.h"
+#include "tests/host/terminal/vt_screen.h"
+
+namespace emag::host::terminal {
+namespace {
+
+using testing::TmuxPane;
+using testing::VtCell;
+using testing::VtScreen;
+
+constexpr int kRows = 25;
+
+// Two interface screens (24 rows of 'A' in 1Eh, of 'B' in 2Fh) and one article whose row k
+// holds the character 30h + k, in a fresh data directory.
+void WriteIssue(const e2e::TempDir& dir) {
+  e2e::WriteDat(dir / "intrface.dat", {{"interface 1", e2e::ScreenPayload(24, 'A', 0x1E)},
+                                       {"interface 2", e2e::ScreenPayload(24, 'B', 0x2F)}});
+  std::vector<uint8_t> article;
+  for (int k = 0; k < 60; ++k) {
+    for (int column = 0; column < 80; ++column) {
+      article.push_back(static_cast<uint8_t>(0x30 + k));
+      article.push_back(0x1F);
+    }
+  }
+  e2e::WriteDat(dir / "int-art.dat", {{"article", article}});
+}
+
+// The 25 rows the headless host's final screen shows after `keys`.
+std::vector<std::string> HeadlessRows(const e2e::TempDir& dir, const std::string& keys) {
+  const std::string out = testing::CommandOutput(
+      {EMAG_EXECUTABLE, "--headless", "--data-dir", dir.str(), "--out", dir.str(), "--keys", keys});
+  std::vector<std::string> lines = e2e::Lines(out);
+  if (lines.size() > kRows) lines.erase(lines.begin(), lines.end() - kRows);
+  return lines;
+}
+
+std::vector<std::string> Padded(std::vector<std::string> rows, size_t count) {
+  rows.resize(std::max(rows.size(), count));
+  return rows;
+}
+
+// Waits until the pane's rows are `expected` and then blank rows; on a timeout the test fails
+// showing both.
+void ExpectPaneShows(const TmuxPane& pane, const std::vector<std::string>& expected,
+                     const std::string& what) {
+  auto both = [&] {
+    const std::vector<std::string> rows = pane.Rows();
+    const size_t count = std::max(rows.size(), expected.size());
+    return std::make_pair(Padded(rows, count), Padded(expected, count));
+  };
+  if (!TmuxPane::WaitFor([&] {
+        const auto [rows, want] = both();
+        return rows == want;
+      })) {
+    const auto [rows, want] = both();
+    EXPECT_EQ(rows, want) << what;
+  }
+}
+
+// Waits until emag has set the terminal up: keys sent before then would meet the shell's
+// line mode and be echoed on the normal screen. The alternate screen comes after the signal
+// handlers and the input mode.
+void WaitUntilSetUp(const TmuxPane& pane) {
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "1"; }));
+}
+
+std::vector<std::string> TerminalCommand(const e2e::TempDir& data) {
+  return {EMAG_EXECUTABLE, "--terminal", "--data-dir", data.str()};
+}
+
+TEST(TerminalRun, AnArticleAtRestShowsTheHeadlessRowsInUtf8) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  TmuxPane pane(pane_dir, 80, 25, TerminalCommand(data), {"COLORTERM=truecolor"});
+  WaitUntilSetUp(pane);
+  pane.SendKeys({"Space"});
+  ExpectPaneShows(pane, HeadlessRows(data, "space wait:150"), "the menu screen");
+  pane.SendKeys({"Enter"});
+  const std::vector<std::string> article = HeadlessRows(data, "space wait:150 enter wait:150");
+  ASSERT_EQ(article.size(), 25u);
+  // The viewer's header shows code page 437 art, which must arrive as its Unicode forms.
+  bool non_ascii = false;
+  for (const std::string& row : article) {
+    for (char c : row) non_ascii = non_ascii || static_cast<unsigned char>(c) >= 0x80;
+  }
+  EXPECT_TRUE(non_ascii);
+  ExpectPaneShows(pane, article, "the article at rest");
+}
+
+TEST(TerminalRun, ThePulseChangesTheColourOfTheTitleAndNothingElse) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  TmuxPane pane(pane_dir, 80, 25, TerminalCommand(data), {"COLORTERM=truecolor"});
+  WaitUntilSetUp(pane);
+  pane.SendKeys({"Space"});
+  ExpectPaneShows(pane, HeadlessRows(data, "space wait:150"), "the menu screen");
+  const VtScreen before = VtScreen::FromCapture(pane.Capture(true), 25, 80);
+  ASSERT_TRUE(before.unknown().empty()) << before.unknown().front();
+  VtScreen after = before;
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    after = VtScreen::FromCapture(pane.Capture(true), 25, 80);
+    for (int column = 0; column < 80; ++column) {
+      if (!(after.at(0, column) == before.at(0, column))) return true;
+    }
+    return false;
+  })) << "the title never changed";
+  // The open menu's title is row 1, columns 2 to 20 (from 1): "intvuz/artiklz" in colours
+  // 10 and 11, which are palette entries 58 and 59, then its padding.
+  int changed = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const VtCell& a = before.at(row, column);
+      const VtCell& b = after.at(row, column);
+      EXPECT_EQ(a.character, b.character) << row << "," << column;
+      if (a == b) continue;
+      ++changed;
+      EXPECT_TRUE(row == 0 && column >= 1 && column <= 19)
+          << "a cell outside the title changed: " << row << "," << column;
+      EXPECT_EQ(b.foreground.kind, testing::VtColour::Kind::kRgb);
+    }
+  }
+  EXPECT_GE(changed, 1);
+}
+
+TEST(TerminalRun, EscEscEndsWithTheExitScreenAndTheClosingLinesInTheNormalScreen) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  e2e::WriteDat(data / "misc.dat", {{"intro", e2e::ScreenPayload(25, 'i', 0x17)},
+                                    {"exit", e2e::ScreenPayload(25, 'E', 0x4F)}});
+  TmuxPane pane(pane_dir, 80, 25, TerminalCommand(data), {"COLORTERM=truecolor"});
+  WaitUntilSetUp(pane);
+  pane.SendKeys({"Escape"});
+  ExpectPaneShows(pane, HeadlessRows(data, "esc wait:150"), "the menu screen");
+  pane.SendKeys({"Escape"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+
+  const std::vector<std::string> final_screen = HeadlessRows(data, "esc wait:150 esc wait:end");
+  ASSERT_EQ(final_screen.size(), 25u);
+  EXPECT_EQ(final_screen[21].substr(0, 12), "- emag: a kr");
+  // The final screen's 25 lines, then the wrapper's "after", with the top line scrolled into
+  // the pane's history.
+  std::vector<std::string> expected = final_screen;
+  expected.push_back("after");
+  std::vector<std::string> lines = e2e::Lines(pane.Capture(false, true));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(TerminalRun, ASmallPaneShowsAMessageUntilItIsLargeEnoughThenTheCentredPicture) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  TmuxPane pane(pane_dir, 60, 20, TerminalCommand(data), {});
+  ExpectPaneShows(pane, {"emag needs a terminal of at least 80x25 (this one is 60x20)"},
+                  "the message");
+  // Keys still work while the picture cannot show.
+  pane.SendKeys({"Space"});
+  const std::vector<std::string> menu = HeadlessRows(data, "space wait:150");
+  pane.Resize(80, 25);
+  ExpectPaneShows(pane, menu, "resized to 80x25");
+
+  pane.Resize(100, 31);
+  std::vector<std::string> centred(3);
+  for (const std::string& row : menu) centred.push_back(row.empty() ? "" : "          " + row);
+  centred.resize(31);
+  ExpectPaneShows(pane, centred, "resized to 100x31");
+
+  pane.Resize(79, 25);
+  ExpectPaneShows(pane, {"emag needs a terminal of at least 80x25 (this one is 79x25)"},
+                  "one column too few");
+}
+
+TEST(TerminalRun, EveryWayOutRestoresTheTerminal) {
+  const struct {
+    const char* name;
+    int signal;  // 0: Ctrl+Q
+    int status;
+  } cases[] = {
+      {"Ctrl+Q", 0, 0},
+      {"SIGTERM", SIGTERM, 143},
+      {"SIGINT", SIGINT, 130},
+      {"SIGHUP", SIGHUP, 129},
+  };
+  for (const auto& c : cases) {
+    e2e::TempDir data("emag-terminal-data");
+    e2e::TempDir pane_dir("emag-terminal-pane");
+    WriteIssue(data);
+    TmuxPane pane(pane_dir, 80, 25, TerminalCommand(data), {"COLORTERM=truecolor"});
+    // The alternate screen comes after the signal handlers: from then on emag is set up.
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "1"; })) << c.name;
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.CommandPid().has_value(); })) << c.name;
+    pane.SendKeys({"Space"});
+    ExpectPaneShows(pane, HeadlessRows(data, "space wait:150"), c.name);
+    if (c.signal == 0) {
+      pane.SendKeys({"C-q"});
+    } else {
+      ASSERT_EQ(kill(*pane.CommandPid(), c.signal), 0) << c.name;
+    }
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); })) << c.name;
+    EXPECT_EQ(pane.ExitStatus(), c.status) << c.name;
+    EXPECT_EQ(pane.ModeAfter(), pane.ModeBefore()) << c.name << ": the input mode";
+    EXPECT_FALSE(pane.ModeBefore().empty()) << c.name;
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0") << c.name;
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Rows().front() == "after"; }))
+        << c.name << ": the normal screen as it was, then the wrapper's word";
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << c.name << ": the cursor shown";
+    const VtScreen screen = VtScreen::FromCapture(pane.Capture(true), 25, 80);
+    VtCell plain_a;
+    plain_a.character = U'a';
+    EXPECT_EQ(screen.at(0, 0), plain_a) << c.name << ": colours reset";
+  }
+}
+
+}  // namespace
+}  // namespace emag::host::terminal
