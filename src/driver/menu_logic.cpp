@@ -2,7 +2,7 @@
 
 namespace emag::driver {
 
-Pulse PulseStep(Pulse pulse) {
+PulseState PulseStep(PulseState pulse) {
   pulse.PulseLevel =
       static_cast<uint8_t>(pulse.PulseRising ? pulse.PulseLevel + 1 : pulse.PulseLevel - 1);
   if (pulse.PulseLevel == kPulseHigh) pulse.PulseRising = !pulse.PulseRising;

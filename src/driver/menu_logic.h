@@ -9,13 +9,13 @@ namespace emag::driver {
 inline constexpr uint8_t kPulseHigh = 63;
 inline constexpr uint8_t kPulseLow = 31;
 
-struct Pulse {
+struct PulseState {
   uint8_t PulseLevel = 0;  // grey level of palette entry 58, 31 to 63; entry 59 gets half
   bool PulseRising = false;
 };
 
 // One step of the triangle between 31 and 63: move one level, then turn at either end.
-Pulse PulseStep(Pulse pulse);
+PulseState PulseStep(PulseState pulse);
 
 // Down: the next item, after the last (or in an empty menu) item 1.
 uint8_t NextItem(uint8_t CurrentItem, uint8_t ItemCount);

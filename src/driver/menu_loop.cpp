@@ -1,7 +1,7 @@
 // The main menu loop: one pass every two frames, the palette pulse written at the start of a
 // retrace, at most one key a pass.
-#include "src/driver/driver.h"
 #include "src/driver/menu_logic.h"
+#include "src/driver/program.h"
 #include "src/screen/key_words.h"
 #include "src/vga/blink.h"
 #include "src/vga/display.h"
@@ -32,7 +32,7 @@ void Program::MainMenuLoop() {
     vga::HideCursor(platform_);
     vga::WaitRetrace(platform_);
     vga::WaitRetrace(platform_);
-    state_.pulse = PulseStep(state_.pulse);
+    state_.Pulse = PulseStep(state_.Pulse);
     WritePulse();
     if (keyboard.KeyPressed()) {
       state_.LastKey = keyboard.ReadKey();
@@ -42,8 +42,8 @@ void Program::MainMenuLoop() {
 }
 
 void Program::WritePulse() {
-  WriteGrey(platform_, kPulseEntry, state_.pulse.PulseLevel);
-  WriteGrey(platform_, kHalfPulseEntry, static_cast<uint8_t>(state_.pulse.PulseLevel >> 1));
+  WriteGrey(platform_, kPulseEntry, state_.Pulse.PulseLevel);
+  WriteGrey(platform_, kHalfPulseEntry, static_cast<uint8_t>(state_.Pulse.PulseLevel >> 1));
 }
 
 void Program::ActOnKey(uint16_t key) {

@@ -1,7 +1,5 @@
 #include "src/driver/program.h"
 
-#include "src/driver/driver.h"
-
 namespace emag::driver {
 
 void RunProgram(pc::Platform& platform) {

@@ -1,14 +1,91 @@
-// The program's entry: what a host runs inside pc::Machine::Run.
-//
-// The reader takes no command line. It checks the processor, initialises its modules in their
-// fixed order, runs the start-up sequence, the main menu loop and the shutdown sequence, and
-// ends with exit code 0 through the run time (which unwinds out of this call).
+// The program: its entry, and the program object, which holds every module of the reader as a
+// member, declared in the order the modules start, so that construction runs their start-up
+// steps in that order; then the driver state and the start-up, main menu loop and shutdown
+// sequences.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "src/data/catalogue.h"
+#include "src/data/dat_reader.h"
+#include "src/dosenv/multitasker.h"
+#include "src/driver/intro.h"
+#include "src/driver/menu_logic.h"
 #include "src/pc/platform.h"
+#include "src/screen/console_objects.h"
+#include "src/vga/palette.h"
+#include "src/vga/scroll.h"
+#include "src/viewer/viewer.h"
 
 namespace emag::driver {
 
+inline constexpr std::string_view kLoadingMessage = "- Loading DAT files :";
+inline constexpr std::string_view kLoadingDone = " Done!";
+inline constexpr std::string_view kHintLine = "|0FF2 |07- |0FC|07hange interface|08!";
+inline constexpr std::string_view kCreditsLine =
+    "- emag: a krond magazine reader, built with love in text mode";
+inline constexpr std::string_view kLastLine = "- Pimpin dem bitches 'n` hoes in da 95!";
+inline constexpr std::string_view kInterfaceFile = "intrface.dat";
+
+// The state the driver, the menu loop, the menu drawing and the viewer share for the whole
+// run, under the design's names. Everything is 0 until start-up assigns it.
+struct DriverState {
+  bool InterfaceVariant = false;  // true: intrface.dat record 1, false: record 2
+  uint16_t LastKey = 0;           // the key word the menu loop read last
+  PulseState Pulse;               // the open menu title's glow
+  uint8_t CurrentMenu = 0;        // 1 to 4
+  uint8_t CurrentItem = 0;        // from 1; 0 only after Up in an empty menu
+};
+
+// The console's start-up step: mode 3 unless the BIOS is in a text mode, and the text
+// attribute from the cell under the cursor.
+struct ConsoleStart {
+  explicit ConsoleStart(pc::Platform& platform) { platform.console().Init(); }
+};
+
+class Program {
+ public:
+  explicit Program(pc::Platform& platform);
+
+  // Start-up, the main menu loop until Esc, shutdown; ends the program with exit code 0.
+  [[noreturn]] void Run();
+
+  // intrface.dat record 1 or 2 (by InterfaceVariant) from row 2 down; nothing when it cannot
+  // be read.
+  void LoadInterfaceScreen();
+  void DrawMenus();
+
+  const DriverState& state() const { return state_; }
+
+ private:
+  void StartUp();
+  void MainMenuLoop();
+  void ActOnKey(uint16_t key);
+  void WritePulse();
+  // kHintLine from column 30 of row 25.
+  void WriteHintLine();
+  IntroServices intro_services();
+  [[noreturn]] void ShutDown();
+
+  pc::Platform& platform_;
+  // Holds FileOpenMode, which the multitasker module sets; it makes no platform call until a
+  // record is loaded, so it may come before the modules.
+  data::DatReader dat_reader_;
+  vga::ScrollModule scroll_;
+  ConsoleStart console_;
+  vga::PaletteModule palette_;
+  dosenv::MultitaskerModule multitasker_;
+  screen::ScreenModule screen_;
+  data::MenuCatalogue catalogue_;
+  DriverState state_;
+  viewer::ArticleViewer viewer_;
+};
+
+// The program's entry: what a host runs inside pc::Machine::Run. The reader takes no command
+// line. It checks the processor, initialises its modules in their fixed order, runs the
+// start-up sequence, the main menu loop and the shutdown sequence, and ends with exit code 0
+// through the run time (which unwinds out of this call).
 void RunProgram(pc::Platform& platform);
 
 }  // namespace emag::driver

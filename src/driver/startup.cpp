@@ -1,6 +1,6 @@
 // Start-up and shutdown. The palette is faded to black around every mode set; the second fade
 // after a mode set saves the BIOS default palette as the target of the next fade-in.
-#include "src/driver/driver.h"
+#include "src/driver/program.h"
 #include "src/pc/bios_calls.h"
 #include "src/pc/run_time.h"
 #include "src/screen/block_copy.h"
@@ -80,8 +80,8 @@ void Program::StartUp() {
   vga::BrightBackground(platform_);
   screen::InstallScreenFont(platform_);
 
-  state_.pulse.PulseRising = true;
-  state_.pulse.PulseLevel = 32;
+  state_.Pulse.PulseRising = true;
+  state_.Pulse.PulseLevel = 32;
   state_.CurrentMenu = 1;
   state_.CurrentItem = 1;
   DrawMenus();

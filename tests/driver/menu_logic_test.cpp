@@ -9,7 +9,7 @@ namespace emag::driver {
 namespace {
 
 TEST(PulseStep, ATriangleBetween31And63WithAPeriodOf64) {
-  Pulse pulse{32, true};
+  PulseState pulse{32, true};
   std::vector<int> levels;
   for (int pass = 0; pass < 130; ++pass) {
     pulse = PulseStep(pulse);
@@ -27,14 +27,14 @@ TEST(PulseStep, ATriangleBetween31And63WithAPeriodOf64) {
 
 TEST(PulseStep, TurnsAtBothEnds) {
   struct Case {
-    Pulse from, to;
+    PulseState from, to;
   };
   const Case cases[] = {
       {{62, true}, {63, false}}, {{63, false}, {62, false}}, {{32, false}, {31, true}},
       {{31, true}, {32, true}},  {{40, true}, {41, true}},   {{40, false}, {39, false}},
   };
   for (const Case& c : cases) {
-    const Pulse next = PulseStep(c.from);
+    const PulseState next = PulseStep(c.from);
     EXPECT_EQ(next.PulseLevel, c.to.PulseLevel) << int{c.from.PulseLevel};
     EXPECT_EQ(next.PulseRising, c.to.PulseRising) << int{c.from.PulseLevel};
   }
