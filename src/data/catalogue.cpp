@@ -1,6 +1,6 @@
 #include "src/data/catalogue.h"
 
-#include "src/screen/strings.h"
+#include "src/data/strings.h"
 
 namespace emag::data {
 
@@ -31,7 +31,7 @@ void MenuCatalogue::LoadCatalogue(DatReader& reader) {
       const bool found = reader.LoadDatRecord(current.FileName, n, block);
       block.Release();
       if (!found) break;
-      current.Titles[n] = screen::PadRight(reader.LastDatTitle, kMenuTitleWidth, ' ');
+      current.Titles[n] = PadRight(reader.LastDatTitle, kMenuTitleWidth, ' ');
       ++n;
     }
     current.ItemCount = static_cast<uint8_t>(n - 1);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/screen/strings.h"
+#include "src/data/strings.h"
 
 namespace emag::screen {
 namespace {
@@ -16,7 +16,7 @@ constexpr uint8_t kDropRowText = 24;
 std::string DropRow(std::string_view prefix, const std::string& title) {
   std::string row(prefix);
   row += title;
-  return PadRight(row, kDropRowText, ' ') + std::string(DropRight);
+  return data::PadRight(row, kDropRowText, ' ') + std::string(DropRight);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void DrawMenus(ScreenWriter& writer, const data::MenuCatalogue& catalogue, uint8
     // The first title's lead space is appended, not concatenated: " " + std::string trips
     // GCC 12's -Wrestrict in optimised builds.
     std::string segment = k == 1 ? " " : "";
-    bar += PadRight(segment.append(title), kBarSegment, ' ');
+    bar += data::PadRight(segment.append(title), kBarSegment, ' ');
   }
   writer.WritePipe(1, 1, bar);
 

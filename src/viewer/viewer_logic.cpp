@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "src/data/strings.h"
 #include "src/screen/key_words.h"
-#include "src/screen/strings.h"
 #include "src/screen/text_layout.h"
 
 namespace emag::viewer {
@@ -117,7 +117,7 @@ Panel ComputePanel(const ViewerState& s) {
   }
   Panel panel;
   // A percentage of 1000 or more keeps its first three digits.
-  panel.percent_text = screen::PadLeft(screen::IntToStr(percent), 3, ' ') + "%";
+  panel.percent_text = data::PadLeft(data::IntToStr(percent), 3, ' ') + "%";
   panel.legend_count = count;
   return panel;
 }

@@ -1,6 +1,6 @@
-#include "src/screen/strings.h"
+#include "src/data/strings.h"
 
-namespace emag::screen {
+namespace emag::data {
 
 std::string PadRight(std::string_view s, uint8_t width, char fill) {
   std::string result(s.substr(0, width));
@@ -29,4 +29,4 @@ std::string IntToStr(int32_t n) {
   return result;
 }
 
-}  // namespace emag::screen
+}  // namespace emag::data

@@ -1,10 +1,10 @@
-#include "src/screen/strings.h"
+#include "src/data/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-namespace emag::screen {
+namespace emag::data {
 namespace {
 
 TEST(Strings, PadRightAndPadLeftGiveExactlyWidth) {
@@ -45,4 +45,4 @@ TEST(Strings, IntToStrGivesDecimalText) {
 }
 
 }  // namespace
-}  // namespace emag::screen
+}  // namespace emag::data

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace emag::screen {
+namespace emag::data {
 
 // Exactly `width` characters: `s` followed by `fill` characters, or the first `width`
 // characters of `s` when it is longer.
@@ -21,4 +21,4 @@ std::string PadLeft(std::string_view s, uint8_t width, char fill);
 // The decimal text of `n`: no leading zeros, "-" in front of a negative value.
 std::string IntToStr(int32_t n);
 
-}  // namespace emag::screen
+}  // namespace emag::data
