@@ -170,9 +170,17 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
 
 void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
                  uint64_t frame_counter, uint32_t* pixels, size_t stride) {
+  RenderLines(vga, text, frame_counter, 0, Frame::kHeight, pixels, stride);
+}
+
+void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
+                 uint64_t frame_counter, int first_line, int end_line, uint32_t* pixels,
+                 size_t stride) {
+  first_line = std::max(first_line, 0);
+  end_line = std::min(end_line, static_cast<int>(Frame::kHeight));
   auto fill = [&](uint32_t colour) {
-    for (int y = 0; y < Frame::kHeight; ++y) {
-      std::fill_n(pixels + static_cast<size_t>(y) * stride, Frame::kWidth, colour);
+    for (int y = first_line; y < end_line; ++y) {
+      std::fill_n(pixels + static_cast<size_t>(y - first_line) * stride, Frame::kWidth, colour);
     }
   };
   const auto& crtc = vga.crtc_registers();
@@ -204,10 +212,12 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   const Cursor cursor = FrameCursor(crtc, frame_counter);
 
   std::array<uint32_t, (kMaxColumns + 1) * 9> line_buffer;
-  for (TextWalk walk(geometry); walk.y() < Frame::kHeight; walk.Step()) {
+  TextWalk walk(geometry);
+  while (walk.y() < first_line) walk.Step();
+  for (; walk.y() < end_line; walk.Step()) {
     const TextLine& at = walk.line();
     const int shift = at.pan_shift;
-    uint32_t* target = pixels + static_cast<size_t>(walk.y()) * stride;
+    uint32_t* target = pixels + static_cast<size_t>(walk.y() - first_line) * stride;
     const int count =
         std::min(columns + (shift ? 1 : 0), (shift + width + cell_width - 1) / cell_width);
     uint32_t* line =

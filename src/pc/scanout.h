@@ -37,6 +37,11 @@ void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
 // as a window's locked texture, so the frame needs no copy of its own.
 void RenderFrame(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
                  uint64_t frame_counter, uint32_t* pixels, size_t stride);
+// Display lines [first_line, end_line) of the same frame only, `pixels` being where line
+// first_line goes: a host that knows which lines changed draws only those.
+void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowBytes>& text,
+                 uint64_t frame_counter, int first_line, int end_line, uint32_t* pixels,
+                 size_t stride);
 
 // What text cells look like: the font, the cell shape, the 16 colours and the blink state.
 struct CellLook {

@@ -30,46 +30,55 @@ TEST(SdlPacing, FramesFollowTheClockCatchUpALittleAndResynchroniseAfterAStall) {
   }
 }
 
-// Emulated frames at 70 Hz on a display of `refresh_hz` whose presents wait for the refresh
-// after the one the previous present went out at; the program itself takes no time.
+// Emulated frames at 70 Hz on a display of `refresh_hz` (0: of unknown rate), a new frame at
+// every boundary; with vsync a present waits for the display's next refresh. The program itself
+// takes no time.
 struct PacedRun {
   uint64_t frames = 0;
-  std::vector<uint64_t> shown;  // the frame each refresh showed
+  std::vector<uint64_t> shown;  // the frame each present showed
+  std::vector<int64_t> at_us;   // when each present went out
 };
 
 PacedRun Simulate(double refresh_hz, bool vsync, int64_t seconds) {
   const double frame_us = 1e6 / pc::kFramesPerSecond;
-  const double refresh_us = 1e6 / refresh_hz;
+  const double refresh_us = refresh_hz > 0 ? 1e6 / refresh_hz : 0;
   FramePacer pacer(frame_us, 4);
+  PresentClock clock(refresh_us, frame_us, vsync);
   PacedRun run;
   int64_t now = 0;
-  int64_t last_present = -1'000'000;
   const int64_t end = seconds * 1'000'000;
   for (uint64_t frame = 0; now < end; ++frame) {
     now = std::max(now, pacer.Deadline(frame, now));
     run.frames = frame;
-    if (frame == 0 || !ShouldPresent(now, last_present, refresh_us, frame_us)) continue;
+    if (frame == 0 || !clock.Due(now)) continue;
     if (vsync) {
       const double refresh = std::ceil(static_cast<double>(now) / refresh_us);
       now = static_cast<int64_t>(std::llround(refresh * refresh_us));
     }
-    last_present = now;
+    clock.Presented(now);
     run.shown.push_back(frame - 1);
+    run.at_us.push_back(now);
   }
   return run;
 }
 
 TEST(SdlPacing, A60HzDisplayShowsANewFrameAtEveryRefreshWithoutSlowingTheMachine) {
-  const PacedRun run = Simulate(60, true, 10);
-  // Real time: 70.0866 frames a second.
-  EXPECT_NEAR(static_cast<double>(run.frames), 700.9, 1.5);
-  // Every refresh got a frame, each newer than the one before.
-  EXPECT_NEAR(static_cast<double>(run.shown.size()), 600, 2);
-  for (size_t i = 1; i < run.shown.size(); ++i) ASSERT_GT(run.shown[i], run.shown[i - 1]);
+  for (bool vsync : {true, false}) {
+    SCOPED_TRACE(vsync ? "vsync" : "no vsync");
+    const PacedRun run = Simulate(60, vsync, 10);
+    // Real time: 70.0866 frames a second.
+    EXPECT_NEAR(static_cast<double>(run.frames), 700.9, 1.5);
+    // Every refresh got a frame, each newer than the one before, and no refresh two.
+    EXPECT_NEAR(static_cast<double>(run.shown.size()), 600, 2);
+    for (size_t i = 1; i < run.shown.size(); ++i) ASSERT_GT(run.shown[i], run.shown[i - 1]);
+    for (size_t i = 2; i < run.at_us.size(); ++i) {
+      ASSERT_GE(run.at_us[i] - run.at_us[i - 2], 1e6 / 60) << "three presents in two refreshes";
+    }
+  }
 }
 
-TEST(SdlPacing, WithoutVsyncOrOnAFastDisplayEveryFrameIsPresented) {
-  for (auto [hz, vsync] : {std::pair{60.0, false}, std::pair{144.0, true}}) {
+TEST(SdlPacing, OnAFastDisplayOrOneOfUnknownRateEveryFrameIsPresented) {
+  for (auto [hz, vsync] : {std::pair{0.0, false}, std::pair{144.0, true}, {144.0, false}}) {
     const PacedRun run = Simulate(hz, vsync, 2);
     EXPECT_NEAR(static_cast<double>(run.frames), 140.2, 1.5) << hz;
     ASSERT_FALSE(run.shown.empty());

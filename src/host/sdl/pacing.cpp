@@ -2,10 +2,17 @@
 
 namespace emag::host::sdl {
 
-bool ShouldPresent(int64_t now_us, int64_t last_present_us, double refresh_period_us,
-                   double frame_period_us) {
-  return static_cast<double>(last_present_us) + refresh_period_us <=
-         static_cast<double>(now_us) + frame_period_us;
+void PresentClock::Presented(int64_t now_us) {
+  const auto now = static_cast<double>(now_us);
+  if (vsync_) {
+    next_us_ = now + refresh_period_us_ - frame_period_us_;
+  } else if (!started_ || next_us_ + refresh_period_us_ <= now) {
+    // The first present, or one after a pause of more than a refresh: the ticks start here.
+    next_us_ = now + refresh_period_us_;
+  } else {
+    next_us_ += refresh_period_us_;
+  }
+  started_ = true;
 }
 
 }  // namespace emag::host::sdl

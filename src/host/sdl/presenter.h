@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "src/host/common/frame_changes.h"
 #include "src/host/sdl/window_host.h"
 #include "src/pc/machine.h"
 
@@ -19,14 +20,22 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
 
-  // Draws frame `frame_counter` of `machine` (black without a machine) where the window's size
-  // puts it and presents it.
-  virtual void Show(const pc::Machine* machine, uint64_t frame_counter) = 0;
+  // Draws the lines `changed` of frame `frame_counter` of `machine` (black without a machine)
+  // where the window's size puts them, and presents what they reach; the other lines are
+  // taken to be those of the frame last shown. A presenter that has lost the last frame draws
+  // every line.
+  virtual void Show(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) = 0;
+  // Every line.
+  void ShowAll(const pc::Machine* machine, uint64_t frame_counter) {
+    Show(machine, frame_counter, LineSet().set());
+  }
   // Presents the last frame again, fitted to the window's size now. false: the picture is
   // lost and must be shown anew.
   virtual bool Repaint() = 0;
   // The renderer lost its textures (a GPU reset); the next Show draws everything anew.
   virtual void Lost() {}
+  // A present waits for the display's refresh.
+  virtual bool vsync() const { return false; }
 };
 
 // The way of presenting that the window's environment calls for (see renderer_choice.h), or

@@ -1,6 +1,9 @@
 // Frames through one of SDL's renderers: scanned out into a streaming texture, which the
 // renderer scales into the window (by way of a whole-factor texture for the sharp scaling).
+// Only the lines that changed since the frame on screen are scanned out and sent to the
+// texture.
 #include <algorithm>
+#include <vector>
 
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/presenter.h"
@@ -15,12 +18,19 @@ class RendererPresenter final : public Presenter {
       : renderer_(renderer), frame_texture_(frame), aspect_(aspect), scale_(scale) {}
   ~RendererPresenter() override;
 
-  void Show(const pc::Machine* machine, uint64_t frame_counter) override;
+  void Show(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
   bool Repaint() override;
-  void Lost() override { prescaled_width_ = prescaled_height_ = 0; }
+  bool vsync() const override {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  }
+  void Lost() override {
+    prescaled_width_ = prescaled_height_ = 0;
+    have_frame_ = false;
+  }
 
  private:
-  void RenderToTexture(const pc::Machine* machine, uint64_t frame_counter);
+  void RenderToTexture(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines);
   bool EnsurePrescaled(int width, int height);
 
   SDL_Renderer* renderer_;
@@ -30,6 +40,9 @@ class RendererPresenter final : public Presenter {
   SDL_Texture* prescaled_ = nullptr;
   int prescaled_width_ = 0;
   int prescaled_height_ = 0;
+  // The frame texture holds the frame last shown.
+  bool have_frame_ = false;
+  std::vector<uint32_t> band_;  // the changed lines, on their way into the texture
 };
 
 RendererPresenter::~RendererPresenter() {
@@ -38,32 +51,43 @@ RendererPresenter::~RendererPresenter() {
   SDL_DestroyRenderer(renderer_);
 }
 
-void RendererPresenter::Show(const pc::Machine* machine, uint64_t frame_counter) {
-  RenderToTexture(machine, frame_counter);
+void RendererPresenter::Show(const pc::Machine* machine, uint64_t frame_counter,
+                             const LineSet& changed) {
+  RenderToTexture(machine, frame_counter, have_frame_ ? changed : LineSet().set());
   Repaint();
 }
 
-// Draws the machine's frame (black without a machine) into the streaming texture itself: a
-// frame of its own and a copy into the texture would pass the 1.1 MB picture twice more.
-void RendererPresenter::RenderToTexture(const pc::Machine* machine, uint64_t frame_counter) {
-  void* pixels = nullptr;
+// Draws the changed lines of the machine's frame (black without a machine) and updates only
+// their rectangles of the streaming texture. Every line at once goes into the locked texture
+// itself: a frame of its own and a copy into the texture would pass the 1.1 MB picture twice
+// more.
+void RendererPresenter::RenderToTexture(const pc::Machine* machine, uint64_t frame_counter,
+                                        const LineSet& lines) {
+  const auto draw = [&](int first, int end, uint32_t* pixels, size_t stride) {
+    if (machine) {
+      pc::RenderLines(machine->vga(), machine->memory().text(), frame_counter, first, end, pixels,
+                      stride);
+    } else {
+      for (int y = first; y < end; ++y, pixels += stride)
+        std::fill_n(pixels, pc::Frame::kWidth, 0u);
+    }
+  };
+  void* locked = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(frame_texture_, nullptr, &pixels, &pitch) != 0) {
-    pc::Frame frame;
-    if (machine) pc::RenderFrame(machine->vga(), machine->memory().text(), frame_counter, frame);
-    SDL_UpdateTexture(frame_texture_, nullptr, frame.pixels.data(), pc::Frame::kWidth * 4);
+  if (lines.all() && SDL_LockTexture(frame_texture_, nullptr, &locked, &pitch) == 0) {
+    draw(0, pc::Frame::kHeight, static_cast<uint32_t*>(locked),
+         static_cast<size_t>(pitch) / sizeof(uint32_t));
+    SDL_UnlockTexture(frame_texture_);
+    have_frame_ = true;
     return;
   }
-  auto* target = static_cast<uint32_t*>(pixels);
-  const size_t stride = static_cast<size_t>(pitch) / sizeof(uint32_t);
-  if (machine) {
-    pc::RenderFrame(machine->vga(), machine->memory().text(), frame_counter, target, stride);
-  } else {
-    for (int y = 0; y < pc::Frame::kHeight; ++y) {
-      std::fill_n(target + static_cast<size_t>(y) * stride, pc::Frame::kWidth, 0u);
-    }
+  for (const LineBand& band : Bands(lines)) {
+    band_.resize(static_cast<size_t>(band.end - band.first) * pc::Frame::kWidth);
+    draw(band.first, band.end, band_.data(), pc::Frame::kWidth);
+    const SDL_Rect rect{0, band.first, pc::Frame::kWidth, band.end - band.first};
+    SDL_UpdateTexture(frame_texture_, &rect, band_.data(), pc::Frame::kWidth * 4);
   }
-  SDL_UnlockTexture(frame_texture_);
+  have_frame_ = true;
 }
 
 bool RendererPresenter::EnsurePrescaled(int width, int height) {

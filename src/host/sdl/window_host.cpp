@@ -19,7 +19,7 @@
 
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
-#include "src/host/common/screen_state.h"
+#include "src/host/common/frame_changes.h"
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
@@ -99,7 +99,7 @@ class Window : public pc::Host {
   void WaitUntil(int64_t deadline_us);
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
-  void ShowFrame(const pc::Machine* machine, uint64_t frame_counter);
+  void ShowFrame(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines);
   // Shows the newest finished frame anew, as the one on screen.
   void ShowNewest();
   // Fits the picture to the window's size again.
@@ -112,6 +112,7 @@ class Window : public pc::Host {
   KeyboardKind keyboard_;
   FramePacer pacer_;
   double refresh_period_us_ = 1e6 / 60;
+  PresentClock present_clock_{0, kFramePeriodUs, false};
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
 
@@ -120,10 +121,10 @@ class Window : public pc::Host {
   // a lost picture needs it.
   const pc::Machine* machine_ = nullptr;
   uint64_t newest_frame_ = 0;
-  ScreenState shown_;
-  ScreenState current_;
+  // The inputs of the frame on screen, and of the newest one.
+  std::unique_ptr<FrameInputs> shown_ = std::make_unique<FrameInputs>();
+  std::unique_ptr<FrameInputs> current_ = std::make_unique<FrameInputs>();
   bool have_shown_ = false;
-  int64_t last_present_us_ = 0;
 
   std::vector<uint16_t> keys_;
   bool ctrl_break_ = false;
@@ -167,12 +168,13 @@ bool Window::Open() {
     return false;
   }
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_period_us_ = 1e6 / mode.refresh_rate;
-  }
+  const bool rate_known = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0;
+  if (rate_known) refresh_period_us_ = 1e6 / mode.refresh_rate;
+  present_clock_ =
+      PresentClock(rate_known ? refresh_period_us_ : 0, kFramePeriodUs, presenter_->vsync());
   if (options_.pace == Pace::kDisplay) pacer_ = FramePacer(refresh_period_us_, kMaxCatchUpFrames);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  ShowFrame(nullptr, 0);
+  ShowFrame(nullptr, 0, LineSet().set());
   return true;
 }
 
@@ -189,15 +191,13 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     SDL_SetWindowTitle(window_, kTitle);
     title_until_us_ = 0;
   }
-  if (frame > 0) {
-    CaptureScreen(machine, frame - 1, current_);
-    const bool changed = !have_shown_ || !(current_ == shown_);
-    const bool due = options_.pace == Pace::kDisplay ||
-                     ShouldPresent(NowUs(), last_present_us_, refresh_period_us_, kFramePeriodUs);
-    if (changed && due) {
+  if (frame > 0 && (options_.pace == Pace::kDisplay || present_clock_.Due(NowUs()))) {
+    CaptureFrameInputs(machine.vga(), machine.memory().text(), frame - 1, *current_);
+    const LineSet changed = have_shown_ ? ChangedLines(*shown_, *current_) : LineSet().set();
+    if (changed.any()) {
       std::swap(current_, shown_);
       have_shown_ = true;
-      ShowFrame(&machine, frame - 1);
+      ShowFrame(&machine, frame - 1, changed);
     }
   }
   if (ctrl_break_) machine.CtrlBreak();
@@ -293,20 +293,22 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
-void Window::ShowFrame(const pc::Machine* machine, uint64_t frame_counter) {
-  presenter_->Show(machine, frame_counter);
-  last_present_us_ = NowUs();
+void Window::ShowFrame(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines) {
+  presenter_->Show(machine, frame_counter, lines);
+  present_clock_.Presented(NowUs());
 }
 
 void Window::ShowNewest() {
-  ShowFrame(machine_, newest_frame_);
-  if (machine_) CaptureScreen(*machine_, newest_frame_, shown_);
+  ShowFrame(machine_, newest_frame_, LineSet().set());
+  if (machine_) {
+    CaptureFrameInputs(machine_->vga(), machine_->memory().text(), newest_frame_, *shown_);
+  }
   have_shown_ = machine_ != nullptr;
 }
 
 void Window::Repaint() {
   if (presenter_->Repaint()) {
-    last_present_us_ = NowUs();
+    present_clock_.Presented(NowUs());
   } else {
     ShowNewest();
   }
@@ -344,7 +346,7 @@ void Window::FlashTitle(const std::string& text) {
 std::optional<int> Window::ShowFinalScreen(const pc::Machine& machine) {
   machine_ = &machine;
   newest_frame_ = machine.frame();
-  ShowFrame(&machine, newest_frame_);
+  ShowFrame(&machine, newest_frame_, LineSet().set());
   key_ended_final_screen_ = false;
   SDL_Event event;
   while (!key_ended_final_screen_ && !stop_status_) {
