@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/pc/vga_registers.h"
+
 namespace emag::host {
 
 namespace {
 
-constexpr uint8_t kScreenOff = 0x20;      // SR01 bit 5
-constexpr uint8_t kLineGraphics = 0x04;   // AR10 bit 2
-constexpr uint8_t kCursorDisable = 0x20;  // CR0A bit 5
-
 uint32_t DacColour(const pc::DacEntry& entry) {
-  return static_cast<uint32_t>(pc::Widen6To8(entry.red & 0x3F)) << 16 |
-         static_cast<uint32_t>(pc::Widen6To8(entry.green & 0x3F)) << 8 |
-         pc::Widen6To8(entry.blue & 0x3F);
+  return static_cast<uint32_t>(pc::Widen6To8(entry.red & pc::kDacValueMask)) << 16 |
+         static_cast<uint32_t>(pc::Widen6To8(entry.green & pc::kDacValueMask)) << 8 |
+         pc::Widen6To8(entry.blue & pc::kDacValueMask);
 }
 
 // The cells a display line draws: one more while the pel panning shows part of the next.
@@ -82,7 +80,8 @@ void CaptureFrameInputs(const pc::VgaAdapter& vga,
   const auto& ar = vga.attribute_registers();
   out.overscan = DacColour(vga.dac()[ar[pc::attr::kOverscan]]);
   out.text_picture = false;
-  if (vga.graphics_mode() || (vga.sequencer(1) & kScreenOff)) {
+  if (vga.graphics_mode() ||
+      (vga.sequencer(pc::seq::kClockingMode) & pc::seq::clocking_mode::kScreenOff)) {
     out.fill = 0;
     return;
   }
@@ -94,15 +93,15 @@ void CaptureFrameInputs(const pc::VgaAdapter& vga,
   const pc::TextGeometry geometry = pc::ReadTextGeometry(vga);
   out.colours = pc::TextColours(vga);
   out.nine_dot = geometry.nine_dot;
-  out.line_graphics = (ar[pc::attr::kModeControl] & kLineGraphics) != 0;
+  out.line_graphics = (ar[pc::attr::kModeControl] & pc::attr::mode_control::kLineGraphics) != 0;
   out.blink_enabled = vga.blink_enabled();
   out.blink_on_phase = frame_counter % pc::kCharBlinkPeriodFrames < pc::kCharBlinkPeriodFrames / 2;
   out.columns = geometry.columns;
   const uint8_t start = crtc[pc::crtc::kCursorStart];
-  out.cursor_first = start & 0x1F;
-  out.cursor_last = crtc[pc::crtc::kCursorEnd] & 0x1F;
+  out.cursor_first = start & pc::crtc::cursor_start::kMask;
+  out.cursor_last = crtc[pc::crtc::kCursorEnd] & pc::crtc::cursor_end::kMask;
   out.cursor_shown =
-      !(start & kCursorDisable) && out.cursor_last >= out.cursor_first &&
+      !(start & pc::crtc::cursor_start::kCursorDisable) && out.cursor_last >= out.cursor_first &&
       frame_counter % pc::kCursorBlinkPeriodFrames < pc::kCursorBlinkPeriodFrames / 2;
   out.cursor_address =
       ((crtc[pc::crtc::kCursorLocationHigh] << 8) | crtc[pc::crtc::kCursorLocationLow]) %

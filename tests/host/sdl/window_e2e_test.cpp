@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "src/common/png/png_file.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
-#include "src/common/png/png_file.h"
 #include "src/pc/scanout.h"
 #include "tests/host/sdl/probe_program.h"
 #include "tests/host/sdl/x_session.h"
@@ -73,13 +73,16 @@ class WindowHost : public ::testing::Test {
   }
 
   // Waits until the window shows `expected` (within `tolerance`): a screen at rest settles.
+  // An exact picture is waited for exactly, so that a frame that differs from it in a few
+  // characters (the one before the last key was read) does not end the wait.
   std::optional<Capture> WaitForPicture(unsigned long window, const std::vector<uint32_t>& expected,
                                         int tolerance) {
+    const double allowed = tolerance == 0 ? 0.0 : 0.001;
     std::optional<Capture> capture;
     for (int i = 0; i < 100; ++i) {
       session_.ServeWindowManagerRequests();
       capture = session_.Grab(window);
-      if (capture && Mismatch(*capture, expected, tolerance) < 0.001) return capture;
+      if (capture && Mismatch(*capture, expected, tolerance) <= allowed) return capture;
       std::this_thread::sleep_for(50ms);
     }
     return capture;
