@@ -135,7 +135,7 @@ void DecodeAsUtf8(const uint8_t* data, size_t size, std::vector<Glyph>& out,
       i = at + 1;
       std::snprintf(what, sizeof what, "byte %02Xh is not UTF-8; written as ?", data[at]);
       warnings.push_back({what, line, column});
-      text = "?";
+      text.assign(1, '?');  // not = "?": GCC 12 -O3 sees a false -Wrestrict there
     } else if (const char* replacement = Transliteration(cp)) {
       text = replacement;
     } else if (const int code = CodeOf(cp); code >= 0) {
@@ -146,7 +146,7 @@ void DecodeAsUtf8(const uint8_t* data, size_t size, std::vector<Glyph>& out,
       std::snprintf(what, sizeof what, "U+%04X (%s) has no code page 437 character; written as ?",
                     static_cast<unsigned>(cp), shown.c_str());
       warnings.push_back({what, line, column});
-      text = "?";
+      text.assign(1, '?');  // not = "?": GCC 12 -O3 sees a false -Wrestrict there
     }
     for (char c : text) out.push_back({static_cast<uint8_t>(c), line, column});
     if (cp == U'\n')

@@ -77,8 +77,10 @@ WordOrWhy ParseWord(std::string_view text) {
     word.file_name = std::string(argument);
     return {word, {}};
   }
-  return {std::nullopt,
-          "\"" + std::string(prefix) + ":\" is none of key:, wait:, shot:, mem:, font: and state:"};
+  // Appended, not "literal" + std::string: that trips GCC 12's -Wrestrict at -O3.
+  std::string why = "\"";
+  why.append(prefix).append(":\" is none of key:, wait:, shot:, mem:, font: and state:");
+  return {std::nullopt, why};
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ ParsedScript ParseScript(std::string_view text) {
     const std::string_view token = text.substr(at, end - at);
     auto [word, why] = ParseWord(token);
     if (!word) {
-      parsed.error = "bad script word " + std::string(token) + ": " + why;
+      parsed.error = std::string("bad script word ").append(token).append(": ").append(why);
       parsed.words.clear();
       return parsed;
     }

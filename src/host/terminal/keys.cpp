@@ -123,7 +123,8 @@ KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
     if (key.tickit == name) return PcNamed(key.pc);
   }
   // F1 to F12.
-  if (name.size() >= 2 && name[0] == 'F') return PcNamed("f" + std::string(name.substr(1)));
+  // Appended, not "f" + std::string: that trips GCC 12's -Wrestrict at -O3.
+  if (name.size() >= 2 && name[0] == 'F') return PcNamed(std::string("f").append(name.substr(1)));
   return {};
 }
 
