@@ -1,7 +1,11 @@
 // `emag-dat grep`: matches row by row, its options and its exit statuses, as grep has them.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/tools/tool_run.h"
 
@@ -92,6 +96,42 @@ TEST_F(Grep, SearchesFoldersForDatFilesInAnyCase) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "issue/a.dat:1:1: modem\nissue/b/Z.DAT:1:1: modem\n");
   EXPECT_EQ(dir_.Run("grep -l nothing-like-this issue").status, 1);
+}
+
+// What `args` writes when standard output is a terminal: a pseudo-terminal of its own, read
+// to its end.
+std::string OnATerminal(const ToolDir& dir, const std::vector<std::string>& args) {
+  int controller = -1;
+  const pid_t pid = ::forkpty(&controller, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv{const_cast<char*>(EMAG_DAT_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(EMAG_DAT_PATH, argv.data());
+    ::_exit(127);
+  }
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(controller, buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<size_t>(n));
+  ::close(controller);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+TEST_F(Grep, OnATerminalEachRecordsTitleComesOnceBeforeItsMatches) {
+  const std::string out = OnATerminal(dir_, {"grep", "-i", "modem|caf", "mag.dat"});
+  EXPECT_EQ(out,
+            "\x1b[1m-- first (mag.dat, record 1) --\x1b[0m\r\n"
+            "mag.dat:1:1: Hello modem\r\n"
+            "mag.dat:1:3: the MODEM again\r\n"
+            "\x1b[1m-- second (mag.dat, record 2) --\x1b[0m\r\n"
+            "mag.dat:2:2: caf\u00e9 society\r\n");
+  EXPECT_EQ(OnATerminal(dir_, {"grep", "-c", "modem", "mag.dat"}), "mag.dat:1\r\n")
+      << "counts have no titles";
 }
 
 }  // namespace

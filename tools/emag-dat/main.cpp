@@ -39,7 +39,8 @@ void PrintOverview(std::FILE* out) {
   std::fputs(
       "\n'emag-dat help COMMAND' (or 'emag-dat COMMAND -h') tells more about one of them;\n"
       "'emag-dat --version' gives the version.\n"
-      "Exit status: 0 done, 1 a problem with an input, 2 a usage error.\n",
+      "Exit status: 0 done, 1 a problem with an input, 2 a usage error; grep's are grep's:\n"
+      "0 a match, 1 none, 2 an error.\n",
       out);
 }
 
