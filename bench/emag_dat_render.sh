@@ -10,9 +10,7 @@ runs=${2:-20}
 
 bash scripts/deps.sh >/dev/null
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --preset release -B "$build_dir" >/dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target emag-dat >/dev/null
 emag_dat=$build_dir/tools/emag-dat/emag-dat

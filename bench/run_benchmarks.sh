@@ -11,9 +11,7 @@ build_dir=${1:-build-release}
 
 bash scripts/deps.sh >/dev/null
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --preset release -B "$build_dir" >/dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target emag emag_bench_scanout >/dev/null
 # The sample issue makes the menu screen a real one; without it the menus run on black.

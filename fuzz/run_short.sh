@@ -6,11 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DEMAG_BUILD_FUZZ=ON -DEMAG_SANITIZE=ON -DEMAG_BUILD_TESTS=OFF -DEMAG_BUILD_BENCH=OFF \
-  -DEMAG_BUILD_SDL=OFF >/dev/null
+cmake --preset fuzz -B "$build_dir" >/dev/null
 targets=(dat ansi bin xbin sauce text crunch script)
 cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 

@@ -32,11 +32,8 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 native=${EMAG_NATIVE_BUILD:-build-web/native}
 if [ -z "${EMAG_NATIVE_BUILD:-}" ]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
   if [ ! -f "$native/CMakeCache.txt" ]; then
-    cmake -S . -B "$native" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DEMAG_BUILD_TESTS=OFF \
-      -DEMAG_BUILD_BENCH=OFF -DEMAG_BUILD_SDL=OFF >/dev/null
+    cmake --preset web-native -B "$native" >/dev/null
   fi
   cmake --build "$native" -j"$jobs"
 fi

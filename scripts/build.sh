@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Configures and builds emag into a build directory (default: build/). Extra arguments go to
-# CMake's configure step, e.g. scripts/build.sh build-asan -DEMAG_SANITIZE=ON. With
+# Configures and builds emag with one of the CMake presets of CMakePresets.json (default:
+# "default", into build/), which hold the generator and the build type for every script. Extra
+# arguments go to CMake's configure step, e.g. scripts/build.sh asan -DEMAG_WERROR=ON. A first
+# argument that is no preset's name is taken as a build directory for the default preset. With
 # EMAG_BUILD_TARGETS="emag sample_issue" only those targets (and what they need) are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${1:-build}
+preset=${1:-default}
 shift || true
 bash scripts/deps.sh
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-else
-  cmake -S . -B "$build_dir" "$@" >/dev/null
+binary_dir=()
+if ! cmake --list-presets 2>/dev/null | grep -q "^  \"$preset\""; then
+  binary_dir=(-B "$preset")
+  preset=default
 fi
+cmake --preset "$preset" "${binary_dir[@]}" "$@" >/dev/null
 targets=()
 for target in ${EMAG_BUILD_TARGETS:-}; do
   targets+=(--target "$target")
 done
-cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"
+build_dir=${binary_dir[1]:-}
+if [ -z "$build_dir" ]; then
+  cmake --build --preset "$preset" -j"$(nproc)" "${targets[@]}"
+else
+  cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"
+fi

@@ -4,6 +4,6 @@
 # real X server, whose timing a loaded machine can upset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh build -DEMAG_WERROR=ON
+bash scripts/build.sh default -DEMAG_WERROR=ON
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3
