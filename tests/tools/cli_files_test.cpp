@@ -59,30 +59,39 @@ TEST_F(EmagDat, EveryCommandRefusesInputsThatAreNotRegularFiles) {
                      {"dir", "is a directory, not a regular file"},
                      {"big", "is too large"}};
   // X.dat or X.ans is the bad input.
-  const char* commands[] = {
-      "list X.dat",
-      "check X.dat",
-      "sauce X.dat",
-      "build out.dat X.ans",
-      "build out.dat --from X.dat",
-      "extract X.dat 1 -o out.bin",
-      "render X.dat 1 -o out.png",
-      "render X.ans -o out.png",
-      "render ok.ans --font X.dat -o out.png",
-      "extract ok.dat 1 --font X.dat -o out.png",
-      "crunch X.ans -o out.crunch",
-      "uncrunch X.dat -o out.bin",
+  struct Command {
+    const char* line;
+    int status;         // grep's exit status for an error is grep's own
+    bool takes_folder;  // a folder is a valid input, tested with the command's own tests
+  };
+  const Command commands[] = {
+      {"list X.dat", 1, false},
+      {"check X.dat", 1, true},
+      {"sauce X.dat", 1, false},
+      {"build out.dat X.ans", 1, false},
+      {"build out.dat --from X.dat", 1, false},
+      {"extract X.dat 1 -o out.bin", 1, false},
+      {"render X.dat 1 -o out.png", 1, false},
+      {"render X.ans -o out.png", 1, false},
+      {"render ok.ans --font X.dat -o out.png", 1, false},
+      {"extract ok.dat 1 --font X.dat -o out.png", 1, false},
+      {"crunch X.ans -o out.crunch", 1, false},
+      {"uncrunch X.dat -o out.bin", 1, false},
+      {"text X.dat 1", 1, false},
+      {"grep x X.dat", 2, true},
+      {"sheet X.dat -o out.png", 1, true},
+      {"site X.dat -o out.dat", 1, true},
   };
   for (const Bad& b : bad) {
-    for (std::string command : commands) {
-      // A folder given to check is an issue to check: the folder test below covers it.
-      if (command == "check X.dat" && std::string(b.name) == "dir") continue;
+    for (const Command& c : commands) {
+      if (c.takes_folder && std::string(b.name) == "dir") continue;
+      std::string command = c.line;
       for (size_t at; (at = command.find('X')) != std::string::npos;)
         command.replace(at, 1, b.name);
       SCOPED_TRACE(command);
       // Bounded: a command that waited on the FIFO or read /dev/zero would be stopped here.
       const Outcome run = CallBounded(command + " 2>&1");
-      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_EQ(run.status, c.status) << run.output;
       EXPECT_NE(run.output.find(b.message), std::string::npos) << run.output;
       EXPECT_FALSE(fs::exists(dir_ / "out.dat") || fs::exists(dir_ / "out.bin") ||
                    fs::exists(dir_ / "out.png") || fs::exists(dir_ / "out.crunch"));
