@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -173,6 +174,11 @@ int RunSite(Args& args) {
   CheckOutputFolder(dir, force);
   const Issue issue = LoadIssue(operands[0]);
   ReportUnreadable(issue);
+  // The reader opens only the six files of an issue; a DAT file of another name gets no link.
+  const bool readable =
+      std::any_of(issue.sections.begin(), issue.sections.end(),
+                  [](const IssueSection& s) { return s.role != DatRole::kOther; });
+  if (!readable) plan.reader_link.clear();
   SiteFolder site(dir, issue.Files());
 
   site.Put("emag.css", SiteStyles());

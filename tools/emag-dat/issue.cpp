@@ -103,7 +103,7 @@ Issue LoadIssue(const fs::path& path) {
       (absolute.filename().empty() ? absolute.parent_path() : absolute).filename().string();
   if (!fs::is_directory(path, ec)) {
     IssueSection section;
-    section.file_name = Lowercase(path.filename().string());
+    section.file_name = path.filename().string();
     section.role = RoleOf(section.file_name);
     section.heading = "|0F" + ToCp437(path.filename().string());
     section.path = path;

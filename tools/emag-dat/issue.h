@@ -21,8 +21,10 @@ struct IssueItem {
 };
 
 struct IssueSection {
-  std::string heading;    // code page 437 with pipe codes
-  std::string file_name;  // the name the reader opens, in lower case ("int-art.dat")
+  std::string heading;  // code page 437 with pipe codes
+  // One of the six names in lower case, as the reader opens it ("int-art.dat"), or the name of
+  // a single file given.
+  std::string file_name;
   DatRole role = DatRole::kOther;
   std::filesystem::path path;  // as found, in any case; empty when the issue lacks the file
   std::vector<uint8_t> bytes;  // the file as read

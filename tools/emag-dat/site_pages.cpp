@@ -5,6 +5,7 @@
 
 #include "tools/emag-dat/art.h"
 #include "tools/emag-dat/cell_html.h"
+#include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/pipe_text.h"
 #include "tools/emag-dat/sheet.h"
 #include "tools/emag-dat/text.h"
@@ -122,7 +123,7 @@ std::string ReaderAnchor(const SitePlan& plan, const std::string& up, const std:
 }  // namespace
 
 std::string ItemId(const IssueSection& section, const IssueItem& item) {
-  std::string stem = section.file_name;
+  std::string stem = Lowercase(section.file_name);
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".dat") == 0)
     stem.resize(stem.size() - 4);
   for (char& c : stem) {
