@@ -43,7 +43,9 @@ TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
                                                      "--fullscreen",
                                                      "--shots",
                                                      dir.str(),
-                                                     "--enhanced-keys"});
+                                                     "--enhanced-keys",
+                                                     "--charset",
+                                                     "CP437"});
   ASSERT_FALSE(parsed.error) << *parsed.error;
   const CommandLine& c = parsed.command_line;
   EXPECT_EQ(c.action, CommandLine::Action::kRun);
@@ -68,6 +70,9 @@ TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
   EXPECT_TRUE(c.window_options.fullscreen);
   EXPECT_EQ(c.window_options.shots_dir, dir.path());
   EXPECT_TRUE(c.window_options.enhanced_keys);
+  EXPECT_EQ(c.terminal_options.charset, host::terminal::Charset::kCp437);
+  EXPECT_FALSE(c.terminal);
+  EXPECT_TRUE(ParseCommandLine({"--terminal"}).command_line.terminal);
 }
 
 TEST(CommandLine, Defaults) {
@@ -85,6 +90,8 @@ TEST(CommandLine, Defaults) {
   EXPECT_EQ(c.window_options.aspect, host::sdl::Aspect::k4By3);
   EXPECT_EQ(c.window_options.scale, host::sdl::Scale::kSharp);
   EXPECT_FALSE(c.window_options.size);
+  EXPECT_FALSE(c.terminal);
+  EXPECT_EQ(c.terminal_options.charset, host::terminal::Charset::kUtf8);
 }
 
 TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
@@ -121,6 +128,8 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--size", "800"}, "800"},
       {{"--size", "0x600"}, "0x600"},
       {{"--fullscreen=yes"}, "--fullscreen"},
+      {{"--charset", "latin1"}, "latin1"},
+      {{"--terminal", "--headless", "--keys", "esc"}, "--headless and --terminal"},
       {{"--keys", "esc"}, "--headless"},
       {{"--max-frames", "5"}, "--headless"},
       {{"--headless"}, "--keys or --script"},

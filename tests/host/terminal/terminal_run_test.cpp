@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,29 @@ TEST(TerminalRun, EscEscEndsWithTheExitScreenAndTheClosingLinesInTheNormalScreen
   std::vector<std::string> lines = e2e::Lines(pane.Capture(false, true));
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   EXPECT_EQ(lines, expected);
+}
+
+TEST(TerminalRun, WithoutADisplayPlainEmagShowsTheMagazineInTheTerminal) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  // No display named anywhere; standard error goes to a file (the wrapper runs in pane_dir).
+  TmuxPane pane(pane_dir, 80, 25,
+                {"sh", "-c", "exec \"$@\" 2> stderr.txt", "sh", "env", "-u", "DISPLAY", "-u",
+                 "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", EMAG_EXECUTABLE, data.str()},
+                {});
+  WaitUntilSetUp(pane);
+  pane.SendKeys({"Space"});
+  ExpectPaneShows(pane, HeadlessRows(data, "space wait:150"), "the menu screen");
+  pane.SendKeys({"C-q"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  std::ifstream err(pane_dir / "stderr.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("terminal"), std::string::npos) << lines[0];
 }
 
 TEST(TerminalRun, ASmallPaneShowsAMessageUntilItIsLargeEnoughThenTheCentredPicture) {
