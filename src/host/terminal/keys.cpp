@@ -1,6 +1,10 @@
 #include "src/host/terminal/keys.h"
 
 #include <tickit.h>
+// unibilium's header declares its functions without C linkage of its own.
+extern "C" {
+#include <unibilium.h>
+}
 
 #include <array>
 #include <string>
@@ -114,6 +118,16 @@ TickitTerm* Build(const char* termtype) {
   return tickit_term_build(&builder);
 }
 
+// Whether terminfo knows `termtype`. libtickit is asked only for a known one: on an unknown one
+// it fails, and keeps a little memory it never frees.
+bool Known(const char* termtype) {
+  if (termtype == nullptr || *termtype == '\0') return false;
+  unibi_term* entry = unibi_from_term(termtype);
+  if (entry == nullptr) return false;
+  unibi_destroy(entry);
+  return true;
+}
+
 }  // namespace
 
 KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
@@ -129,7 +143,7 @@ KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
 }
 
 KeyDecoder::KeyDecoder(const char* termtype) {
-  if (termtype != nullptr && *termtype != '\0') term_ = Build(termtype);
+  if (Known(termtype)) term_ = Build(termtype);
   if (term_ == nullptr) term_ = Build("xterm");
   if (term_ == nullptr) return;
   tickit_term_set_utf8(term_, true);

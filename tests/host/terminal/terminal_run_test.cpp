@@ -251,5 +251,24 @@ TEST(TerminalRun, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+TEST(TerminalRun, AFatalErrorRestoresTheTerminalToo) {
+  // An exception nobody catches, and an abort: both end in SIGABRT (128 + 6).
+  for (const char* how : {"throw", "abort"}) {
+    e2e::TempDir pane_dir("emag-terminal-pane");
+    TmuxPane pane(pane_dir, 80, 25,
+                  {"sh", "-c", "exec \"$@\" 2> stderr.txt", "sh", EMAG_TERMINAL_PROBE, how}, {});
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); })) << how;
+    EXPECT_EQ(pane.ExitStatus(), 128 + SIGABRT) << how;
+    EXPECT_EQ(pane.ModeAfter(), pane.ModeBefore()) << how << ": the input mode";
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0") << how;
+    // The shell's word on the abort comes first, on the normal screen as it was.
+    ASSERT_TRUE(TmuxPane::WaitFor([&] {
+      const std::vector<std::string> rows = pane.Rows();
+      return std::find(rows.begin(), rows.end(), "after") != rows.end();
+    })) << how;
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << how << ": the cursor shown";
+  }
+}
+
 }  // namespace
 }  // namespace emag::host::terminal

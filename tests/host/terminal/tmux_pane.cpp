@@ -61,9 +61,10 @@ constexpr char kWrapper[] = R"sh(#!/bin/sh
 cd "$(dirname "$0")"
 stty -g > mode.before
 sh -c 'echo $$ > command.pid; exec "$@"' sh "$@"
-echo $? > status.part
-mv status.part status
+status=$?
 stty -g > mode.after
+echo $status > status.part
+mv status.part status
 printf after
 exec sleep 3600
 )sh";
