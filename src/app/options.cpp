@@ -200,7 +200,8 @@ const std::vector<Option> kOptions = {
        s.command_line.window_options.fullscreen = true;
        return kFine;
      }},
-    {"--shots", "DIR", "where Ctrl+F5 writes screenshots (default: the current directory)", kWindow,
+    {"--shots", "DIR",
+     "where Ctrl+F5 writes screenshots (default: the emag folder in the pictures folder)", kWindow,
      [](const std::string& v, S& s) {
        if (v.empty()) return kBadValue;
        s.command_line.window_options.shots_dir = v;

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <set>
 
+#include "src/common/png/png_file.h"
 #include "src/host/common/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
-#include "src/common/png/png_file.h"
 
 namespace emag::host::sdl {
 namespace {
@@ -21,6 +21,29 @@ TEST(SdlScreenshot, TheCounterSkipsEveryNameThatIsTaken) {
   EXPECT_EQ(NextShot(4, {960, 720}, exists).number, 5);
   // The names of another shape are taken by other names.
   EXPECT_EQ(NextShot(1, {720, 400}, exists).shaped, "emag-0002-720x400.png");
+}
+
+TEST(SdlScreenshot, WithoutShotsTheyGoToAnEmagFolderInThePicturesFolder) {
+  struct Case {
+    std::string xdg;   // what xdg-user-dir PICTURES printed
+    const char* home;  // $HOME
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"/home/ann/Bilder", "/home/ann", "/home/ann/Bilder/emag"},
+      // xdg-user-dir prints the home folder when no pictures folder is set up.
+      {"/home/ann", "/home/ann", "/home/ann/Pictures/emag"},
+      {"/home/ann/", "/home/ann", "/home/ann/Pictures/emag"},
+      {"", "/home/ann", "/home/ann/Pictures/emag"},  // no xdg-user-dir
+      {"Pictures", "/home/ann", "/home/ann/Pictures/emag"},
+      {"/srv/pictures", nullptr, "/srv/pictures/emag"},
+      {"", nullptr, "."},
+      {"", "", "."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefaultShotsDir(c.xdg, c.home), c.expected)
+        << c.xdg << " " << (c.home ? c.home : "-");
+  }
 }
 
 // A frame with one white pixel column at x = 100 on black, and a white bottom row.

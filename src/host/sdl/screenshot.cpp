@@ -36,6 +36,33 @@ std::vector<uint32_t> ScaleFrame(const pc::Frame& frame, WindowSize size, Scale 
   return out;
 }
 
+std::filesystem::path DefaultShotsDir(const std::string& xdg_pictures, const char* home) {
+  // "/home/ann/" is "/home/ann".
+  const auto plain = [](std::filesystem::path p) {
+    p = p.lexically_normal();
+    if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
+    return p;
+  };
+  const std::filesystem::path home_dir = home && *home ? plain(home) : "";
+  std::filesystem::path pictures = plain(xdg_pictures);
+  if (pictures.is_relative() || pictures == home_dir) pictures.clear();
+  if (pictures.empty() && !home_dir.empty()) pictures = home_dir / "Pictures";
+  if (pictures.empty()) return ".";
+  return pictures / "emag";
+}
+
+std::string XdgPicturesDir() {
+  // A fixed program and argument, found on the PATH; nothing of the user's input reaches it.
+  FILE* pipe = popen("xdg-user-dir PICTURES 2>/dev/null", "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[512];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  if (pclose(pipe) != 0) return "";
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 bool WriteShot(const std::filesystem::path& dir, const ShotNames& names, const pc::Frame& frame,
                WindowSize shape, Scale scale) {
   const std::vector<uint32_t> shaped = ScaleFrame(frame, shape, scale);

@@ -30,6 +30,15 @@ ShotNames NextShot(int first, WindowSize shape,
 // bilinear (`scale` sharp and integer), or bilinear alone (smooth). Pixels are 0x00RRGGBB.
 std::vector<uint32_t> ScaleFrame(const pc::Frame& frame, WindowSize size, Scale scale);
 
+// Where screenshots go when no --shots is given: an `emag` folder in the user's pictures
+// folder, which is what `xdg-user-dir PICTURES` prints (`xdg_pictures`, empty when it printed
+// nothing or could not run; it prints the home folder itself when none is set up), else
+// ~/Pictures; without a home folder, the current directory.
+std::filesystem::path DefaultShotsDir(const std::string& xdg_pictures, const char* home);
+
+// What `xdg-user-dir PICTURES` prints, without its line break; empty when it cannot run.
+std::string XdgPicturesDir();
+
 // Writes both files into `dir`; false (and nothing more) when either cannot be written.
 bool WriteShot(const std::filesystem::path& dir, const ShotNames& names, const pc::Frame& frame,
                WindowSize shape, Scale scale);

@@ -78,6 +78,9 @@ constexpr int64_t kTitleFlashUs = 2'000'000;
 // is made good without the program visibly racing after a long one.
 constexpr int kMaxCatchUpFrames = 4;
 constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
+// While Tab fast-forwards: how often the window's events are read, and frames shown.
+constexpr int64_t kFastForwardEventsUs = 250;
+constexpr int64_t kFastForwardPresentUs = 1'000'000 / 60;
 
 class Window : public pc::Host {
  public:
@@ -111,6 +114,7 @@ class Window : public pc::Host {
   WindowOptions options_;
   KeyboardKind keyboard_;
   FramePacer pacer_;
+  double pacer_period_us_ = kFramePeriodUs;  // the wall time of an emulated frame
   double refresh_period_us_ = 1e6 / 60;
   PresentClock present_clock_{0, kFramePeriodUs, false};
   SDL_Window* window_ = nullptr;
@@ -127,6 +131,12 @@ class Window : public pc::Host {
   bool have_shown_ = false;
 
   std::vector<uint16_t> keys_;
+  std::vector<uint16_t> wheel_keys_;  // typed by the wheel: they do not repeat
+  // Tab is held: no waiting for the wall clock, and the window shows a frame a refresh.
+  bool fast_forward_ = false;
+  bool fast_forwarded_ = false;  // at the last boundary
+  int64_t last_events_us_ = 0;
+  int64_t last_present_us_ = 0;
   bool ctrl_break_ = false;
   Typematic typematic_;
   SDL_Scancode held_scancode_ = SDL_SCANCODE_UNKNOWN;
@@ -172,7 +182,8 @@ bool Window::Open() {
   if (rate_known) refresh_period_us_ = 1e6 / mode.refresh_rate;
   present_clock_ =
       PresentClock(rate_known ? refresh_period_us_ : 0, kFramePeriodUs, presenter_->vsync());
-  if (options_.pace == Pace::kDisplay) pacer_ = FramePacer(refresh_period_us_, kMaxCatchUpFrames);
+  if (options_.pace == Pace::kDisplay) pacer_period_us_ = refresh_period_us_;
+  pacer_ = FramePacer(pacer_period_us_, kMaxCatchUpFrames);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   ShowFrame(nullptr, 0, LineSet().set());
   return true;
@@ -181,7 +192,20 @@ bool Window::Open() {
 void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   machine_ = &machine;
   newest_frame_ = frame > 0 ? frame - 1 : 0;
-  WaitUntil(pacer_.Deadline(frame, NowUs()));
+  if (fast_forward_) {
+    // The events are still read, a few times a millisecond at most.
+    if (NowUs() - last_events_us_ >= kFastForwardEventsUs) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) Handle(event);
+      last_events_us_ = NowUs();
+    }
+    fast_forwarded_ = true;
+  } else {
+    // After a fast-forward the machine is far ahead of the wall clock: count afresh.
+    if (fast_forwarded_) pacer_ = FramePacer(pacer_period_us_, kMaxCatchUpFrames);
+    fast_forwarded_ = false;
+    WaitUntil(pacer_.Deadline(frame, NowUs()));
+  }
   if (auto status = SignalExitStatus()) stop_status_ = status;
   if (stop_status_) {
     machine.Stop(*stop_status_);
@@ -191,7 +215,9 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     SDL_SetWindowTitle(window_, kTitle);
     title_until_us_ = 0;
   }
-  if (frame > 0 && (options_.pace == Pace::kDisplay || present_clock_.Due(NowUs()))) {
+  const bool due = fast_forward_ ? NowUs() - last_present_us_ >= kFastForwardPresentUs
+                                 : options_.pace == Pace::kDisplay || present_clock_.Due(NowUs());
+  if (frame > 0 && due) {
     CaptureFrameInputs(machine.vga(), machine.memory().text(), frame - 1, *current_);
     const LineSet changed = have_shown_ ? ChangedLines(*shown_, *current_) : LineSet().set();
     if (changed.any()) {
@@ -203,6 +229,8 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   if (ctrl_break_) machine.CtrlBreak();
   ctrl_break_ = false;
   for (uint16_t word : keys_) machine.keyboard().Push(word);
+  for (uint16_t word : wheel_keys_) machine.keyboard().Push(word);
+  wheel_keys_.clear();
   if (!keys_.empty()) typematic_.Press(keys_.back(), machine.now_dots());
   // A key pressed and let go within one frame does not repeat.
   if (!held_down_) typematic_.Release();
@@ -232,6 +260,7 @@ void Window::Handle(const SDL_Event& event) {
       HandleKey(event.key);
       break;
     case SDL_KEYUP:
+      if (event.key.keysym.scancode == SDL_SCANCODE_TAB) fast_forward_ = false;
       if (event.key.keysym.scancode == held_scancode_) {
         held_down_ = false;
         typematic_.Release();
@@ -243,6 +272,7 @@ void Window::Handle(const SDL_Event& event) {
           stop_status_ = 0;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          fast_forward_ = false;
           held_down_ = false;
           typematic_.Release();
           break;
@@ -254,6 +284,18 @@ void Window::Handle(const SDL_Event& event) {
           break;
       }
       break;
+    case SDL_MOUSEWHEEL: {
+      // A notch of the wheel is a press of Down or Up, as this keyboard gives them.
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      const KeyAction key =
+          MapKey(notches > 0 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN, KMOD_NONE, keyboard_);
+      for (int n = std::abs(notches); n > 0 && key.kind == KeyAction::Kind::kPcKey; --n) {
+        wheel_keys_.push_back(key.word);
+      }
+      key_ended_final_screen_ = key_ended_final_screen_ || notches != 0;
+      break;
+    }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       presenter_->Lost();
@@ -267,6 +309,11 @@ void Window::Handle(const SDL_Event& event) {
 void Window::HandleKey(const SDL_KeyboardEvent& key) {
   // The host's own repeats are dropped: the typematic repeats on the emulated clock.
   if (key.repeat) return;
+  // Tab, which the magazine has no use for, runs the machine as fast as it goes while held.
+  if (key.keysym.scancode == SDL_SCANCODE_TAB && (key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+    fast_forward_ = true;
+    return;
+  }
   const KeyAction action = MapKey(key.keysym.scancode, key.keysym.mod, keyboard_);
   switch (action.kind) {
     case KeyAction::Kind::kPcKey:
@@ -295,7 +342,8 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
 
 void Window::ShowFrame(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines) {
   presenter_->Show(machine, frame_counter, lines);
-  present_clock_.Presented(NowUs());
+  last_present_us_ = NowUs();
+  present_clock_.Presented(last_present_us_);
 }
 
 void Window::ShowNewest() {
@@ -322,20 +370,28 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::TakeScreenshot() {
+  if (!options_.shots_dir)
+    options_.shots_dir = DefaultShotsDir(XdgPicturesDir(), std::getenv("HOME"));
+  const std::filesystem::path& dir = *options_.shots_dir;
   const WindowSize shape = PictureShape(options_.aspect);
   std::error_code error;
+  std::filesystem::create_directories(dir, error);
   const ShotNames names = NextShot(next_shot_, shape, [&](const std::string& name) {
-    return std::filesystem::exists(options_.shots_dir / name, error);
+    std::error_code ignored;
+    return std::filesystem::exists(dir / name, ignored);
   });
   next_shot_ = names.number + 1;
   // The frame on screen, or the one that replaces it at the next refresh.
   pc::Frame frame;
   if (machine_) pc::RenderFrame(machine_->vga(), machine_->memory().text(), newest_frame_, frame);
-  if (WriteShot(options_.shots_dir, names, frame, shape, options_.scale)) {
+  if (!error && WriteShot(dir, names, frame, shape, options_.scale)) {
     FlashTitle(names.raw);
-  } else {
-    FlashTitle("cannot write " + (options_.shots_dir / names.raw).string());
+    return;
   }
+  const std::string message = "cannot write " + (dir / names.raw).string();
+  std::cerr << "emag: " << message << (error ? " (" + error.message() + ")" : std::string())
+            << "\n";
+  FlashTitle(message);
 }
 
 void Window::FlashTitle(const std::string& text) {

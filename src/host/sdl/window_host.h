@@ -47,8 +47,9 @@ struct WindowOptions {
   // desktop.
   std::optional<WindowSize> size;
   bool fullscreen = false;
-  // Where Ctrl+F5 writes its screenshots.
-  std::filesystem::path shots_dir = ".";
+  // Where Ctrl+F5 writes its screenshots; unset: the `emag` folder of the user's pictures
+  // folder (DefaultShotsDir in screenshot.h), made when the first screenshot is taken.
+  std::optional<std::filesystem::path> shots_dir;
   // Deliver a 101-key keyboard's words (the cursor block's E0h words included) instead of the
   // numeric keypad's words for every cursor key.
   bool enhanced_keys = false;

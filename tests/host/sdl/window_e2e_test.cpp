@@ -157,6 +157,21 @@ TEST_F(WindowHost, FourByThreeFullScreenAndBackScreenshotsAndTheCloseButton) {
   EXPECT_EQ(WaitExit(child, 5s), 0);
 }
 
+// The wheel types Down and Up; Tab (the fast-forward key) never reaches the program.
+TEST_F(WindowHost, TheWheelTypesDownAndUpAndTabIsNotTyped) {
+  const Child child = Start({"aspect", "off", "size", "720x400", "scale", "integer"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  const std::string wheel = "DISPLAY=" + session_.display() + " xdotool mousemove --window " +
+                            std::to_string(window) + " 100 100 click 5 sleep 0.1 click 4";
+  ASSERT_EQ(std::system(wheel.c_str()), 0);
+  ASSERT_TRUE(WaitForPicture(window, HeadlessFrame({0x5000, 0x4800}).pixels, 0));
+  ASSERT_TRUE(session_.Keys(window, "Tab Down"));
+  ASSERT_TRUE(WaitForPicture(window, HeadlessFrame({0x5000, 0x4800, 0x5000}).pixels, 0));
+  ASSERT_TRUE(session_.Keys(window, "ctrl+q"));
+  EXPECT_EQ(WaitExit(child, 5s), 0);
+}
+
 TEST_F(WindowHost, AProgramThatEndsKeepsItsFinalScreenUntilAKeyThenExitsWithItsStatus) {
   const Child child = Start({"aspect", "off", "size", "720x400"});
   const unsigned long window = session_.FindWindow(10s);
