@@ -334,6 +334,12 @@ In the viewer:
   Down, Up              the scrolling speed, a scan line a frame a press (up to 4 either way)
   PgDn, PgUp            20 rows down or up
   Esc                   back to the menus
+In the window:
+  Tab (held)            fast-forward: the machine runs as fast as it goes
+  mouse wheel           Down and Up
+  Alt+Enter             full screen and back
+  Ctrl+F5               a screenshot (see --shots)
+  Ctrl+Q                quit at once
 
 Options:
 )";
