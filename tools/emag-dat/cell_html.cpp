@@ -81,7 +81,9 @@ Look LookOf(uint8_t attr, bool bright_backgrounds) {
 }
 
 std::string Classes(const Look& look) {
-  std::string c = "f" + std::to_string(look.fg) + " b" + std::to_string(look.bg);
+  // Appended, not "literal" + std::string: that trips GCC 12's -Wrestrict at -O3.
+  std::string c = "f";
+  c.append(std::to_string(look.fg)).append(" b").append(std::to_string(look.bg));
   if (look.blink) c += " k";
   return c;
 }
@@ -116,7 +118,7 @@ void AppendRow(const uint8_t* row, int columns, bool bright_backgrounds, std::st
   const auto switch_to = [&](const Look& look) {
     if (look == open) return;
     if (open != plain) out += "</span>";
-    if (look != plain) out += "<span class=\"" + Classes(look) + "\">";
+    if (look != plain) out.append("<span class=\"").append(Classes(look)).append("\">");
     open = look;
   };
   for (int x = 0; x < text_end; ++x) {
