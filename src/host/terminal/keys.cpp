@@ -7,9 +7,10 @@ extern "C" {
 }
 
 #include <array>
+#include <optional>
 #include <string>
 
-#include "src/host/common/key_names.h"
+#include "src/host/common/key_map.h"
 
 namespace emag::host::terminal {
 
@@ -19,75 +20,69 @@ KeyAction Pc(uint16_t word) {
   return {KeyAction::Kind::kPcKey, word};
 }
 
-KeyAction PcNamed(std::string_view name) {
-  const auto word = KeyWordForName(name);
-  return word ? Pc(*word) : KeyAction{};
-}
-
-// libtickit's names of the keys the PC has, and the PC's. Find and Select are what a VT220's
-// keypad calls the keys that Home and End send on many terminals.
+// libtickit's names of the keys a PC has, as the UI Events code names of the shared key table.
+// Find and Select are what a VT220's keypad calls the keys that Home and End send on many
+// terminals.
 struct NamedKey {
   std::string_view tickit;
-  std::string_view pc;
+  std::string_view code;
 };
-constexpr std::array<NamedKey, 14> kNamedKeys = {{
-    {"Up", "up"},
-    {"Down", "down"},
-    {"Left", "left"},
-    {"Right", "right"},
-    {"PageUp", "pgup"},
-    {"PageDown", "pgdn"},
-    {"Home", "home"},
-    {"End", "end"},
-    {"Find", "home"},
-    {"Select", "end"},
-    {"Insert", "ins"},
-    {"Delete", "del"},
-    {"Enter", "enter"},
-    {"Escape", "esc"},
+constexpr std::array<NamedKey, 16> kNamedKeys = {{
+    {"Up", "ArrowUp"},
+    {"Down", "ArrowDown"},
+    {"Left", "ArrowLeft"},
+    {"Right", "ArrowRight"},
+    {"PageUp", "PageUp"},
+    {"PageDown", "PageDown"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"Find", "Home"},
+    {"Select", "End"},
+    {"Insert", "Insert"},
+    {"Delete", "Delete"},
+    {"Enter", "Enter"},
+    {"Escape", "Escape"},
+    {"Tab", "Tab"},
+    {"Backspace", "Backspace"},
 }};
 
-bool IsLetter(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-uint16_t WithCharacter(uint16_t word, uint8_t character) {
-  return static_cast<uint16_t>((word & 0xFF00) | character);
-}
-
-KeyAction TextKey(std::string_view text) {
-  if (text.size() != 1) return {};
-  const char c = text[0];
-  if (c == ' ') return PcNamed("space");
+// The key a typed character comes from on the US layout, for letters, digits and space; with
+// `shift` set for a capital.
+std::optional<uint16_t> CharacterUsage(char c, bool& shift) {
+  std::string code;
   if (c >= 'A' && c <= 'Z') {
-    // Shift keeps the letter's scan code and gives the capital.
-    const auto word = KeyWordForName(std::string(1, static_cast<char>(c - 'A' + 'a')));
-    return word ? Pc(WithCharacter(*word, static_cast<uint8_t>(c))) : KeyAction{};
+    shift = true;
+    code = std::string("Key") + c;
+  } else if (c >= 'a' && c <= 'z') {
+    code = std::string("Key") + static_cast<char>(c - 'a' + 'A');
+  } else if (c >= '0' && c <= '9') {
+    code = std::string("Digit") + c;
+  } else if (c == ' ') {
+    code = "Space";
+  } else {
+    return std::nullopt;
   }
-  if (IsLetter(c) || (c >= '0' && c <= '9')) return PcNamed(text);
-  return {};
+  return UsageForCodeName(code);
 }
 
-// "C-x" and "M-x": Ctrl with a letter reads as the letter's scan code and its control code,
-// Alt with a letter or digit as the scan code and 00h.
-KeyAction ModifiedKey(int modifiers, std::string_view name) {
-  if (name.size() != 3 || name[1] != '-') return {};
-  const char c = name[2];
-  const bool letter = IsLetter(c);
-  if (modifiers == TICKIT_MOD_CTRL && letter) {
-    if (c == 'c') return {KeyAction::Kind::kCtrlBreak};
-    if (c == 'q') return {KeyAction::Kind::kQuit};
-    const auto word = KeyWordForName(name.substr(2));
-    return word ? Pc(WithCharacter(*word, static_cast<uint8_t>(c - 'a' + 1))) : KeyAction{};
+std::optional<uint16_t> NamedUsage(std::string_view name, KeyModifiers& modifiers) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.tickit == name) return UsageForCodeName(key.code);
   }
-  if (modifiers == TICKIT_MOD_ALT && (letter || (c >= '0' && c <= '9'))) {
-    const auto word = KeyWordForName(name.substr(2));
-    if (!word) return {};
-    // Alt with the top row's digits reads as 78h-81h and so on, not as the digit's scan code.
-    const uint8_t scan = static_cast<uint8_t>(*word >> 8);
-    return Pc(static_cast<uint16_t>((letter ? scan : scan + 0x76) << 8));
+  if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return std::nullopt;
+  int n = 0;
+  for (char c : name.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = 10 * n + (c - '0');
   }
-  return {};
+  // terminfo numbers the function keys on from F12 by their modifiers, as xterm sends them:
+  // F13-F24 are Shift+F1-F12, then Ctrl, Ctrl+Shift and Alt.
+  if (n < 1 || n > 60) return std::nullopt;
+  const int group = (n - 1) / 12;
+  modifiers.shift = modifiers.shift || group == 1 || group == 3;
+  modifiers.ctrl = modifiers.ctrl || group == 2 || group == 3;
+  modifiers.alt = modifiers.alt || group == 4;
+  return UsageForCodeName("F" + std::to_string((n - 1) % 12 + 1));
 }
 
 void DropOutput(TickitTerm*, const char*, size_t, void*) {}
@@ -131,15 +126,26 @@ bool Known(const char* termtype) {
 }  // namespace
 
 KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
-  if (text) return modifiers == 0 ? TextKey(name) : KeyAction{};
-  if (modifiers != 0) return ModifiedKey(modifiers, name);
-  for (const NamedKey& key : kNamedKeys) {
-    if (key.tickit == name) return PcNamed(key.pc);
+  KeyModifiers pc;
+  pc.shift = (modifiers & TICKIT_MOD_SHIFT) != 0;
+  pc.alt = (modifiers & TICKIT_MOD_ALT) != 0;
+  pc.ctrl = (modifiers & TICKIT_MOD_CTRL) != 0;
+  // A modified key's name starts with its modifiers: "C-c", "M-S-F1".
+  while (!text && name.size() > 2 && name[1] == '-' &&
+         (name[0] == 'C' || name[0] == 'M' || name[0] == 'S')) {
+    name.remove_prefix(2);
   }
-  // F1 to F12.
-  // Appended, not "f" + std::string: that trips GCC 12's -Wrestrict at -O3.
-  if (name.size() >= 2 && name[0] == 'F') return PcNamed(std::string("f").append(name.substr(1)));
-  return {};
+  if (pc.ctrl && !pc.alt && !pc.shift && name == "c") return {KeyAction::Kind::kCtrlBreak};
+  if (pc.ctrl && !pc.alt && !pc.shift && name == "q") return {KeyAction::Kind::kQuit};
+  std::optional<uint16_t> usage;
+  if (name.size() == 1) {
+    usage = CharacterUsage(name[0], pc.shift);
+  } else {
+    usage = NamedUsage(name, pc);
+  }
+  if (!usage) return {};
+  const auto word = PcKeyWord(*usage, pc, KeyboardKind::kDefault);
+  return word ? Pc(*word) : KeyAction{};
 }
 
 KeyDecoder::KeyDecoder(const char* termtype) {

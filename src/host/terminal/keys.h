@@ -2,10 +2,11 @@
 // and the usual short wait that tells a lone Esc from the start of a sequence), then mapped to
 // the PC's key words.
 //
-// The words are the shared key names' (src/host/common/key_names.h), the window's default
-// mapping: every cursor key gives the numeric keypad's word with Num Lock off, both Enter keys
-// 1C0Dh, letters and digits their main-block words with Shift applied. A terminal has no
-// Break key, so Ctrl+C is the PC's Ctrl-Break; Ctrl+Q ends emag, as in the window.
+// The words come from the key table every host shares (src/host/common/key_map.h), with the
+// window's default mapping: every cursor key gives the numeric keypad's word with Num Lock off,
+// Enter 1C0Dh, letters and digits their main-block words with Shift, Ctrl and Alt applied. A
+// terminal has no Break key, so Ctrl+C is the PC's Ctrl-Break; Ctrl+Q ends emag, as in the
+// window.
 #pragma once
 
 #include <cstddef>

@@ -56,8 +56,14 @@ TEST(TerminalKeys, SequencesOfXtermAndTmuxBecomeTheKeypadsWords) {
       {"xterm", "\x01\x1a", {Pc(0x1E01), Pc(0x2C1A)}},  // Ctrl+A, Ctrl+Z
       {"xterm", "\x03", {kBreak}},
       {"xterm", "\x11", {kQuit}},
-      {"xterm", "\x1b[1;5A\x1b[1;2B", {}},  // modified cursor keys have no word here
-      {"xterm", "\xc3\xa9!", {}},           // other characters neither
+      // Modifiers as the window gives them: Ctrl+Up, Shift+Down (the keypad's Down), and the
+      // function keys terminfo counts on from F12: Shift+F1, Ctrl+F1, Shift+F5, Alt+F12.
+      {"xterm", "\x1b[1;5A\x1b[1;2B", {Pc(0x8D00), Pc(0x5000)}},
+      {"xterm",
+       "\x1b[1;2P\x1b[1;5P\x1b[15;2~\x1b[24;3~",
+       {Pc(0x5400), Pc(0x5E00), Pc(0x5800), Pc(0x8C00)}},
+      {"xterm", "\t\x7f", {Pc(0x0F09), Pc(0x0E08)}},
+      {"xterm", "\xc3\xa9!", {}},  // characters beyond letters, digits and space give nothing
       {"no-such-terminal", "\x1b[A\x1b[6~", {Pc(0x4800), Pc(0x5100)}},  // as xterm
   };
   for (const auto& c : cases) {
@@ -123,10 +129,11 @@ TEST(TerminalKeys, TheSameWordsAsTheWindowsDefaultMapping) {
       {"M-5", false, SDL_SCANCODE_5, KMOD_LALT},
   };
   for (const auto& c : cases) {
-    const int modifiers = c.text                      ? 0
-                          : (c.modifiers & KMOD_CTRL) ? TICKIT_MOD_CTRL
-                          : (c.modifiers & KMOD_ALT)  ? TICKIT_MOD_ALT
-                                                      : 0;
+    const int modifiers = c.text                       ? 0
+                          : (c.modifiers & KMOD_CTRL)  ? TICKIT_MOD_CTRL
+                          : (c.modifiers & KMOD_ALT)   ? TICKIT_MOD_ALT
+                          : (c.modifiers & KMOD_SHIFT) ? TICKIT_MOD_SHIFT
+                                                       : 0;
     const sdl::KeyAction window = sdl::MapKey(c.scancode, c.modifiers, sdl::KeyboardKind::kDefault);
     ASSERT_EQ(window.kind, sdl::KeyAction::Kind::kPcKey) << c.tickit;
     EXPECT_EQ(MapTickitKey(c.text, modifiers, c.tickit), Pc(window.word)) << c.tickit;
