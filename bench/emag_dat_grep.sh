@@ -19,7 +19,6 @@ emag_dat=$(realpath "$build_dir/tools/emag-dat/emag-dat")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-[ -z "${EMAG_BENCH_KEEP:-}" ] || { trap - EXIT; echo "files in $work"; }
 
 # 1,000 DAT files in 100 folders, each of 8 records of 60 rows: lines of words in changing
 # colours, a rule of box-drawing characters now and then, an accented word here and there.
