@@ -20,6 +20,7 @@
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/common/frame_changes.h"
+#include "src/host/common/key_delivery.h"
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
@@ -226,18 +227,7 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
       ShowFrame(&machine, frame - 1, changed);
     }
   }
-  if (ctrl_break_) machine.CtrlBreak();
-  ctrl_break_ = false;
-  for (uint16_t word : keys_) machine.keyboard().Push(word);
-  for (uint16_t word : wheel_keys_) machine.keyboard().Push(word);
-  wheel_keys_.clear();
-  if (!keys_.empty()) typematic_.Press(keys_.back(), machine.now_dots());
-  // A key pressed and let go within one frame does not repeat.
-  if (!held_down_) typematic_.Release();
-  keys_.clear();
-  for (int n = typematic_.Due(machine.now_dots()); n > 0; --n) {
-    machine.keyboard().Push(typematic_.word());
-  }
+  DeliverKeys(machine, keys_, ctrl_break_, held_down_, typematic_, &wheel_keys_);
 }
 
 void Window::WaitUntil(int64_t deadline_us) {

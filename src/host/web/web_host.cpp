@@ -1,5 +1,6 @@
 #include "src/host/web/web_host.h"
 
+#include "src/host/common/key_delivery.h"
 #include "src/pc/timing.h"
 
 namespace emag::host::web {
@@ -86,16 +87,7 @@ void WebHost::Present(const pc::Machine& machine, uint64_t frame_counter) {
 }
 
 void WebHost::DeliverInput(pc::Machine& machine) {
-  if (ctrl_break_) machine.CtrlBreak();
-  ctrl_break_ = false;
-  for (uint16_t word : keys_) machine.keyboard().Push(word);
-  if (!keys_.empty()) typematic_.Press(keys_.back(), machine.now_dots());
-  // A key pressed and let go within one frame does not repeat.
-  if (!held_down_) typematic_.Release();
-  keys_.clear();
-  for (int n = typematic_.Due(machine.now_dots()); n > 0; --n) {
-    machine.keyboard().Push(typematic_.word());
-  }
+  DeliverKeys(machine, keys_, ctrl_break_, held_down_, typematic_);
 }
 
 KeyUse WebHost::KeyDown(std::string_view code, const KeyModifiers& modifiers, bool repeat) {
