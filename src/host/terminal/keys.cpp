@@ -148,11 +148,11 @@ KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
   return word ? Pc(*word) : KeyAction{};
 }
 
-KeyDecoder::KeyDecoder(const char* termtype) {
+KeyDecoder::KeyDecoder(const char* termtype, bool utf8) {
   if (Known(termtype)) term_ = Build(termtype);
   if (term_ == nullptr) term_ = Build("xterm");
   if (term_ == nullptr) return;
-  tickit_term_set_utf8(term_, true);
+  tickit_term_set_utf8(term_, utf8);
   tickit_term_bind_event(term_, TICKIT_TERM_ON_KEY, TICKIT_BIND_FIRST, OnKey, &keys_);
 }
 

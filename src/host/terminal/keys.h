@@ -32,8 +32,9 @@ KeyAction MapTickitKey(bool text, int modifiers, std::string_view name);
 class KeyDecoder {
  public:
   // `termtype`: the terminfo name whose key sequences to know (TERM); an unknown one falls
-  // back to xterm's, which most terminals follow.
-  explicit KeyDecoder(const char* termtype);
+  // back to xterm's, which most terminals follow. `utf8`: typed characters come as UTF-8
+  // (else as single bytes, as a board's terminal sends them).
+  explicit KeyDecoder(const char* termtype, bool utf8 = true);
   ~KeyDecoder();
   KeyDecoder(const KeyDecoder&) = delete;
   KeyDecoder& operator=(const KeyDecoder&) = delete;

@@ -37,7 +37,7 @@ class TerminalHost : public pc::Host {
   TerminalHost(TerminalSession& session, const TerminalOptions& options)
       : session_(session),
         encoder_(SettingsFor(options)),
-        keys_(std::getenv("TERM")),
+        keys_(std::getenv("TERM"), options.charset == Charset::kUtf8),
         pacer_(kFramePeriodUs, kMaxCatchUpFrames) {}
 
   void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;

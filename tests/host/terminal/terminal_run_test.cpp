@@ -186,6 +186,35 @@ TEST(TerminalRun, WithoutADisplayPlainEmagShowsTheMagazineInTheTerminal) {
   EXPECT_NE(lines[0].find("terminal"), std::string::npos) << lines[0];
 }
 
+TEST(TerminalRun, AsADoorTheLastPictureStaysOnTheOneScreen) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  e2e::WriteDat(data / "misc.dat", {{"intro", e2e::ScreenPayload(25, 'i', 0x17)},
+                                    {"exit", e2e::ScreenPayload(25, 'E', 0x4F)}});
+  std::vector<std::string> command = TerminalCommand(data);
+  command.push_back("--charset");
+  command.push_back("cp437");
+  TmuxPane pane(pane_dir, 80, 25, command, {});
+  // The pane takes UTF-8, so only the ASCII parts of the code page's bytes can be read back:
+  // the intro's rows, the menu bar, the exit screen and the closing lines.
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Rows().front() == std::string(80, 'i'); }));
+  pane.SendKeys({"Escape"});
+  ASSERT_TRUE(
+      TmuxPane::WaitFor([&] { return pane.Rows().front().rfind(" intvuz/artiklz", 0) == 0; }));
+  pane.SendKeys({"Escape"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  EXPECT_EQ(pane.ModeAfter(), pane.ModeBefore());
+  EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+  // No alternate screen: the door's last picture, then the line under it.
+  std::vector<std::string> expected = HeadlessRows(data, "esc wait:150 esc wait:end");
+  expected.push_back("after");
+  std::vector<std::string> lines = e2e::Lines(pane.Capture(false, true));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(TerminalRun, ASmallPaneShowsAMessageUntilItIsLargeEnoughThenTheCentredPicture) {
   e2e::TempDir data("emag-terminal-data");
   e2e::TempDir pane_dir("emag-terminal-pane");
