@@ -26,6 +26,7 @@
 #include "src/host/sdl/pacing.h"
 #include "src/host/sdl/presenter.h"
 #include "src/host/sdl/screenshot.h"
+#include "src/host/sdl/x_errors.h"
 #include "src/pc/scanout.h"
 #include "src/pc/timing.h"
 
@@ -163,7 +164,9 @@ bool Window::Open() {
       size = DefaultWindowSize({usable.w, usable.h}, options_.aspect);
     }
   }
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until it can be drawn in: a GPU renderer may replace the window it is given by one
+  // made for OpenGL, and a window shown before that would flash up and go away.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
@@ -178,6 +181,7 @@ bool Window::Open() {
               << "); use --headless to run without a display\n";
     return false;
   }
+  SDL_ShowWindow(window_);
   SDL_DisplayMode mode;
   const bool rate_known = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0;
   if (rate_known) refresh_period_us_ = 1e6 / mode.refresh_rate;
@@ -425,6 +429,7 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
     return kExitFailure;
   };
   if (!DisplayNamedInEnvironment()) return no_display("");
+  PassOverLostWakeups();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(std::string(" (") + SDL_GetError() + ")");
   if (!HasDisplay()) {
     SDL_Quit();

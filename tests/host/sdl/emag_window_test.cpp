@@ -87,19 +87,19 @@ class EmagWindow : public ::testing::Test {
     return *image;
   }
 
-  // Waits until `window` shows `expected` in `rect` (the whole window when empty): a screen at
-  // rest settles there.
+  // Waits until `window` shows `expected` in `rect` (the whole window when empty), each channel
+  // within `tolerance`, on all pixels but a share of at most `max_off`: a screen at rest
+  // settles there.
   std::optional<Capture> WaitFor(unsigned long window, const std::vector<uint32_t>& expected,
-                                 Rect rect, int tolerance, const Mask& mask = {}) {
-    std::optional<Capture> capture;
+                                 Rect rect, int tolerance, double max_off, const Mask& mask = {}) {
     for (int i = 0; i < 150; ++i) {
       session_.ServeWindowManagerRequests();
-      capture = session_.Grab(window);
+      std::optional<Capture> capture = session_.Grab(window);
       if (capture) {
         const Rect area = rect.width ? rect : Rect{0, 0, capture->width, capture->height};
         if (area.x + area.width <= capture->width && area.y + area.height <= capture->height &&
-            Mismatch(Crop(*capture, area), expected, area.width, area.height, tolerance, mask) <
-                0.001) {
+            Mismatch(Crop(*capture, area), expected, area.width, area.height, tolerance, mask) <=
+                max_off) {
           return capture;
         }
       }
@@ -109,8 +109,9 @@ class EmagWindow : public ::testing::Test {
     return std::nullopt;
   }
 
-  XSession session_;
+  // Declared first, removed last: the session stops the programs that write into it.
   e2e::TempDir dir_;
+  XSession session_;
 };
 
 TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndTheCloseButtonEndsIt) {
@@ -126,27 +127,29 @@ TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndThe
   ASSERT_TRUE(session_.Keys(window, "space"));
   std::this_thread::sleep_for(2500ms);
   ASSERT_TRUE(session_.Keys(window, "Return"));
-  ASSERT_TRUE(WaitFor(window, article.pixels, {0, 0, 720, 400}, 0));
+  ASSERT_TRUE(WaitFor(window, article.pixels, {}, 0, 0));
 
   // Full screen on the 1280x1024 screen: one whole factor, centred, black all round.
   ASSERT_TRUE(session_.Keys(window, "alt+Return"));
   const Rect centre = PlacePicture({1280, 1024}, Aspect::kOff, Scale::kInteger).dest;
   ASSERT_EQ(centre, (Rect{280, 312, 720, 400}));
-  const auto full = WaitFor(window, article.pixels, centre, 0);
+  std::vector<uint32_t> screen(1280 * 1024, 0);
+  for (int y = 0; y < 400; ++y) {
+    std::copy_n(article.pixels.begin() + y * 720, 720,
+                screen.begin() + (centre.y + y) * 1280 + centre.x);
+  }
+  const auto full = WaitFor(window, screen, {}, 0, 0);
   ASSERT_TRUE(full);
   EXPECT_EQ(full->width, 1280);
-  EXPECT_EQ(Crop(*full, {0, 0, 1280, 312}), std::vector<uint32_t>(1280 * 312, 0));
-  EXPECT_EQ(Crop(*full, {0, 712, 1280, 312}), std::vector<uint32_t>(1280 * 312, 0));
-  EXPECT_EQ(Crop(*full, {0, 312, 280, 400}), std::vector<uint32_t>(280 * 400, 0));
 
   ASSERT_TRUE(session_.Keys(window, "alt+Return"));
-  const auto back = WaitFor(window, article.pixels, {0, 0, 720, 400}, 0);
+  const auto back = WaitFor(window, article.pixels, {}, 0, 0);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width, 720);
   EXPECT_EQ(back->height, 400);
 
   session_.Close(window);
-  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
   EXPECT_EQ(ReadFile(child.stdout_path), "") << "closed by the user: no final screen";
 }
 
@@ -168,7 +171,7 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
   frame.pixels = exit.pixels;
   // The window's filter and the screenshot's may round a step or two apart.
   const std::vector<uint32_t> shaped = ScaleFrame(frame, {960, 720}, Scale::kSharp);
-  ASSERT_TRUE(WaitFor(window, shaped, {}, 4, cursor));
+  ASSERT_TRUE(WaitFor(window, shaped, {}, 4, 0.001, cursor));
 
   ASSERT_TRUE(session_.Keys(window, "ctrl+F5"));
   const auto raw_path = dir_ / "emag-0001.png";
@@ -191,7 +194,7 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(session_.FindWindow(100ms), window);
   ASSERT_TRUE(session_.Keys(window, "space"));
-  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
   const std::vector<std::string> lines = e2e::Lines(ReadFile(child.stdout_path));
   ASSERT_GE(lines.size(), 23u);
   EXPECT_EQ(lines[0], std::string(80, 'E'));

@@ -12,6 +12,7 @@
 #include "src/pc/scanout.h"
 #include "tests/host/sdl/probe_program.h"
 #include "tests/host/sdl/x_session.h"
+#include "tests/support/temp_dir.h"
 
 namespace emag::host::sdl::testing {
 namespace {
@@ -60,36 +61,30 @@ class WindowHost : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!session_.Start()) GTEST_SKIP() << "no Xvfb here";
-    dir_ =
-        std::filesystem::path(::testing::TempDir()) / ("emag_window_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "shots");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Child Start(std::vector<std::string> options) {
     options.insert(options.begin(), EMAG_WINDOW_PROBE);
-    return session_.Launch(options, dir_.string());
+    return session_.Launch(options, dir_.str());
   }
 
-  // Waits until the window shows `expected` (within `tolerance`): a screen at rest settles.
-  // An exact picture is waited for exactly, so that a frame that differs from it in a few
-  // characters (the one before the last key was read) does not end the wait.
+  // Waits until the window shows `expected`, each channel within `tolerance`, on all pixels but
+  // a share of at most `max_off`: a screen at rest settles there. Nullopt when it never does.
   std::optional<Capture> WaitForPicture(unsigned long window, const std::vector<uint32_t>& expected,
-                                        int tolerance) {
-    const double allowed = tolerance == 0 ? 0.0 : 0.001;
-    std::optional<Capture> capture;
+                                        int tolerance, double max_off) {
     for (int i = 0; i < 100; ++i) {
       session_.ServeWindowManagerRequests();
-      capture = session_.Grab(window);
-      if (capture && Mismatch(*capture, expected, tolerance) <= allowed) return capture;
+      std::optional<Capture> capture = session_.Grab(window);
+      if (capture && Mismatch(*capture, expected, tolerance) <= max_off) return capture;
       std::this_thread::sleep_for(50ms);
     }
-    return capture;
+    return std::nullopt;
   }
 
+  // Declared first, removed last: the session stops the programs that write into it.
+  emag::testing::TempDir dir_{"emag-window"};
   XSession session_;
-  std::filesystem::path dir_;
 };
 
 TEST_F(WindowHost, ShowsTheHeadlessFrameAtRestPixelForPixelAndCtrlQEndsWithZero) {
@@ -98,13 +93,12 @@ TEST_F(WindowHost, ShowsTheHeadlessFrameAtRestPixelForPixelAndCtrlQEndsWithZero)
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(session_.Keys(window, "Down KP_Enter"));
   const pc::Frame expected = HeadlessFrame({0x5000, 0x1C0D});
-  const auto capture = WaitForPicture(window, expected.pixels, 0);
-  ASSERT_TRUE(capture);
+  const auto capture = WaitForPicture(window, expected.pixels, 0, 0);
+  ASSERT_TRUE(capture) << "the window never showed the headless frame exactly";
   EXPECT_EQ(capture->width, 720);
   EXPECT_EQ(capture->height, 400);
-  EXPECT_EQ(Mismatch(*capture, expected.pixels, 0), 0);
   ASSERT_TRUE(session_.Keys(window, "ctrl+q"));
-  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
   EXPECT_EQ(ReadFile(child.stdout_path), "") << "closed early: no final screen";
 }
 
@@ -116,9 +110,8 @@ TEST_F(WindowHost, FourByThreeFullScreenAndBackScreenshotsAndTheCloseButton) {
   const pc::Frame frame = HeadlessFrame({0x4800});
   const std::vector<uint32_t> shaped = ScaleFrame(frame, {960, 720}, Scale::kSharp);
   // The window's filter and ours may round differently by a step or two.
-  auto capture = WaitForPicture(window, shaped, 4);
-  ASSERT_TRUE(capture);
-  EXPECT_LT(Mismatch(*capture, shaped, 4), 0.001);
+  auto capture = WaitForPicture(window, shaped, 4, 0.001);
+  ASSERT_TRUE(capture) << "the window never showed the shaped frame";
 
   ASSERT_TRUE(session_.Keys(window, "alt+Return"));
   // Full screen: the 4:3 picture fills the width, 1280x960, with black borders above and below.
@@ -127,22 +120,21 @@ TEST_F(WindowHost, FourByThreeFullScreenAndBackScreenshotsAndTheCloseButton) {
   std::vector<uint32_t> full_screen(1280 * 1024, 0);
   const std::vector<uint32_t> picture = ScaleFrame(frame, {1280, 960}, Scale::kSharp);
   std::copy(picture.begin(), picture.end(), full_screen.begin() + 32 * 1280);
-  capture = WaitForPicture(window, full_screen, 4);
-  ASSERT_TRUE(capture);
-  ASSERT_EQ(capture->width, 1280);
-  ASSERT_EQ(capture->height, 1024);
-  EXPECT_LT(Mismatch(*capture, full_screen, 4), 0.001);
+  // A capture of another size matches nothing, so a match is 1280x1024.
+  capture = WaitForPicture(window, full_screen, 4, 0.001);
+  ASSERT_TRUE(capture) << "the window never showed the full-screen picture";
   ASSERT_TRUE(session_.Keys(window, "alt+KP_Enter"));
-  capture = WaitForPicture(window, shaped, 4);
-  ASSERT_TRUE(capture);
-  EXPECT_EQ(capture->width, 960);
-  EXPECT_LT(Mismatch(*capture, shaped, 4), 0.001);
+  capture = WaitForPicture(window, shaped, 4, 0.001);
+  ASSERT_TRUE(capture) << "the window never came back from full screen";
 
   ASSERT_TRUE(session_.Keys(window, "ctrl+F5"));
   const auto raw = dir_ / "shots" / "emag-0001.png";
   const auto big = dir_ / "shots" / "emag-0001-960x720.png";
-  for (int i = 0; i < 50 && !std::filesystem::exists(big); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(200ms);
+  // The title names the shot once both files are written.
+  for (int i = 0; i < 100 && session_.Title(window) == "emag"; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(session_.Title(window), "emag - emag-0001.png");
   const auto raw_image = common::ReadPng(raw);
   const auto big_image = common::ReadPng(big);
   ASSERT_TRUE(raw_image && big_image);
@@ -151,10 +143,9 @@ TEST_F(WindowHost, FourByThreeFullScreenAndBackScreenshotsAndTheCloseButton) {
   EXPECT_EQ(raw_image->pixels, frame.pixels);
   EXPECT_EQ(big_image->width, 960);
   EXPECT_EQ(big_image->height, 720);
-  EXPECT_EQ(session_.Title(window), "emag - emag-0001.png");
 
   session_.Close(window);
-  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
 
 // The wheel types Down and Up; Tab (the fast-forward key) never reaches the program.
@@ -178,12 +169,13 @@ TEST_F(WindowHost, AProgramThatEndsKeepsItsFinalScreenUntilAKeyThenExitsWithItsS
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(session_.Keys(window, "Escape"));
   const pc::Frame closing = HeadlessFrame({0x011B});
-  ASSERT_TRUE(WaitForPicture(window, closing.pixels, 0));
+  ASSERT_TRUE(WaitForPicture(window, closing.pixels, 0, 0))
+      << "the window never showed the closing screen exactly";
   // Still there a moment later, waiting for a key.
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(session_.FindWindow(100ms), window);
   ASSERT_TRUE(session_.Keys(window, "space"));
-  EXPECT_EQ(WaitExit(child, 5s), kProbeExitStatus);
+  EXPECT_EQ(WaitExit(child, 5s), kProbeExitStatus) << ErrorOutput(child);
   EXPECT_EQ(ReadFile(child.stdout_path), "closing screen\n" + std::string(24, '\n'));
 }
 
@@ -192,12 +184,12 @@ TEST_F(WindowHost, SignalsEndItWithTheirStatus) {
     const Child child = Start({"aspect", "off", "size", "720x400"});
     ASSERT_NE(session_.FindWindow(10s), 0u);
     kill(child.pid, signal);
-    EXPECT_EQ(WaitExit(child, 5s), status) << signal;
+    EXPECT_EQ(WaitExit(child, 5s), status) << signal << "; " << ErrorOutput(child);
   }
 }
 
 TEST_F(WindowHost, WithoutADisplayItSaysToUseHeadless) {
-  const Child child = session_.Launch({EMAG_WINDOW_PROBE}, dir_.string(), false);
+  const Child child = session_.Launch({EMAG_WINDOW_PROBE}, dir_.str(), false);
   EXPECT_EQ(WaitExit(child, 5s), 1);
   const std::string message = ReadFile(child.stderr_path);
   // One line of ours (the display libraries may add their own complaints before it).

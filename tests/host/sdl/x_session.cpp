@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,32 @@ Display* X(void* x) {
   return static_cast<Display*>(x);
 }
 
+// Xlib's own handler ends the process on any error. A window that its program destroys while
+// the tests look at it gives BadWindow (or BadMatch, for a picture read while it is resized);
+// the call that got it returns a failure, which the caller handles.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// In a child just forked: `signal` should the test process die before the child ends, so that
+// no Xvfb or program outlives a test that crashed or was killed on a timeout.
+void DieWithParent(int signal, pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, signal);
+  if (getppid() != parent) _exit(127);
+}
+
+// Ends `pid` if it is still our running child: SIGTERM, and SIGKILL if it lingers.
+void Stop(pid_t pid) {
+  if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) != 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 bool OnPath(const char* program) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "");
@@ -32,19 +59,21 @@ bool OnPath(const char* program) {
 }  // namespace
 
 XSession::~XSession() {
+  // A program still running when its test ended (the test failed before it could stop it).
+  for (pid_t child : children_) Stop(child);
   if (x_) XCloseDisplay(X(x_));
-  if (xvfb_ > 0) {
-    kill(xvfb_, SIGTERM);
-    waitpid(xvfb_, nullptr, 0);
-  }
+  Stop(xvfb_);
 }
 
 bool XSession::Start() {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) return false;
+  XSetErrorHandler(IgnoreXError);
   int fds[2];
   if (pipe(fds) != 0) return false;
+  const pid_t parent = getpid();
   xvfb_ = fork();
   if (xvfb_ == 0) {
+    DieWithParent(SIGTERM, parent);
     close(fds[0]);
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
@@ -55,6 +84,10 @@ bool XSession::Start() {
     _exit(127);
   }
   close(fds[1]);
+  if (xvfb_ < 0) {
+    close(fds[0]);
+    return false;
+  }
   std::string number;
   char c;
   while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
@@ -83,7 +116,7 @@ void XSession::ServeWindowManagerRequests() {
     const bool want_full = action == 2 ? !is_full : action == 1;
     if (want_full && !is_full) {
       XWindowAttributes attributes;
-      XGetWindowAttributes(X(x_), window, &attributes);
+      if (!XGetWindowAttributes(X(x_), window, &attributes)) continue;
       saved_x_ = attributes.x;
       saved_y_ = attributes.y;
       saved_width_ = attributes.width;
@@ -103,14 +136,16 @@ void XSession::ServeWindowManagerRequests() {
 }
 
 Child XSession::Launch(const std::vector<std::string>& args, const std::string& dir,
-                       bool with_display) const {
+                       bool with_display) {
   static int count = 0;
   Child child;
   ++count;
   child.stdout_path = dir + "/stdout" + std::to_string(count);
   child.stderr_path = dir + "/stderr" + std::to_string(count);
+  const pid_t parent = getpid();
   child.pid = fork();
   if (child.pid == 0) {
+    DieWithParent(SIGKILL, parent);
     dup2(open(child.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     dup2(open(child.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     unsetenv("WAYLAND_DISPLAY");
@@ -125,6 +160,7 @@ Child XSession::Launch(const std::vector<std::string>& args, const std::string& 
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (child.pid > 0) children_.push_back(child.pid);
   return child;
 }
 
@@ -214,6 +250,12 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string ErrorOutput(const Child& child) {
+  const std::string text = ReadFile(child.stderr_path);
+  return text.empty() ? "(the program wrote nothing to its standard error)"
+                      : "the program's standard error:\n" + text;
 }
 
 }  // namespace emag::host::sdl::testing

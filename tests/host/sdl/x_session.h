@@ -1,6 +1,7 @@
 // An Xvfb display of its own for a test, and the few things the tests do on it: start a
 // program there, find its window, read the window's pixels, press keys, close it as a window
-// manager would.
+// manager would. The session stops its Xvfb and every program it started when it ends, and
+// both die with the test process should that end first.
 #pragma once
 
 #include <sys/types.h>
@@ -38,8 +39,9 @@ class XSession {
 
   // Starts `args` with DISPLAY set to this session (or unset), output into files under `dir`.
   Child Launch(const std::vector<std::string>& args, const std::string& dir,
-               bool with_display = true) const;
+               bool with_display = true);
   // The mapped top-level window whose title starts with "emag" (0 if none within the time).
+  // A window that goes away while it is looked at is passed over.
   unsigned long FindWindow(std::chrono::milliseconds timeout) const;
   std::string Title(unsigned long window) const;
   std::optional<Capture> Grab(unsigned long window) const;
@@ -53,15 +55,18 @@ class XSession {
 
  private:
   pid_t xvfb_ = -1;
+  std::vector<pid_t> children_;
   std::string display_;
   void* x_ = nullptr;  // the tests' own connection (Display*)
   unsigned long full_screen_window_ = 0;
   int saved_x_ = 0, saved_y_ = 0, saved_width_ = 0, saved_height_ = 0;
 };
 
-// The exit status of `child`, waiting at most `timeout`; nullopt (and the child killed) when it
-// did not end by then.
+// The exit status of `child` (128 + the signal when a signal ended it), waiting at most
+// `timeout`; nullopt (and the child killed) when it did not end by then.
 std::optional<int> WaitExit(const Child& child, std::chrono::milliseconds timeout);
 std::string ReadFile(const std::string& path);
+// What `child` wrote to its standard error, to explain an unexpected exit.
+std::string ErrorOutput(const Child& child);
 
 }  // namespace emag::host::sdl::testing
