@@ -24,6 +24,10 @@ inline constexpr uint8_t kDatMaxTitle = 19;
 // A record block holds the payload followed by this many zero bytes (two text rows), so that
 // a caller copying whole rows past the payload's end reads zeros.
 inline constexpr size_t kDatBlockPadding = 320;
+// A record of 65,536 bytes or more, whose length does not fit the 16 bits the record block and
+// its callers count in, loads only its first 409 whole rows.
+inline constexpr uint32_t kDatLongRecordFrom = 65'536;
+inline constexpr uint16_t kDatLongRecordLoads = 65'440;
 
 struct DatRecordHeader {
   std::string title;

@@ -16,9 +16,6 @@ namespace {
 
 // The DOS path is the first 79 characters of the name, NUL-terminated.
 constexpr size_t kMaxPath = 79;
-// Records the wanted one's block is sized from the low 16 bits of: a longer payload would not
-// fit, so it is refused rather than cut.
-constexpr int32_t kMaxPayload = 0xFFFF;
 
 class DosFile {
  public:
@@ -80,6 +77,7 @@ class DosFile {
 
 bool DatReader::LoadDatRecord(std::string_view FileName, uint8_t Index, pc::HeapBlock& Block) {
   LastDatLength = 0;
+  LoadedDatLength = 0;
   DosFile file(platform_, FileName, FileOpenMode);
   pc::RunTime& run_time = platform_.run_time();
   if (Index == 0) {
@@ -108,14 +106,15 @@ bool DatReader::LoadDatRecord(std::string_view FileName, uint8_t Index, pc::Heap
       return false;
     }
     if (k == Index) {
-      if (decoded.length > kMaxPayload) {
-        Block = run_time.GetMem(0);
-        return false;
-      }
-      const auto length = static_cast<uint16_t>(decoded.length);
+      // A length past 16 bits would wrap in the block's size and in every caller's count; such
+      // a record loads its first 409 rows instead, and the records after it keep their places.
+      const uint16_t length = static_cast<uint32_t>(decoded.length) >= kDatLongRecordFrom
+                                  ? kDatLongRecordLoads
+                                  : static_cast<uint16_t>(decoded.length);
       // GetMem zero-fills, so a payload that the file cuts short leaves zeros behind it.
       Block = run_time.GetMem(length + kDatBlockPadding);
       if (length > 0) file.Read(Block.data(), length);
+      LoadedDatLength = length;
       return true;
     }
     // Stepping over uses all 32 bits of the length.

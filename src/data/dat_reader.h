@@ -16,11 +16,12 @@ class DatReader {
  public:
   explicit DatReader(pc::Platform& platform) : platform_(platform) {}
 
-  // True when record `Index` (from 1) exists and is shorter than 65,536 bytes: `Block` is then
-  // its payload followed by 320 zero bytes. False for Index 0, a file that cannot be opened
-  // with FileOpenMode, a file with fewer records, a record behind a broken header (negative
-  // length, file ending inside it) and a wanted record of 65,536 bytes or more. `Block` is set
-  // to a new block in every case; the caller releases it. Every file error ends here.
+  // True when record `Index` (from 1) exists: `Block` is then its payload followed by 320
+  // zero bytes, and LoadedDatLength says how many payload bytes it holds: all of them, or the
+  // first 65,440 of a record of 65,536 bytes or more. False for Index 0, a file that cannot be
+  // opened with FileOpenMode, a file with fewer records and a record behind a broken header
+  // (negative length, file ending inside it). `Block` is set to a new block in every case; the
+  // caller releases it. Every file error ends here.
   bool LoadDatRecord(std::string_view FileName, uint8_t Index, pc::HeapBlock& Block);
 
   // The DOS open mode (int 21h AH=3Dh AL) every DAT file is opened with; the multitasker
@@ -31,6 +32,9 @@ class DatReader {
   // records stepped over. LastDatLength is 0 at the start of every call.
   std::string LastDatTitle;
   int32_t LastDatLength = 0;
+  // The payload bytes in the block of the last call that returned true, the length every
+  // caller copies; 0 after a call that returned false.
+  uint16_t LoadedDatLength = 0;
   // Read access, compatibility sharing, until the multitasker module asks for deny-none.
   uint8_t FileOpenMode = 0x00;
 

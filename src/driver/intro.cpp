@@ -34,7 +34,7 @@ void PlayIntro(const IntroServices& services) {
   memory.FillText(0, 0, screen::kScreenMemoryBytes);
   pc::HeapBlock block;
   const int32_t length = services.reader.LoadDatRecord(kMiscFile, kIntroRecord, block)
-                             ? services.reader.LastDatLength
+                             ? services.reader.LoadedDatLength
                              : 0;
   if (length < kFirstStageBytes) {
     screen::CopyBlockToText(memory, block, 0, static_cast<uint16_t>(length), 0);
@@ -69,8 +69,8 @@ void ShowExitScreen(const IntroServices& services) {
   pc::HeapBlock block;
   if (services.reader.LoadDatRecord(kMiscFile, kExitRecord, block)) {
     // Cells the payload does not reach keep what the mode set left there.
-    screen::CopyBlockToText(services.platform.memory(), block, 0,
-                            static_cast<uint16_t>(services.reader.LastDatLength), 0);
+    screen::CopyBlockToText(services.platform.memory(), block, 0, services.reader.LoadedDatLength,
+                            0);
   }
   block.Release();
   services.palette.FadeIn(0);

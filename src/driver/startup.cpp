@@ -45,8 +45,8 @@ void Program::LoadInterfaceScreen() {
   pc::HeapBlock block;
   if (dat_reader_.LoadDatRecord(kInterfaceFile, state_.InterfaceVariant ? 1 : 2, block)) {
     // A payload longer than the window below row 1 is cut at the window's end.
-    screen::CopyBlockToText(platform_.memory(), block, 0,
-                            static_cast<uint16_t>(dat_reader_.LastDatLength), kInterfaceOffset);
+    screen::CopyBlockToText(platform_.memory(), block, 0, dat_reader_.LoadedDatLength,
+                            kInterfaceOffset);
   }
   block.Release();
 }

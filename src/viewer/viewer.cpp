@@ -68,7 +68,7 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
     screen::InstallScreenFont(platform_);
     return false;
   }
-  state.ArticleLength = static_cast<uint16_t>(reader_.LastDatLength);
+  state.ArticleLength = reader_.LoadedDatLength;
   scroll_.SetSplitLine(kSplitLine);
   // Until the first pass the top of the display is the last (zeroed) scan line before page 1.
   scroll_.SetViewOrigin(0, kPage1ScanLine - 1);

@@ -49,6 +49,26 @@ TEST(MenuCatalogue, LoadsTitlesPaddedToTwentyCharacters) {
   EXPECT_EQ(machine.run_time().heap_used(), 0u);  // every block went back
 }
 
+// A record too long for 16 bits is an item like any other and hides none after it.
+TEST(MenuCatalogue, ListsRecordsOf64KOrMoreAndEveryRecordAfterThem) {
+  DataDir dir;
+  for (const size_t length : {size_t{65'535}, size_t{65'536}, size_t{70'000}}) {
+    SCOPED_TRACE(length);
+    dir.WriteDat("int-art.dat",
+                 {{"before", Payload(4800)}, {"long", Payload(length)}, {"after", Payload(4800)}});
+    pc::MachineConfig config;
+    config.data_dir = dir.path();
+    pc::Machine machine(config);
+    DatReader reader(machine);
+    MenuCatalogue catalogue;
+    catalogue.LoadCatalogue(reader);
+    EXPECT_EQ(catalogue.menu(1).ItemCount, 3);
+    EXPECT_EQ(catalogue.menu(1).Titles[2], "long                ");
+    EXPECT_EQ(catalogue.menu(1).Titles[3], "after               ");
+    EXPECT_EQ(machine.run_time().heap_used(), 0u);
+  }
+}
+
 TEST(MenuCatalogue, MenuTitlesAreTwentyStoredCharacters) {
   for (const std::string_view title : MenuTitles) EXPECT_EQ(title.size(), 20u) << title;
 }

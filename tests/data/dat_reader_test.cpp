@@ -117,7 +117,7 @@ TEST_F(DatReaderTest, StepsOverLongPayloadWithAll32Bits) {
   EXPECT_EQ(BlockBytes(), expected);
 }
 
-TEST_F(DatReaderTest, BrokenOrOversizedRecordsAreUnreadable) {
+TEST_F(DatReaderTest, BrokenRecordsAreUnreadable) {
   const std::vector<uint8_t> good = EncodeDatRecord("good", Payload(8));
   auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -135,8 +135,6 @@ TEST_F(DatReaderTest, BrokenOrOversizedRecordsAreUnreadable) {
       {"negative length, stepped over", join(RawHeader(4, "bad!", -16), good), 2, false},
       {"file ends inside the wanted header", join(good, partial_header), 2, false},
       {"the record before a cut header", join(good, partial_header), 1, true},
-      {"65,536 bytes", EncodeDatRecord("huge", Payload(65'536)), 1, false},
-      {"65,535 bytes", EncodeDatRecord("largest", Payload(65'535)), 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +143,37 @@ TEST_F(DatReaderTest, BrokenOrOversizedRecordsAreUnreadable) {
     if (!c.found) {
       EXPECT_LE(block_.size(), 320u);
     }
+  }
+}
+
+// A length that does not fit 16 bits loads the first 409 rows; the next record is found after
+// the whole payload.
+TEST_F(DatReaderTest, RecordsOf64KOrMoreLoadTheirFirst409Rows) {
+  struct Case {
+    int32_t length;
+    uint16_t loaded;
+  };
+  for (const Case& c : {Case{65'535, 65'535}, Case{65'536, 65'440}, Case{70'000, 65'440}}) {
+    SCOPED_TRACE(c.length);
+    const std::vector<uint8_t> long_payload = Payload(static_cast<size_t>(c.length), 9);
+    dir_.WriteDat("int-art.dat", {{"long", long_payload}, {"after", Payload(4800, 50)}});
+
+    ASSERT_TRUE(Load("int-art.dat", 1));
+    EXPECT_EQ(reader_.LastDatLength, c.length);
+    EXPECT_EQ(reader_.LoadedDatLength, c.loaded);
+    std::vector<uint8_t> expected(long_payload.begin(), long_payload.begin() + c.loaded);
+    expected.resize(c.loaded + 320u, 0);
+    EXPECT_EQ(BlockBytes(), expected);
+
+    ASSERT_TRUE(Load("int-art.dat", 2));
+    EXPECT_EQ(reader_.LastDatTitle, "after");
+    EXPECT_EQ(reader_.LoadedDatLength, 4800);
+    expected = Payload(4800, 50);
+    expected.resize(4800 + 320, 0);
+    EXPECT_EQ(BlockBytes(), expected);
+
+    EXPECT_FALSE(Load("int-art.dat", 3));
+    EXPECT_EQ(reader_.LoadedDatLength, 0);
   }
 }
 

@@ -107,6 +107,9 @@ TEST_F(IntroTest, StepCountsAndTheLastScrollStep) {
       {32000, 701 + 180, 716, 3520, 12},
       {40000, 701 + 305, 1216, 6080, 0},
       {51200, 701 + 480, 1916, 9520, 12},
+      // A record of 64 KB or more plays its first 65,440 bytes.
+      {65440, 701 + 703, 2808, 14000, 8},
+      {70000, 701 + 703, 2808, 14000, 8},
   };
   for (const Case& c : cases) {
     WriteMisc({RowImage(c.length)});

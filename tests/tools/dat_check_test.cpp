@@ -105,7 +105,11 @@ TEST(DatScan, NotesEachThingAReaderWouldTripOn) {
        {"0:error"},
        1},
       {"more records than a menu shows", twenty_one, "a menu shows only", {"0:warning"}, 21},
-      {"payload of 64 KB", Record("big", Payload(65600)), "cannot be read", {"1:error"}, 1},
+      {"payload of 64 KB, and a record after it",
+       Join({Record("big", Payload(65600)), Record("after", Payload(160))}),
+       "shows the first 65440 bytes (409 rows)",
+       {"1:warning"},
+       2},
   };
   for (const Case& c : cases) {
     const DatScan scan = ScanDat(c.file.data(), c.file.size());
@@ -191,6 +195,10 @@ TEST(DatCheck, IntroAndExitScreen) {
       {"an intro of 380 rows does not fit",
        Misc(Payload(380 * 160), exit_blank_bottom),
        "above 379 rows",
+       {"1:warning"}},
+      {"an intro of 64 KB or more plays the 409 rows the reader loads",
+       Misc(Payload(440 * 160), exit_blank_bottom),
+       "the intro has 409 rows",
        {"1:warning"}},
       {"a 100-row short intro stops early",
        Misc(Payload(100 * 160), exit_blank_bottom),

@@ -138,7 +138,8 @@ std::vector<uint8_t> Record(const Item& item, const ImportOptions& options, DatR
     throw InputError(item.origin + Where(item.path) + "the payload would be " +
                      std::to_string(loaded.art.cells.size()) + " bytes (" +
                      std::to_string(loaded.art.rows()) +
-                     " rows); the reader reads payloads below 65536 bytes (409 rows)");
+                     " rows); of a payload of 65536 bytes or more the reader shows only the "
+                     "first 65440 (409 rows)");
   }
   return data::EncodeDatRecord(title, loaded.art.cells);
 }

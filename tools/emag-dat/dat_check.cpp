@@ -67,22 +67,23 @@ void CheckMenuRecord(const DatRecordInfo& r, const uint8_t* data, DatScan& scan)
     scan.AddNote(Severity::kWarning, r.number,
                  "the \"|\" in the title starts a colour code in the drop-down");
   }
-  NoteBlink(data + r.payload_offset, r.available, r.number, "the viewer", scan);
+  NoteBlink(data + r.payload_offset, r.LoadedAvailable(), r.number, "the viewer", scan);
 }
 
 void CheckIntro(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
-  const int rows = static_cast<int>(r.length / kRowBytes);
-  if (r.length >= kIntroStageBytes) {
+  const int32_t length = r.loaded_length;
+  const int rows = static_cast<int>(length / kRowBytes);
+  if (length >= kIntroStageBytes) {
     scan.AddNote(Severity::kInfo, r.number,
                  "the intro plays in two stages: its first 200 rows, then from row 176 on");
   }
-  if (r.length > kIntroSecondCopyFrom + 32768) {
+  if (length > kIntroSecondCopyFrom + 32768) {
     scan.AddNote(Severity::kWarning, r.number,
                  "the intro has " + RowsText(rows) +
                      "; above 379 rows its end does not fit the text "
                      "window and cannot be shown");
   }
-  const int last = LastIntroRowShown(r.length);
+  const int last = LastIntroRowShown(length);
   if (rows > 0 && last < rows) {
     scan.AddNote(Severity::kWarning, r.number,
                  "the scroll stops with row " + std::to_string(last) +
@@ -90,17 +91,17 @@ void CheckIntro(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
                      "rows " +
                      std::to_string(last + 1) + " to " + std::to_string(rows) + " never show");
   }
-  NoteBlink(data + r.payload_offset, r.available, r.number, "the intro", scan);
+  NoteBlink(data + r.payload_offset, r.LoadedAvailable(), r.number, "the intro", scan);
 }
 
 void CheckExitScreen(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) {
-  const int rows = static_cast<int>(r.length / kRowBytes);
+  const int rows = static_cast<int>(r.loaded_length / kRowBytes);
   if (rows > kScreenRows) {
     scan.AddNote(Severity::kWarning, r.number,
                  "the exit screen has " + RowsText(rows) + "; only rows 1 to 25 show");
   }
   const uint8_t* p = data + r.payload_offset;
-  for (uint64_t i = 21 * kRowBytes; i + 1 < std::min<uint64_t>(r.available, 23 * kRowBytes);
+  for (uint64_t i = 21 * kRowBytes; i + 1 < std::min<uint64_t>(r.LoadedAvailable(), 23 * kRowBytes);
        i += 2) {
     if (Visible(p[i], p[i + 1])) {
       scan.AddNote(Severity::kWarning, r.number,
@@ -108,7 +109,7 @@ void CheckExitScreen(const DatRecordInfo& r, const uint8_t* data, DatScan& scan)
       break;
     }
   }
-  NoteBlink(p, r.available, r.number, "the exit screen", scan);
+  NoteBlink(p, r.LoadedAvailable(), r.number, "the exit screen", scan);
 }
 
 // Colours 10 and 11 show palette entries 58 and 59, which the menu loop pulses for the open

@@ -59,6 +59,9 @@ DatScan ScanDat(const uint8_t* data, size_t size) {
     r.payload_offset = at + data::kDatHeaderBytes;
     const uint64_t left = size - r.payload_offset;
     r.available = r.length < 0 ? 0 : std::min<uint64_t>(left, static_cast<uint64_t>(r.length));
+    r.loaded_length = r.length >= static_cast<int64_t>(data::kDatLongRecordFrom)
+                          ? data::kDatLongRecordLoads
+                          : r.length;
     scan.records.push_back(r);
 
     if (r.title_length > data::kDatMaxTitle) {
@@ -71,11 +74,13 @@ DatScan ScanDat(const uint8_t* data, size_t size) {
                        "; no record after it can be found");
       break;
     }
-    if (r.length >= 65536) {
-      scan.AddNote(Severity::kError, r.number,
+    if (r.loaded_length != r.length) {
+      scan.AddNote(Severity::kWarning, r.number,
                    "a payload of " + std::to_string(r.length) +
-                       " bytes cannot be read: the reader takes only its low 16 bits (" +
-                       std::to_string(r.length % 65536) + " bytes)");
+                       " bytes is more than the reader loads: it shows the first " +
+                       std::to_string(r.loaded_length) + " bytes (" +
+                       std::to_string(r.loaded_length / kRowBytes) +
+                       " rows) and steps over the rest to the next record");
     }
     if (r.length % kRowBytes != 0) {
       scan.AddNote(Severity::kWarning, r.number,

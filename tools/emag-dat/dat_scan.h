@@ -3,6 +3,7 @@
 // over the whole file at once and without stopping at the first fault it can step past.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,13 @@ struct DatRecordInfo {
   int32_t length = 0;    // the payload length as stored
   uint64_t payload_offset = 0;
   uint64_t available = 0;  // payload bytes the file really holds
+  // The length the reader loads and shows: the whole payload, or the first 65,440 bytes of one
+  // of 65,536 bytes or more.
+  int32_t loaded_length = 0;
+  // Of those, the bytes the file really holds.
+  uint64_t LoadedAvailable() const {
+    return std::min<uint64_t>(available, static_cast<uint64_t>(loaded_length));
+  }
 };
 
 struct DatScan {
@@ -46,7 +54,8 @@ struct DatScan {
 // Lays out `size` bytes of a DAT file. Notes: a title length above 19, a negative length, a
 // length that runs past the end of the file, a payload that is not a whole number of rows,
 // bytes after the last whole record, more records than a menu shows, payloads of 64 KB or
-// more. The walk stops at a record whose length leaves no sound place for the next one.
+// more (of which the reader loads only the first 409 rows). The walk stops at a record whose length
+// leaves no sound place for the next one.
 DatScan ScanDat(const uint8_t* data, size_t size);
 
 }  // namespace emag::dat
