@@ -156,11 +156,11 @@ TEST_F(WindowHost, TheWheelTypesDownAndUpAndTabIsNotTyped) {
   const std::string wheel = "DISPLAY=" + session_.display() + " xdotool mousemove --window " +
                             std::to_string(window) + " 100 100 click 5 sleep 0.1 click 4";
   ASSERT_EQ(std::system(wheel.c_str()), 0);
-  ASSERT_TRUE(WaitForPicture(window, HeadlessFrame({0x5000, 0x4800}).pixels, 0));
+  ASSERT_TRUE(WaitForPicture(window, HeadlessFrame({0x5000, 0x4800}).pixels, 0, 0));
   ASSERT_TRUE(session_.Keys(window, "Tab Down"));
-  ASSERT_TRUE(WaitForPicture(window, HeadlessFrame({0x5000, 0x4800, 0x5000}).pixels, 0));
+  ASSERT_TRUE(WaitForPicture(window, HeadlessFrame({0x5000, 0x4800, 0x5000}).pixels, 0, 0));
   ASSERT_TRUE(session_.Keys(window, "ctrl+q"));
-  EXPECT_EQ(WaitExit(child, 5s), 0);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
 
 TEST_F(WindowHost, AProgramThatEndsKeepsItsFinalScreenUntilAKeyThenExitsWithItsStatus) {
