@@ -80,23 +80,12 @@ void HeadlessHost::RunWords() {
     const ScriptWord& word = options_.script[next_word_++];
     switch (word.kind) {
       case Kind::kKey:
-        // A full buffer drops the key, as the BIOS does.
-        if (phase_ != Phase::kEnded) machine_.keyboard().Push(word.key_word);
-        break;
       case Kind::kCtrlBreak:
-        if (phase_ != Phase::kEnded) machine_.CtrlBreak();
+        if (phase_ != Phase::kEnded) PressScriptKey(word, machine_);
         break;
       case Kind::kWait:
-        if (word.frames > 0) {
-          frames_to_wait_ = word.frames;
-          return;
-        }
-        break;
       case Kind::kWaitEnd:
-        if (phase_ != Phase::kEnded) {
-          waiting_for_end_ = true;
-          return;
-        }
+        if (TakeWait(word, phase_ != Phase::kEnded, frames_to_wait_, waiting_for_end_)) return;
         break;
       case Kind::kShot:
       case Kind::kMem:

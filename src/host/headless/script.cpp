@@ -123,4 +123,25 @@ ParsedScript ParseScript(std::string_view text) {
   return parsed;
 }
 
+void PressScriptKey(const ScriptWord& word, pc::Machine& machine) {
+  if (word.kind == ScriptWord::Kind::kKey) {
+    machine.keyboard().Push(word.key_word);
+  } else if (word.kind == ScriptWord::Kind::kCtrlBreak) {
+    machine.CtrlBreak();
+  }
+}
+
+bool TakeWait(const ScriptWord& word, bool program_running, uint64_t& frames_to_wait,
+              bool& waiting_for_end) {
+  if (word.kind == ScriptWord::Kind::kWait && word.frames > 0) {
+    frames_to_wait = word.frames;
+    return true;
+  }
+  if (word.kind == ScriptWord::Kind::kWaitEnd && program_running) {
+    waiting_for_end = true;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace emag::host::headless

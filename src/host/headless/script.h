@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/pc/machine.h"
+
 namespace emag::host::headless {
 
 struct ScriptWord {
@@ -33,6 +35,18 @@ struct ParsedScript {
 };
 
 ParsedScript ParseScript(std::string_view text);
+
+// A key word or Ctrl-Break of a script, as the keyboard gives it: a key goes into the BIOS
+// buffer (a full buffer drops it, as the BIOS does); ctrl-break runs the BIOS's Ctrl-Break
+// sequence. Other words are not input and do nothing here.
+void PressScriptKey(const ScriptWord& word, pc::Machine& machine);
+
+// What a wait word asks of a run: wait:N (N > 0) sets `frames_to_wait`, wait:end sets
+// `waiting_for_end` while `program_running`; returns whether the run now lets time pass
+// before its next word. wait:0, wait:end after the program's end and every other word ask
+// nothing.
+bool TakeWait(const ScriptWord& word, bool program_running, uint64_t& frames_to_wait,
+              bool& waiting_for_end);
 
 // A name the dumps may write to: not empty, no path separator, no "..".
 bool IsPlainFileName(std::string_view name);

@@ -152,21 +152,13 @@ void WebHost::RunScriptWords(pc::Machine& machine) {
     const headless::ScriptWord& word = script_[next_word_++];
     switch (word.kind) {
       case Kind::kKey:
-        // A full buffer drops the key, as the BIOS does.
-        machine.keyboard().Push(word.key_word);
-        break;
       case Kind::kCtrlBreak:
-        machine.CtrlBreak();
+        headless::PressScriptKey(word, machine);
         break;
       case Kind::kWait:
-        if (word.frames > 0) {
-          frames_to_wait_ = word.frames;
-          return;
-        }
-        break;
       case Kind::kWaitEnd:
-        waiting_for_end_ = true;
-        return;
+        if (headless::TakeWait(word, true, frames_to_wait_, waiting_for_end_)) return;
+        break;
       default:
         break;
     }
