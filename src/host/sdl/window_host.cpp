@@ -26,6 +26,7 @@
 #include "src/host/sdl/pacing.h"
 #include "src/host/sdl/presenter.h"
 #include "src/host/sdl/screenshot.h"
+#include "src/host/sdl/window_manager.h"
 #include "src/host/sdl/x_errors.h"
 #include "src/pc/scanout.h"
 #include "src/pc/timing.h"
@@ -109,7 +110,12 @@ class Window : public pc::Host {
   void ShowNewest();
   // Fits the picture to the window's size again.
   void Repaint();
-  void ToggleFullscreen();
+  void SetFullscreen(bool full);
+  // The window manager may have changed it on its own.
+  bool IsFullscreen() const {
+    return window_manager_ ? (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0
+                           : fullscreen_;
+  }
   void TakeScreenshot();
   void FlashTitle(const std::string& text);
 
@@ -120,6 +126,9 @@ class Window : public pc::Host {
   double refresh_period_us_ = 1e6 / 60;
   PresentClock present_clock_{0, kFramePeriodUs, false};
   SDL_Window* window_ = nullptr;
+  bool window_manager_ = true;
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // where the window was before a full screen of our own
   std::unique_ptr<Presenter> presenter_;
 
   // The machine whose frames are shown, and the counter of its newest finished frame: the
@@ -166,8 +175,7 @@ bool Window::Open() {
   }
   // Hidden until it can be drawn in: a GPU renderer may replace the window it is given by one
   // made for OpenGL, and a window shown before that would flash up and go away.
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
   if (!window_) {
@@ -189,7 +197,8 @@ bool Window::Open() {
       PresentClock(rate_known ? refresh_period_us_ : 0, kFramePeriodUs, presenter_->vsync());
   if (options_.pace == Pace::kDisplay) pacer_period_us_ = refresh_period_us_;
   pacer_ = FramePacer(pacer_period_us_, kMaxCatchUpFrames);
-  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  window_manager_ = HasWindowManager(window_);
+  if (options_.fullscreen) SetFullscreen(true);
   ShowFrame(nullptr, 0, LineSet().set());
   return true;
 }
@@ -324,7 +333,7 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
       stop_status_ = 0;
       break;
     case KeyAction::Kind::kToggleFullscreen:
-      ToggleFullscreen();
+      SetFullscreen(!IsFullscreen());
       break;
     case KeyAction::Kind::kScreenshot:
       TakeScreenshot();
@@ -356,10 +365,27 @@ void Window::Repaint() {
   }
 }
 
-void Window::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+void Window::SetFullscreen(bool full) {
+  if (window_manager_) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (full && !fullscreen_) {
+    // Nobody would answer SDL's request: the window covers the screen by itself, which the X
+    // server does at once when no window manager is there to ask.
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+    }
+  } else if (!full && fullscreen_) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  }
+  fullscreen_ = full;
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   Repaint();
 }
 
