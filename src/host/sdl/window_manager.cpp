@@ -26,9 +26,9 @@ bool HasWindowManager(SDL_Window* window) {
   using Free = int (*)(void*);
   const auto intern_atom = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
   const auto get_property = reinterpret_cast<GetProperty>(dlsym(xlib, "XGetWindowProperty"));
-  const auto free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+  const auto x_free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
   bool found = true;
-  if (intern_atom && get_property && free) {
+  if (intern_atom && get_property && x_free) {
     Display* display = info.info.x11.display;
     // A window manager that follows the desktop conventions names its window here.
     const Atom check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", True);
@@ -41,7 +41,7 @@ bool HasWindowManager(SDL_Window* window) {
             get_property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
                          &format, &count, &left, &data) == Success &&
             type == XA_WINDOW && count == 1;
-    if (data) free(data);
+    if (data) x_free(data);
   }
   dlclose(xlib);
   return found;
