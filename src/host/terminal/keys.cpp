@@ -82,7 +82,8 @@ std::optional<uint16_t> NamedUsage(std::string_view name, KeyModifiers& modifier
   modifiers.shift = modifiers.shift || group == 1 || group == 3;
   modifiers.ctrl = modifiers.ctrl || group == 2 || group == 3;
   modifiers.alt = modifiers.alt || group == 4;
-  return UsageForCodeName("F" + std::to_string((n - 1) % 12 + 1));
+  // Appended, not "F" + std::string: that trips GCC 12's -Wrestrict at -O3.
+  return UsageForCodeName(std::string("F").append(std::to_string((n - 1) % 12 + 1)));
 }
 
 void DropOutput(TickitTerm*, const char*, size_t, void*) {}
