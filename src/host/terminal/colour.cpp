@@ -119,8 +119,4 @@ int Nearest16(Rgb colour, bool bright) {
   return best;
 }
 
-Rgb AnsiColour(int ansi) {
-  return kAnsiColours[ansi & 15];
-}
-
 }  // namespace emag::host::terminal

@@ -43,7 +43,4 @@ int Nearest256(Rgb colour);
 // magenta, cyan, white, and 8-15 their bright forms. With `bright` false only 0-7 are picked.
 int Nearest16(Rgb colour, bool bright = true);
 
-// The VGA colour that ANSI number `ansi` (0-15) stands for.
-Rgb AnsiColour(int ansi);
-
 }  // namespace emag::host::terminal

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -22,7 +23,7 @@ namespace {
 constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
 // How late the host may fall and still run the frames it missed, as in the window.
 constexpr int kMaxCatchUpFrames = 4;
-constexpr int kHangupStatus = 128 + 1;  // as SIGHUP
+constexpr int kHangupStatus = 128 + SIGHUP;
 
 EncoderSettings SettingsFor(const TerminalOptions& options) {
   EncoderSettings settings;
@@ -122,6 +123,8 @@ void TerminalHost::Show(const Picture& picture) {
   if (session_.TakeResize() || !fitted_) {
     fitted_ = true;
     size_ = session_.Size();
+    // A pseudo-terminal nobody gave a size (some boards' doors) says 0x0: take it as 80x25.
+    if (size_.rows == 0 || size_.columns == 0) size_ = {kRows, kColumns};
     too_small_ = size_.rows < kRows || size_.columns < kColumns;
     encoder_.Forget();
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";

@@ -35,7 +35,6 @@ TEST(TerminalColour, TheVgaColoursAreTheirOwnAnsiNumbers) {
                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (int vga = 0; vga < 16; ++vga) {
     EXPECT_EQ(Nearest16(kVga[vga]), kVgaToAnsi[vga]) << "VGA colour " << vga;
-    EXPECT_EQ(AnsiColour(kVgaToAnsi[vga]), kVga[vga]) << "VGA colour " << vga;
   }
 }
 

@@ -186,6 +186,18 @@ TEST(TerminalRun, WithoutADisplayPlainEmagShowsTheMagazineInTheTerminal) {
   EXPECT_NE(lines[0].find("terminal"), std::string::npos) << lines[0];
 }
 
+TEST(TerminalRun, ATerminalThatReportsNoSizeCountsAs80x25) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  std::vector<std::string> command = {"sh", "-c", "stty rows 0 cols 0; exec \"$@\"", "sh"};
+  for (const std::string& word : TerminalCommand(data)) command.push_back(word);
+  TmuxPane pane(pane_dir, 80, 25, command, {});
+  WaitUntilSetUp(pane);
+  pane.SendKeys({"Space"});
+  ExpectPaneShows(pane, HeadlessRows(data, "space wait:150"), "the menu screen");
+}
+
 TEST(TerminalRun, AsADoorTheLastPictureStaysOnTheOneScreen) {
   e2e::TempDir data("emag-terminal-data");
   e2e::TempDir pane_dir("emag-terminal-pane");
