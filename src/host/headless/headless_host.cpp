@@ -1,11 +1,11 @@
 #include "src/host/headless/headless_host.h"
 
-#include <fstream>
 #include <ostream>
 #include <system_error>
 
 #include "src/common/png/png_file.h"
 #include "src/host/common/final_screen.h"
+#include "src/host/headless/dump_file.h"
 #include "src/host/headless/state_json.h"
 
 namespace emag::host::headless {
@@ -108,11 +108,13 @@ bool HeadlessHost::WriteDump(const ScriptWord& word) {
     case ScriptWord::Kind::kShot: {
       if (!frame_) frame_ = std::make_unique<pc::Frame>();
       pc::RenderFrame(machine_.vga(), machine_.memory().text(), machine_.frame(), *frame_);
-      if (!common::WritePng(path, frame_->pixels.data(), pc::Frame::kWidth, pc::Frame::kHeight)) {
-        err_ << "emag: cannot write " << path.string() << "\n";
+      const std::vector<uint8_t> png =
+          common::EncodePng(frame_->pixels.data(), pc::Frame::kWidth, pc::Frame::kHeight);
+      if (png.empty()) {
+        err_ << "emag: cannot write " << path.string() << ": the picture cannot be encoded\n";
         return false;
       }
-      return true;
+      return WriteFile(path, png.data(), png.size());
     }
     case ScriptWord::Kind::kMem:
       return WriteFile(path, machine_.memory().text().data(), kMemDumpBytes);
@@ -136,11 +138,8 @@ bool HeadlessHost::WriteDump(const ScriptWord& word) {
 }
 
 bool HeadlessHost::WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  file.close();
-  if (!file) {
-    err_ << "emag: cannot write " << path.string() << "\n";
+  if (const std::optional<std::string> failure = WriteDumpFile(path, data, size)) {
+    err_ << "emag: cannot write " << path.string() << ": " << *failure << "\n";
     return false;
   }
   return true;

@@ -1,6 +1,10 @@
 #include "src/host/headless/headless_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -234,6 +238,98 @@ TEST(HeadlessHost, ADumpThatCannotBeWrittenEndsTheRun) {
   EXPECT_EQ(run.status, kExitFailure);
   EXPECT_EQ(run.frames, 3u);
   EXPECT_NE(run.err.find("cannot write"), std::string::npos);
+}
+
+// Every dump goes where its name says only when that is a new or a regular file; anything else
+// found there stays as it was, and the run ends with status 1 and says what is in the way.
+TEST(HeadlessHost, DumpsWriteOnlyRegularFilesAndNeverThroughALinkOrIntoAFifo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    // Puts the thing at `path`; false when it cannot be made here (a device without root).
+    std::function<bool(const fs::path& path, const fs::path& dir)> make;
+    const char* refusal;  // nullptr: the dump is written
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](const fs::path&, const fs::path&) { return true; }, nullptr},
+      {"a regular file, longer than the dump",
+       [](const fs::path& path, const fs::path&) {
+         e2e::WriteBytes(path, std::vector<uint8_t>(100'000, 0xEE));
+         return true;
+       },
+       nullptr},
+      {"a symbolic link to a regular file",
+       [](const fs::path& path, const fs::path& dir) {
+         e2e::WriteBytes(dir / "target", {1, 2, 3});
+         fs::create_symlink(dir / "target", path);
+         return true;
+       },
+       "a symbolic link"},
+      {"a symbolic link to nothing",
+       [](const fs::path& path, const fs::path& dir) {
+         fs::create_symlink(dir / "missing", path);
+         return true;
+       },
+       "a symbolic link"},
+      {"a FIFO",
+       [](const fs::path& path, const fs::path&) { return ::mkfifo(path.c_str(), 0644) == 0; },
+       "a FIFO"},
+      {"a device",
+       [](const fs::path& path, const fs::path&) {
+         return ::geteuid() == 0 && ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+       },
+       "a device"},
+      {"a directory",
+       [](const fs::path& path, const fs::path&) { return fs::create_directory(path); },
+       "a directory"},
+  };
+  for (const char* dump : {"mem", "shot", "font", "state"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(dump) + " over " + c.what);
+      e2e::TempDir dir;
+      const fs::path path = dir / "dump";
+      if (!c.make(path, dir.path())) {
+        ASSERT_STRNE(c.what, "a FIFO");
+        continue;
+      }
+      struct stat before {};
+      ASSERT_EQ(::lstat(path.c_str(), &before) == 0, std::string(c.what) != "nothing");
+      // Open for reading, a FIFO would take what a faulty writer sends instead of holding it.
+      const int reader =
+          S_ISFIFO(before.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+      KeyLog log;
+      const ScriptRun run =
+          RunScript("wait:1 " + std::string(dump) + ":dump wait:end", log, 5, dir.path());
+      struct stat after {};
+      ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+      if (!c.refusal) {
+        EXPECT_EQ(run.status, kExitMaxFrames) << run.err;
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        const std::vector<uint8_t> bytes = e2e::ReadBytes(path);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_LT(bytes.size(), 100'000u);
+        EXPECT_NE(bytes.back(), 0xEE);
+        continue;
+      }
+      EXPECT_EQ(run.status, kExitFailure);
+      EXPECT_NE(run.err.find("cannot write " + path.string() + ": it is " + c.refusal +
+                             ", not a regular file"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      if (fs::exists(dir / "target")) {
+        EXPECT_EQ(e2e::ReadBytes(dir / "target"), (std::vector<uint8_t>{1, 2, 3}));
+      }
+      EXPECT_FALSE(fs::exists(dir / "missing"));
+      if (reader >= 0) {
+        char byte;
+        EXPECT_LE(::read(reader, &byte, 1), 0);
+        ::close(reader);
+      }
+    }
+  }
 }
 
 }  // namespace
