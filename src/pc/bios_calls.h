@@ -27,7 +27,9 @@ struct CursorState {
 // int 10h AH=03h: read the cursor position and shape of page 0.
 CursorState ReadCursor(Platform& platform);
 
-// int 10h AX=1003h: attribute bit 7 blinks (BL = 1) or selects bright backgrounds (BL = 0).
+// int 10h AX=1003h: attribute bit 7 blinks (BL = 1) or selects bright backgrounds (BL = 0),
+// through bit 3 of the attribute controller's mode control register (AR10); port 3D8h and its
+// BIOS copy at 0040:0065 stay as they are.
 void SetBlink(Platform& platform, uint8_t bl);
 
 // int 10h AX=1012h: set `count` DAC registers from `first` on, three bytes (red, green, blue;

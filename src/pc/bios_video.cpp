@@ -172,15 +172,14 @@ void Machine::LoadUserFont(uint8_t first, uint16_t count, uint8_t bytes_per_glyp
   }
 }
 
+// A VGA BIOS sets only the attribute controller's blink bit. The byte at 0040:0065 is the copy
+// of the CGA and MDA mode control register (3D8h, 3B8h), which a VGA does not decode; the
+// service leaves both as they are.
 void Machine::SetBlinkAttribute(bool blink) {
   uint8_t mode = vga_.attribute_registers()[attr::kModeControl];
   constexpr uint8_t kBlink = attr::mode_control::kBlinkEnable;
   mode = static_cast<uint8_t>(blink ? (mode | kBlink) : (mode & ~kBlink));
   vga_.SetAttribute(attr::kModeControl, mode);
-  uint8_t copy = memory_.Read8(kBiosDataSegment, bda::kModeControl);
-  constexpr uint8_t kCopyBlink = cga_mode_control::kBlinkEnable;
-  copy = static_cast<uint8_t>(blink ? (copy | kCopyBlink) : (copy & ~kCopyBlink));
-  memory_.Write8(kBiosDataSegment, bda::kModeControl, copy);
 }
 
 void Machine::SetDacBlock(uint16_t first, uint16_t count, const uint8_t* colours) {

@@ -17,6 +17,8 @@ void SetBlinkBios(pc::Platform& platform, uint8_t bl);
 // Bit 5 of the mode control register (3D8h colour, 3B8h mono) and of its BIOS copy at
 // 0040:0065, set for `on` and cleared otherwise.
 void SetBlinkPort(pc::Platform& platform, bool on);
+// Through the BIOS where it has the service, which on a VGA switches the attribute controller
+// alone and leaves port 3D8h and its copy at 0040:0065 as they are; else through the port.
 void BrightBackground(pc::Platform& platform);
 
 }  // namespace emag::vga

@@ -389,12 +389,13 @@ TEST(VideoBios, EgaInformationAndBlinkOnBothAdapterKinds) {
       EXPECT_EQ(r.bx, 0x0003);
       EXPECT_EQ(r.cx, 0x0009);
       EXPECT_FALSE(m.vga().blink_enabled());  // by 1003h; 3D8h is not decoded by a VGA
-      EXPECT_EQ(Bda8(m, bda::kModeControl) & 0x20, 0);
     } else {
       EXPECT_EQ(r.bx, 0xFF10);
-      EXPECT_FALSE(m.vga().blink_enabled());        // by the mode control register
-      EXPECT_EQ(Bda8(m, bda::kModeControl), 0x29);  // 1003h is not this BIOS's
+      EXPECT_FALSE(m.vga().blink_enabled());  // by the mode control register
     }
+    // The copy of the CGA register: 1003h leaves it (on both), and the program's own write to
+    // 3D8h did not store it.
+    EXPECT_EQ(Bda8(m, bda::kModeControl), 0x29);
   }
 }
 
