@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/golden.h"
+#include "tests/support/temp_dir.h"
 
 namespace emag::common {
 namespace {
@@ -24,21 +25,17 @@ Image TestImage(int width, int height) {
   return image;
 }
 
-std::filesystem::path TempPath(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("emag_png_test_" + name);
-}
-
 TEST(PngFile, RoundTripsPixels) {
+  const emag::testing::TempDir dir{"emag-png"};
   for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 7}, std::pair{720, 400}}) {
     const Image image = TestImage(width, height);
-    const auto path = TempPath("round_trip.png");
+    const auto path = dir / "round_trip.png";
     ASSERT_TRUE(WritePng(path, image.pixels.data(), width, height));
     const std::optional<Image> read = ReadPng(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->width, width);
     EXPECT_EQ(read->height, height);
     EXPECT_EQ(read->pixels, image.pixels);
-    std::filesystem::remove(path);
   }
 }
 
@@ -52,11 +49,11 @@ TEST(PngFile, SamePixelsGiveTheSameBytes) {
 }
 
 TEST(PngFile, RejectsMissingAndBrokenFiles) {
-  EXPECT_FALSE(ReadPng(TempPath("missing.png")));
-  const auto path = TempPath("broken.png");
+  const emag::testing::TempDir dir{"emag-png"};
+  EXPECT_FALSE(ReadPng(dir / "missing.png"));
+  const auto path = dir / "broken.png";
   std::ofstream(path) << "not a picture";
   EXPECT_FALSE(ReadPng(path));
-  std::filesystem::remove(path);
   EXPECT_TRUE(EncodePng(nullptr, 0, 0).empty());
 }
 
@@ -77,7 +74,8 @@ class GoldenImage : public ::testing::Test {
 
 TEST_F(GoldenImage, MismatchReportsTheCountAndLeavesPictures) {
   Image image = TestImage(8, 4);
-  const auto golden = TempPath("golden_case.png");
+  const emag::testing::TempDir dir{"emag-png"};
+  const auto golden = dir / "golden_case.png";
   ASSERT_TRUE(WritePng(golden, image.pixels.data(), image.width, image.height));
   EXPECT_TRUE(test_support::ImageMatchesGolden(image, golden));
 
@@ -98,7 +96,6 @@ TEST_F(GoldenImage, MismatchReportsTheCountAndLeavesPictures) {
   for (const char* kind : {".actual.png", ".expected.png", ".diff.png"}) {
     std::filesystem::remove(stem + kind);
   }
-  std::filesystem::remove(golden);
 }
 
 TEST_F(GoldenImage, GoldenNamesMapToTheLayersGoldenFolder) {

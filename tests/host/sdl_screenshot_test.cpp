@@ -7,6 +7,7 @@
 #include "src/host/common/screen_state.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace emag::host::sdl {
 namespace {
@@ -91,10 +92,8 @@ TEST(SdlScreenshot, ScalingKeepsWholeFactorsSharpAndOnlyEdgesBlend) {
 }
 
 TEST(SdlScreenshot, WritesTheRawAndTheShapedFrame) {
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / "emag_sdl_shot_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const emag::testing::TempDir scratch{"emag-shot"};
+  const std::filesystem::path& dir = scratch.path();
   const ShotNames names = ShotNamesFor(7, {960, 720});
   ASSERT_TRUE(WriteShot(dir, names, TestFrame(), {960, 720}, Scale::kSharp));
   const auto raw = common::ReadPng(dir / names.raw);
@@ -106,7 +105,6 @@ TEST(SdlScreenshot, WritesTheRawAndTheShapedFrame) {
   EXPECT_EQ(shaped->width, 960);
   EXPECT_EQ(shaped->height, 720);
   EXPECT_FALSE(WriteShot(dir / "missing", names, TestFrame(), {960, 720}, Scale::kSharp));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SdlScreenState, OnlyWhatTheScanOutShowsCountsAsAChange) {

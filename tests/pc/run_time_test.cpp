@@ -2,7 +2,6 @@
 #include "src/pc/run_time.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,11 +11,10 @@
 #include <string>
 
 #include "src/pc/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace emag::pc {
 namespace {
-
-namespace fs = std::filesystem;
 
 MachineConfig WithHeap(size_t heap_bytes) {
   MachineConfig config;
@@ -91,11 +89,10 @@ TEST(RunTimeHeap, ExhaustionIsRunTimeError203) {
 void SomeHandler(Platform&) {}
 
 TEST(RunTimeHalt, RestoresVectorsClosesFilesAndKeepsTheLowByte) {
-  const fs::path dir = fs::temp_directory_path() / ("emag-rt-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const emag::testing::TempDir dir{"emag-rt"};
   std::ofstream(dir / "a.dat") << "a";
   MachineConfig config;
-  config.data_dir = dir;
+  config.data_dir = dir.path();
   Machine m(config);
   m.SaveVectors();
   m.set_vector(0x1B, SomeHandler);
@@ -112,7 +109,6 @@ TEST(RunTimeHalt, RestoresVectorsClosesFilesAndKeepsTheLowByte) {
   EXPECT_EQ(m.vector(0x1B), nullptr);
   EXPECT_EQ(m.vector(0x10), SomeHandler);
   EXPECT_EQ(m.dos().open_count(), 0);
-  fs::remove_all(dir);
 }
 
 TEST(RunTimeProcessorCheck, OnlyAnOriginal8086Fails) {
