@@ -7,12 +7,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libpng-dev libpcre2-dev fonts-pc
+  libfreetype-dev libpng-dev libpcre2-dev libarchive-dev fonts-pc
   libsdl2-dev
   libtickit-dev libunibilium-dev tmux
   xvfb xdotool imagemagick x11-utils
   ansilove
-  python3 time
+  python3 time zip
   scdoc desktop-file-utils debootstrap
 )
 

@@ -3,27 +3,19 @@
 #include <string>
 #include <system_error>
 
-#include "src/host/common/text.h"
+#include "src/common/issue/issue.h"
 
 namespace emag::app {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* kDatNames[] = {"misc.dat",     "intrface.dat", "int-art.dat",
-                                     "bbs-pack.dat", "top20.dat",    "about.dat"};
-
-}  // namespace
 
 bool HoldsDatFiles(const fs::path& dir) {
   std::error_code error;
   fs::directory_iterator entries(dir, error);
   if (error) return false;
   for (const fs::directory_entry& entry : entries) {
-    const std::string name = host::AsciiLower(entry.path().filename().string());
-    for (const char* dat : kDatNames) {
-      if (name == dat && entry.is_regular_file(error)) return true;
+    if (issue::IsDatName(entry.path().filename().string()) && entry.is_regular_file(error)) {
+      return true;
     }
   }
   return false;

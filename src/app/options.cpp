@@ -73,11 +73,17 @@ constexpr HelpSection kWindow = HelpSection::kWindow;
 constexpr HelpSection kMachine = HelpSection::kMachine;
 constexpr HelpSection kTerminal = HelpSection::kTerminal;
 
-// The issue's directory, by --data-dir or as the bare argument; the last one named counts.
-Result SetDataDir(const std::string& how, const std::string& value, ParseState& state) {
+// The issue, a directory or an archive, by --data-dir or as the first bare argument; the last
+// one named counts. A second bare argument names the issue's folder in a pack.
+Result SetIssuePath(const std::string& how, const std::string& value, ParseState& state) {
+  if (how.empty() && ++state.bare_arguments > 1) {
+    if (state.bare_arguments > 2 || value.empty()) return "unexpected argument " + value;
+    state.command_line.issue_folder = value;
+    return kFine;
+  }
   std::error_code error;
-  if (!std::filesystem::is_directory(value, error)) {
-    return (how.empty() ? "" : how + " ") + value + ": not a directory";
+  if (value.empty() || !std::filesystem::exists(value, error)) {
+    return (how.empty() ? "" : how + " ") + value + ": no such file or directory";
   }
   state.command_line.machine.data_dir = value;
   state.command_line.data_dir_given = true;
@@ -85,10 +91,12 @@ Result SetDataDir(const std::string& how, const std::string& value, ParseState& 
 }
 
 const std::vector<Option> kOptions = {
-    {"", "DIR", "the directory of the issue's DAT files (default: the current one)", kGeneral,
-     [](const std::string& v, S& s) { return SetDataDir("", v, s); }},
-    {"--data-dir", "DIR", "the same as DIR", kGeneral,
-     [](const std::string& v, S& s) { return SetDataDir("--data-dir", v, s); }},
+    {"", "PATH [ISSUE]",
+     "the issue: a directory or an archive (default: the current directory); ISSUE: one "
+     "issue's folder in a pack of several",
+     kGeneral, [](const std::string& v, S& s) { return SetIssuePath("", v, s); }},
+    {"--data-dir", "PATH", "the same as PATH", kGeneral,
+     [](const std::string& v, S& s) { return SetIssuePath("--data-dir", v, s); }},
     {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kMachine,
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, pc::Cpu> kCpus[] = {{"8086", pc::Cpu::k8086},
@@ -321,7 +329,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  std::string out = R"(Usage: emag [OPTION]... [DIR]
+  std::string out = R"(Usage: emag [OPTION]... [PATH [ISSUE]]
 Runs the magazine in a window, or on virtual time with --headless.
 
 Keys in the reader:

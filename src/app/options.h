@@ -24,9 +24,11 @@ struct CommandLine {
   bool headless = false;
   bool terminal = false;
   pc::MachineConfig machine;
-  // Whether the command line named the issue's directory; without one emag may open the
-  // installed sample issue.
+  // Whether the command line named the issue (a directory or an archive, in
+  // machine.data_dir); without one emag may open the installed sample issue.
   bool data_dir_given = false;
+  // The issue's folder in a pack of several, the argument after the path ("" for none).
+  std::string issue_folder;
   host::headless::HeadlessOptions headless_options;
   host::sdl::WindowOptions window_options;
   host::terminal::TerminalOptions terminal_options;
@@ -42,6 +44,7 @@ struct ParsedCommandLine {
 struct ParseState {
   CommandLine& command_line;
   bool script_given = false;  // --keys or --script, which exclude each other
+  int bare_arguments = 0;     // PATH, then ISSUE
 };
 
 // Applies an option's value ("" for an option without an argument). Returns nullopt when the

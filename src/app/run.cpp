@@ -1,9 +1,12 @@
 #include "src/app/run.h"
 
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
+#include "src/common/issue/issue.h"
 #include "src/host/headless/headless_host.h"
 #ifdef EMAG_HAVE_SDL
 #include "src/host/sdl/window_host.h"
@@ -13,6 +16,46 @@
 #endif
 
 namespace emag::app {
+
+namespace {
+
+// Finds the issue the command line names, or the one emag opens without a name, and serves
+// its files to the machine. Returns 0, or the exit status after a message on `err`.
+int FindIssue(CommandLine& command_line, std::ostream& err) {
+  issue::OpenOptions options;
+  options.folder = command_line.issue_folder;
+  std::filesystem::path path = command_line.machine.data_dir;
+  if (!command_line.data_dir_given) {
+    if (const auto sample = FallbackIssue(".", RunningExecutable())) {
+      err << "emag: no DAT files in the current directory; opening the sample issue in "
+          << sample->string() << "\n";
+      path = *sample;
+    } else {
+      // The current directory is not searched for subfolders of issues.
+      options.look_in_subfolders = false;
+      std::error_code error;
+      const std::filesystem::path current = std::filesystem::current_path(error);
+      if (!error && !HoldsDatFiles(".")) path = current;
+    }
+  }
+  issue::OpenResult opened = issue::OpenIssue(path, options);
+  if (!opened.issue) {
+    err << "emag: " << opened.error << "\n";
+    return opened.status;
+  }
+  if (opened.issue->files) {
+    std::vector<pc::MemoryFile> files;
+    for (issue::File& file : *opened.issue->files) {
+      files.push_back({std::move(file.name), std::move(file.content)});
+    }
+    command_line.machine.memory_files = std::move(files);
+  } else {
+    command_line.machine.data_dir = opened.issue->directory;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const std::function<void(pc::Machine&)>& program, std::ostream& out,
@@ -33,13 +76,7 @@ int RunCommandLine(const std::vector<std::string>& arguments,
     case CommandLine::Action::kRun:
       break;
   }
-  if (!command_line.data_dir_given) {
-    if (const auto sample = FallbackIssue(".", RunningExecutable())) {
-      err << "emag: no DAT files in the current directory; opening the sample issue in "
-          << sample->string() << "\n";
-      command_line.machine.data_dir = *sample;
-    }
-  }
+  if (const int status = FindIssue(command_line, err); status != 0) return status;
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
     return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ struct Environments {
   bool netware = false;           // int 2Fh AX=7A00h answers AL = FFh (IPX loaded)
 };
 
+// A file held in memory under its DOS name (any case).
+struct MemoryFile {
+  std::string name;
+  std::shared_ptr<const std::vector<uint8_t>> content;
+};
+
 struct MachineConfig {
   Cpu cpu = Cpu::k80486;
   // The video mode the machine is in when the program starts: 03h (text) or the graphics
@@ -34,6 +41,9 @@ struct MachineConfig {
   int cursor_row = 1;
   // The DOS current directory: where file names are looked up.
   std::filesystem::path data_dir = ".";
+  // When set, the current directory holds these files instead of data_dir's: an archive's
+  // members, read into memory before the run. They are read only.
+  std::optional<std::vector<MemoryFile>> memory_files;
   Environments environments;
   // false: the adapter's BIOS has no EGA services (int 10h AH=12h leaves BX as it was) and the
   // mode control register at 3D8h drives blinking.

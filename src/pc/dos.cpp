@@ -1,4 +1,5 @@
-// DOS file handles over the host directory that stands for the DOS current directory.
+// DOS file handles over the host directory, or the files in memory, that stand for the DOS
+// current directory.
 //
 // Every host file is opened read-only whatever the access code asked for: the write access a
 // program requests is only checked against the read-only attribute, as DOS would check it, and
@@ -38,9 +39,9 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
+std::string Lower(std::string text) {
+  for (char& c : text) c = Lower(c);
+  return text;
 }
 
 // A name that reaches outside the current directory: a path, a parent reference or a drive.
@@ -50,10 +51,35 @@ bool NamesAnotherDirectory(const std::string& name) {
 
 }  // namespace
 
-Dos::Dos(std::filesystem::path current_directory) : directory_(std::move(current_directory)) {}
+Dos::Dos(std::filesystem::path current_directory,
+         std::optional<std::vector<MemoryFile>> memory_files)
+    : directory_(std::move(current_directory)), memory_files_(std::move(memory_files)) {}
 
 Dos::~Dos() {
   CloseAll();
+}
+
+bool Dos::ListDirectory() {
+  if (names_) return true;
+  std::map<std::string, Spellings> names;
+  if (memory_files_) {
+    for (size_t i = 0; i < memory_files_->size(); ++i) {
+      const std::string& name = (*memory_files_)[i].name;
+      names[Lower(name)].emplace_back(name, static_cast<int>(i));
+    }
+  } else {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory_, error);
+    if (error) return false;
+    for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
+      if (error) return false;
+      std::string name = it->path().filename().string();
+      names[Lower(name)].emplace_back(std::move(name), -1);
+    }
+  }
+  for (auto& [lower, spellings] : names) std::sort(spellings.begin(), spellings.end());
+  names_ = std::move(names);
+  return true;
 }
 
 DosResult Dos::Open(const std::string& name, uint8_t open_mode) {
@@ -68,23 +94,27 @@ DosResult Dos::Open(const std::string& name, uint8_t open_mode) {
   if (handle == kHandleSlots) return Fail(dos_error::kTooManyOpenFiles);
   if (NamesAnotherDirectory(name)) return Fail(dos_error::kPathNotFound);
   if (name.empty()) return Fail(dos_error::kFileNotFound);
+  if (!ListDirectory()) return Fail(dos_error::kPathNotFound);
 
-  // DOS names have no case: MISC.DAT and misc.dat are one file. Should the host directory hold
+  // DOS names have no case: MISC.DAT and misc.dat are one file. Should the directory hold
   // several spellings, the exact one wins, else the first in byte order, so every run picks
   // the same file.
-  std::error_code error;
-  std::filesystem::directory_iterator entries(directory_, error);
-  if (error) return Fail(dos_error::kPathNotFound);
-  std::vector<std::string> matches;
-  for (const auto& entry : entries) {
-    std::string entry_name = entry.path().filename().string();
-    if (SameIgnoringCase(entry_name, name)) matches.push_back(std::move(entry_name));
-  }
-  if (matches.empty()) return Fail(dos_error::kFileNotFound);
-  std::sort(matches.begin(), matches.end());
-  const auto exact = std::find(matches.begin(), matches.end(), name);
-  const std::filesystem::path path = directory_ / (exact != matches.end() ? *exact : matches[0]);
+  const auto found = names_->find(Lower(name));
+  if (found == names_->end()) return Fail(dos_error::kFileNotFound);
+  const Spellings& spellings = found->second;
+  auto chosen = std::find_if(spellings.begin(), spellings.end(),
+                             [&](const auto& spelling) { return spelling.first == name; });
+  if (chosen == spellings.end()) chosen = spellings.begin();
+  if (chosen->second < 0) return OpenHostFile(chosen->first, access, handle);
+  if (access != kAccessRead) return Fail(dos_error::kAccessDenied);  // the read-only attribute
+  const MemoryFile& file = (*memory_files_)[static_cast<size_t>(chosen->second)];
+  static const std::vector<uint8_t> kEmpty;
+  files_[handle] = OpenFile{-1, file.content ? file.content.get() : &kEmpty, access, 0};
+  return DosResult{true, handle, 0};
+}
 
+DosResult Dos::OpenHostFile(const std::string& entry_name, uint8_t access, uint16_t handle) {
+  const std::filesystem::path path = directory_ / entry_name;
   // Look before opening: opening a FIFO could block, and opening a device could act on it.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Fail(dos_error::kFileNotFound);
@@ -103,7 +133,7 @@ DosResult Dos::Open(const std::string& name, uint8_t open_mode) {
     ::close(fd);
     return Fail(dos_error::kAccessDenied);
   }
-  files_[handle] = OpenFile{fd, access, 0};
+  files_[handle] = OpenFile{fd, nullptr, access, 0};
   return DosResult{true, handle, 0};
 }
 
@@ -113,6 +143,14 @@ DosResult Dos::Read(uint16_t handle, void* buffer, uint16_t count) {
   OpenFile& file = it->second;
   if (file.access == kAccessWrite) return Fail(dos_error::kAccessDenied);
   uint8_t* out = static_cast<uint8_t*>(buffer);
+  if (file.content != nullptr) {
+    const size_t size = file.content->size();
+    const size_t start = std::min<size_t>(file.position, size);
+    const auto done = static_cast<uint16_t>(std::min<size_t>(count, size - start));
+    std::copy_n(file.content->data() + start, done, out);
+    file.position += done;
+    return DosResult{true, done, 0};
+  }
   uint16_t done = 0;
   while (done < count) {
     // A position past the end, including one that a seek left "before the start" (a large
@@ -140,6 +178,10 @@ DosResult Dos::Seek(uint16_t handle, uint8_t method, uint32_t offset) {
       base = file.position;
       break;
     case 2: {
+      if (file.content != nullptr) {
+        base = static_cast<uint32_t>(file.content->size());
+        break;
+      }
       struct stat info {};
       if (::fstat(file.fd, &info) != 0) return Fail(dos_error::kAccessDenied);
       base = static_cast<uint32_t>(info.st_size);
@@ -157,13 +199,15 @@ DosResult Dos::Seek(uint16_t handle, uint8_t method, uint32_t offset) {
 DosResult Dos::Close(uint16_t handle) {
   const auto it = files_.find(handle);
   if (it == files_.end()) return Fail(dos_error::kInvalidHandle);
-  ::close(it->second.fd);
+  if (it->second.fd >= 0) ::close(it->second.fd);
   files_.erase(it);
   return DosResult{true, 0, 0};
 }
 
 void Dos::CloseAll() {
-  for (const auto& [handle, file] : files_) ::close(file.fd);
+  for (const auto& [handle, file] : files_) {
+    if (file.fd >= 0) ::close(file.fd);
+  }
   files_.clear();
 }
 

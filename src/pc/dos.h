@@ -1,17 +1,25 @@
-// DOS file services over the host directory that stands for the DOS current directory.
+// DOS file services over the host directory that stands for the DOS current directory, or
+// over files held in memory (an archive's members) that stand for it.
 //
 // A name is looked up case-insensitively among the directory's entries (DOS names have no
-// case). A name with a path separator or ".." is not found (error 3): the program may open
-// only what lies in its own directory. Only regular files open; a directory, FIFO or device
-// under the name is refused with error 5, and opening never blocks. A host file whose owner-write
-// bit is clear carries the DOS read-only attribute, so opening it for write or read/write access
-// fails with error 5. Files are only ever read: emag never writes to the data directory.
+// case). The directory is listed once, at the first open, into a map of names: DOS would not
+// see files appear in the middle of a run either, and a directory of many unrelated files then
+// costs one listing, not one per open. A name with a path separator or ".." is not found (error 3):
+// the program may open only what lies in its own directory. Only regular files open; a directory,
+// FIFO or device under the name is refused with error 5, and opening never blocks. A host file
+// whose owner-write bit is clear carries the DOS read-only attribute, so opening it for write or
+// read/write access fails with error 5; files in memory are all read only. Files are only ever
+// read: emag never writes to the data directory.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "src/pc/config.h"
 
 namespace emag::pc {
 
@@ -34,7 +42,8 @@ struct DosResult {
 
 class Dos {
  public:
-  explicit Dos(std::filesystem::path current_directory);
+  explicit Dos(std::filesystem::path current_directory,
+               std::optional<std::vector<MemoryFile>> memory_files = std::nullopt);
   ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
@@ -49,11 +58,21 @@ class Dos {
 
  private:
   struct OpenFile {
-    int fd = -1;
+    int fd = -1;  // -1 for a file in memory
+    const std::vector<uint8_t>* content = nullptr;
     uint8_t access = 0;
     uint32_t position = 0;
   };
+  // The entries of the current directory by their names in lower case, each spelling with the
+  // index of its file in memory (or -1 for a host file), sorted by spelling.
+  using Spellings = std::vector<std::pair<std::string, int>>;
+  // Lists the directory into names_ the first time; false when it cannot be listed.
+  bool ListDirectory();
+  DosResult OpenHostFile(const std::string& entry_name, uint8_t access, uint16_t handle);
+
   std::filesystem::path directory_;
+  std::optional<std::vector<MemoryFile>> memory_files_;
+  std::optional<std::map<std::string, Spellings>> names_;
   std::map<uint16_t, OpenFile> files_;
 };
 

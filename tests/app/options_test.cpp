@@ -110,7 +110,8 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--headless", "--keys", "esc", "--script", missing}, "--script"},
       {{"--headless", "--script", missing}, "missing"},
       {{"--data-dir", missing}, "--data-dir"},
-      {{missing}, "missing: not a directory"},
+      {{missing}, "missing: no such file or directory"},
+      {{dir.str(), "ISSUE", "third"}, "unexpected argument third"},
       {{"--cpu", "8088"}, "8088"},
       {{"--cpu", "386"}, "386"},
       {{"--video-mode", "7"}, "7"},
@@ -152,21 +153,28 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
   }
 }
 
-TEST(CommandLine, TheIssueIsNamedByADirectoryOrByDataDir) {
+TEST(CommandLine, TheIssueIsNamedByAPathOrByDataDir) {
   e2e::TempDir first, second;
+  const std::string archive = (first / "pack.zip").string();
+  e2e::WriteBytes(archive, {'P', 'K', 5, 6});
   const struct {
     std::vector<std::string> arguments;
     std::filesystem::path data_dir;
+    std::string folder;
   } kCases[] = {
-      {{first.str()}, first.path()},
-      {{"--data-dir", first.str()}, first.path()},
-      {{"--data-dir", first.str(), second.str()}, second.path()},
-      {{second.str(), "--headless", "--keys", "esc"}, second.path()},
+      {{first.str()}, first.path(), ""},
+      {{"--data-dir", first.str()}, first.path(), ""},
+      {{"--data-dir", first.str(), second.str()}, second.path(), ""},
+      {{second.str(), "--headless", "--keys", "esc"}, second.path(), ""},
+      {{archive}, archive, ""},
+      {{archive, "issue2"}, archive, "issue2"},
+      {{first.str(), "--data-dir", archive, "issue2"}, archive, "issue2"},
   };
   for (const auto& c : kCases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
     ASSERT_FALSE(parsed.error) << *parsed.error;
     EXPECT_EQ(parsed.command_line.machine.data_dir, c.data_dir);
+    EXPECT_EQ(parsed.command_line.issue_folder, c.folder);
     EXPECT_TRUE(parsed.command_line.data_dir_given);
   }
   EXPECT_FALSE(ParseCommandLine({}).command_line.data_dir_given)

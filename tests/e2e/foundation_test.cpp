@@ -30,6 +30,7 @@ bool IsBlankRow(const MemDump& mem, int row) {
 TEST(Foundation, TheLoadingLineIsWrittenAtTheCursorInItsAttribute) {
   // A DOS prompt's screen: every cell 'x' in blinking yellow on blue.
   TempDir dir;
+  WriteBytes(dir / "about.dat", {});  // an issue with an empty menu 4
   std::vector<uint8_t> prompt = ScreenPayload(25, 'x', 0x9E);
   WriteBytes(dir / "prompt.bin", prompt);
   const struct {
@@ -132,8 +133,8 @@ TEST(Foundation, TheMenuScreenThenEscAndTheClosingLines) {
 
 TEST(Foundation, AllSixDatFilesAbsent) {
   TempDir dir;
-  const RunResult run = RunInProcess(
-      HeadlessArguments(dir, std::string(kToTheMenu) + " mem:menu esc wait:end mem:end"));
+  const RunResult run =
+      RunBelowCommandLine(dir, std::string(kToTheMenu) + " mem:menu esc wait:end mem:end");
   ASSERT_EQ(run.status, 0) << run.err;
   const MemDump menu = ReadMem(dir / "menu");
   EXPECT_FALSE(IsBlankRow(menu, 1));  // the menu bar
@@ -165,7 +166,7 @@ TEST(Foundation, CtrlBreakNeitherStopsTheProgramNorStays) {
   };
   for (const char* script : kScripts) {
     TempDir dir;
-    const RunResult run = RunInProcess(HeadlessArguments(dir, script));
+    const RunResult run = RunBelowCommandLine(dir, script);
     EXPECT_EQ(run.status, 0) << script;
     EXPECT_EQ(ReadJson(dir / "after.json")["break_flag"].Int() & 0x80, 0) << script;
     EXPECT_EQ(Lines(run.out).at(22), kLastLine) << script;
@@ -187,6 +188,7 @@ TEST(Foundation, ExitStatusesOfTheExecutable) {
   };
   for (const auto& c : kCases) {
     TempDir dir;
+    WriteBytes(dir / "about.dat", {});  // an issue with an empty menu 4
     std::vector<std::string> arguments = HeadlessArguments(dir, c.keys);
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
     const RunResult run = RunEmag(arguments);
@@ -225,7 +227,7 @@ FrameSeries DumpEveryFrame(const TempDir& dir, const std::string& keys, size_t f
   for (size_t i = 0; i <= frames; ++i) {
     script += " state:f" + std::to_string(i) + ".json mem:f" + std::to_string(i) + " wait:1";
   }
-  RunInProcess(HeadlessArguments(dir, script));
+  RunBelowCommandLine(dir, script);
   FrameSeries series;
   for (size_t i = 0; i <= frames; ++i) {
     const std::string name =

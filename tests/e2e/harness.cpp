@@ -4,10 +4,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "src/driver/program.h"
+#include "src/host/headless/headless_host.h"
 #include "src/pc/machine.h"
 
 extern char** environ;
@@ -46,6 +48,25 @@ RunResult RunEmag(const std::vector<std::string>& arguments) {
   const std::vector<uint8_t> err = ReadBytes(err_path);
   result.out.assign(out.begin(), out.end());
   result.err.assign(err.begin(), err.end());
+  return result;
+}
+
+RunResult RunBelowCommandLine(const TempDir& dir, const std::string& keys) {
+  emag::pc::MachineConfig config;
+  config.data_dir = dir.path();
+  emag::host::headless::HeadlessOptions options;
+  auto script = emag::host::headless::ParseScript(keys);
+  if (script.error) throw std::runtime_error(*script.error);
+  options.script = std::move(script.words);
+  options.out_dir = dir.path();
+  std::ostringstream out;
+  std::ostringstream err;
+  RunResult result;
+  result.status = emag::host::headless::RunHeadless(
+      config, [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); }, options, out,
+      err);
+  result.out = out.str();
+  result.err = err.str();
   return result;
 }
 

@@ -20,6 +20,10 @@ namespace e2e {
 RunResult RunInProcess(const std::vector<std::string>& arguments);
 RunResult RunEmag(const std::vector<std::string>& arguments);
 
+// The program on the headless host with `dir` as its data directory and its dumps' folder,
+// below the command line, which refuses a directory without DAT files.
+RunResult RunBelowCommandLine(const TempDir& dir, const std::string& keys);
+
 // The arguments of a headless run in `dir` (data directory and dumps) with `keys`.
 std::vector<std::string> HeadlessArguments(const TempDir& dir, const std::string& keys);
 

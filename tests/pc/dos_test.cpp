@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "src/pc/machine.h"
@@ -158,58 +160,111 @@ TEST(DosHandles, FifteenFromHandleFiveAndTheLowestFreeIsReused) {
   EXPECT_EQ(dos.Open("a.dat", 0).value, 5);
 }
 
+std::vector<MemoryFile> InMemory(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<MemoryFile> out;
+  for (const auto& [name, bytes] : files) {
+    out.push_back({name, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())});
+  }
+  return out;
+}
+
+TEST(DosOpen, FilesInMemoryOpenByAnyCaseAndOnlyForReading) {
+  Dos dos("unused", InMemory({{"MISC.DAT", "upper"}, {"misc.dat", "lower"}, {"About.Dat", "a"}}));
+  const struct {
+    const char* name;
+    uint8_t mode;
+    uint16_t handle_or_error;
+    const char* contents;
+  } cases[] = {
+      {"misc.dat", 0x40, 5, "lower"},  // the exact spelling
+      {"MISC.DAT", 0x00, 6, "upper"},
+      {"about.dat", 0x40, 7, "a"},  // the only spelling
+      {"misc.dat", 0x01, dos_error::kAccessDenied, ""},
+      {"misc.dat", 0x42, dos_error::kAccessDenied, ""},
+      {"top20.dat", 0x40, dos_error::kFileNotFound, ""},
+      {"sub/misc.dat", 0x40, dos_error::kPathNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    const DosResult r = dos.Open(c.name, c.mode);
+    EXPECT_EQ(r.value, c.handle_or_error) << c.name;
+    if (r.ok) {
+      EXPECT_EQ(ReadAll(dos, r.value), c.contents) << c.name;
+    }
+  }
+}
+
+TEST(DosOpen, TheDirectoryIsListedOnceAtTheFirstOpen) {
+  DataDir dir;
+  dir.Write("misc.dat", "m");
+  dir.Write("about.dat", "a");
+  Dos dos(dir.path());
+  dir.Write("top20.dat", "before the first open");
+  ASSERT_TRUE(dos.Open("misc.dat", 0).ok);
+  // DOS would not see a file that appears in the middle of the run, nor may emag.
+  dir.Write("int-art.dat", "after it");
+  EXPECT_EQ(dos.Open("int-art.dat", 0).value, dos_error::kFileNotFound);
+  EXPECT_TRUE(dos.Open("TOP20.DAT", 0).ok);
+  // One that went away since is missing, not an error of another kind.
+  fs::remove(dir.path() / "about.dat");
+  EXPECT_EQ(dos.Open("about.dat", 0).value, dos_error::kFileNotFound);
+}
+
 TEST(DosFile, ReadSeekAndClose) {
   DataDir dir;
   dir.Write("ten.dat", "0123456789");
-  Dos dos(dir.path());
-  const uint16_t h = dos.Open("ten.dat", 0x40).value;
-  char buffer[16] = {};
+  for (const bool in_memory : {false, true}) {
+    SCOPED_TRACE(in_memory ? "in memory" : "on disk");
+    Dos dos(dir.path(),
+            in_memory ? std::optional(InMemory({{"TEN.DAT", "0123456789"}})) : std::nullopt);
+    const uint16_t h = dos.Open("ten.dat", 0x40).value;
+    char buffer[16] = {};
 
-  DosResult r = dos.Read(h, buffer, 4);
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(std::string(buffer, r.value), "0123");
-  r = dos.Read(h, buffer, 10);  // fewer bytes at the end
-  EXPECT_EQ(std::string(buffer, r.value), "456789");
-  r = dos.Read(h, buffer, 10);  // none at the end, and no error
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.value, 0);
+    DosResult r = dos.Read(h, buffer, 4);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(std::string(buffer, r.value), "0123");
+    r = dos.Read(h, buffer, 10);  // fewer bytes at the end
+    EXPECT_EQ(std::string(buffer, r.value), "456789");
+    r = dos.Read(h, buffer, 10);  // none at the end, and no error
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.value, 0);
 
-  struct SeekCase {
-    uint8_t method;
-    uint32_t offset;
-    uint32_t position;
-    const char* next_three;  // what a read of 3 bytes then gives
-  };
-  const SeekCase seeks[] = {
-      {0, 2, 2, "234"},
-      {1, 1, 6, "678"},           // from 5, where the read left it
-      {1, 0xFFFFFFFB, 4, "456"},  // -5 from 9
-      {2, 0, 10, ""},
-      {2, 0xFFFFFFFD, 7, "789"},  // -3 from the end
-      {0, 100, 100, ""},          // past the end is allowed
-      {2, 0x0001'0000, 0x0001'000A, ""},
-      // Before the start: DOS adds in 32 bits and reports no error; nothing reads there.
-      {0, 0xFFFFFFFF, 0xFFFFFFFF, ""},
-      {2, 0xFFFFFFF0, 0xFFFFFFFA, ""},  // -16 from 10
-      {0, 0, 0, "012"},
-  };
-  for (const SeekCase& s : seeks) {
-    SCOPED_TRACE(std::to_string(s.method) + " " + std::to_string(s.offset));
-    r = dos.Seek(h, s.method, s.offset);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.position, s.position);
-    EXPECT_EQ(r.value, static_cast<uint16_t>(s.position));  // AX, the low word
-    r = dos.Read(h, buffer, 3);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(std::string(buffer, r.value), s.next_three);
+    struct SeekCase {
+      uint8_t method;
+      uint32_t offset;
+      uint32_t position;
+      const char* next_three;  // what a read of 3 bytes then gives
+    };
+    const SeekCase seeks[] = {
+        {0, 2, 2, "234"},
+        {1, 1, 6, "678"},           // from 5, where the read left it
+        {1, 0xFFFFFFFB, 4, "456"},  // -5 from 9
+        {2, 0, 10, ""},
+        {2, 0xFFFFFFFD, 7, "789"},  // -3 from the end
+        {0, 100, 100, ""},          // past the end is allowed
+        {2, 0x0001'0000, 0x0001'000A, ""},
+        // Before the start: DOS adds in 32 bits and reports no error; nothing reads there.
+        {0, 0xFFFFFFFF, 0xFFFFFFFF, ""},
+        {2, 0xFFFFFFF0, 0xFFFFFFFA, ""},  // -16 from 10
+        {0, 0, 0, "012"},
+    };
+    for (const SeekCase& s : seeks) {
+      SCOPED_TRACE(std::to_string(s.method) + " " + std::to_string(s.offset));
+      r = dos.Seek(h, s.method, s.offset);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(r.position, s.position);
+      EXPECT_EQ(r.value, static_cast<uint16_t>(s.position));  // AX, the low word
+      r = dos.Read(h, buffer, 3);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(std::string(buffer, r.value), s.next_three);
+    }
+
+    r = dos.Seek(h, 3, 0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.value, 0x01);  // invalid function
+
+    EXPECT_TRUE(dos.Close(h).ok);
+    EXPECT_EQ(dos.open_count(), 0);
   }
-
-  r = dos.Seek(h, 3, 0);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.value, 0x01);  // invalid function
-
-  EXPECT_TRUE(dos.Close(h).ok);
-  EXPECT_EQ(dos.open_count(), 0);
 }
 
 TEST(DosFile, BadHandlesAndWriteOnlyReads) {

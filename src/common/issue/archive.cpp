@@ -1,0 +1,171 @@
+#include "src/common/issue/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+
+namespace emag::issue {
+
+namespace {
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
+
+constexpr size_t kBlockBytes = 64 * 1024;
+
+// A reader of every format and compression libarchive has, open on `path`.
+ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
+  ArchivePtr reader(archive_read_new());
+  if (!reader) {
+    error = "out of memory";
+    return nullptr;
+  }
+  archive_read_support_filter_all(reader.get());
+  archive_read_support_format_all(reader.get());
+  if (archive_read_open_filename(reader.get(), path.c_str(), kBlockBytes) != ARCHIVE_OK) {
+    const char* message = archive_error_string(reader.get());
+    error = message != nullptr ? message : "not an archive emag can read";
+    return nullptr;
+  }
+  return reader;
+}
+
+std::string MemberPath(archive_entry* entry) {
+  const char* name = archive_entry_pathname(entry);
+  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+  std::string path = name != nullptr ? name : "";
+  for (char& c : path) {
+    if (c == '\\') c = '/';  // archives made on DOS may separate folders so
+  }
+  while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string ReaderError(archive* reader, const std::string& fallback) {
+  const char* message = archive_error_string(reader);
+  return message != nullptr && *message != '\0' ? message : fallback;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& member_path) {
+  const size_t slash = member_path.rfind('/');
+  return slash == std::string::npos ? "" : member_path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& member_path) {
+  const size_t slash = member_path.rfind('/');
+  return slash == std::string::npos ? member_path : member_path.substr(slash + 1);
+}
+
+bool IsReadableArchive(const std::filesystem::path& path) {
+  std::string error;
+  ArchivePtr reader = OpenReader(path, error);
+  if (!reader) return false;
+  archive_entry* entry = nullptr;
+  const int status = archive_read_next_header(reader.get(), &entry);
+  // An archive without members, or one whose first header is damaged, is still an archive.
+  return status == ARCHIVE_OK || status == ARCHIVE_WARN || status == ARCHIVE_EOF ||
+         archive_format(reader.get()) != 0;
+}
+
+std::string UnreadableArchiveFormat(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, 8> head{};
+  file.read(head.data(), head.size());
+  const auto got = static_cast<size_t>(file.gcount());
+  const auto byte = [&](size_t i) { return i < got ? static_cast<uint8_t>(head[i]) : 0; };
+  if (byte(0) == 0x60 && byte(1) == 0xEA) return "ARJ";
+  if (got >= 4 && head[0] == 'Z' && head[1] == 'O' && head[2] == 'O' && head[3] == ' ') {
+    return "ZOO";
+  }
+  if (byte(0) == 0x1A && byte(1) >= 0x01 && byte(1) <= 0x14) return "ARC";
+  if (got >= 4 && head[0] == 'H' && head[1] == 'A' && byte(2) <= 0x10) return "HA";
+  return "";
+}
+
+bool ListArchive(const std::filesystem::path& path, std::vector<ArchiveMember>& members,
+                 std::string& error) {
+  ArchivePtr reader = OpenReader(path, error);
+  if (!reader) return false;
+  members.clear();
+  for (;;) {
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) return true;
+    if (status < ARCHIVE_WARN) {
+      error = ReaderError(reader.get(), "a damaged member header");
+      return false;
+    }
+    members.push_back({MemberPath(entry), archive_entry_filetype(entry) == AE_IFREG});
+    if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
+      error = members.back().path + ": " + ReaderError(reader.get(), "damaged");
+      return false;
+    }
+  }
+}
+
+bool ReadArchiveFolder(const std::filesystem::path& path, const std::string& folder,
+                       uint64_t max_bytes, std::vector<File>& files, std::string& error) {
+  ArchivePtr reader = OpenReader(path, error);
+  if (!reader) return false;
+  files.clear();
+  uint64_t total = 0;
+  const auto over_cap = [&](const std::string& member) {
+    error = member + ": the issue's files would hold more than the " +
+            std::to_string(max_bytes >> 20) + " MiB emag reads from an archive";
+    return false;
+  };
+  for (;;) {
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) return true;
+    if (status < ARCHIVE_WARN) {
+      error = ReaderError(reader.get(), "a damaged member header");
+      return false;
+    }
+    const std::string member = MemberPath(entry);
+    if (archive_entry_filetype(entry) != AE_IFREG || FolderOf(member) != folder) {
+      if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
+        error = member + ": " + ReaderError(reader.get(), "damaged");
+        return false;
+      }
+      continue;
+    }
+    if (archive_entry_is_encrypted(entry)) {
+      error = member + ": encrypted; emag reads no encrypted archives";
+      return false;
+    }
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0 &&
+        static_cast<uint64_t>(archive_entry_size(entry)) > max_bytes - total) {
+      return over_cap(member);
+    }
+    auto content = std::make_shared<std::vector<uint8_t>>();
+    std::array<uint8_t, kBlockBytes> block;
+    for (;;) {
+      const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
+      if (got == 0) break;
+      if (got < 0) {
+        error = member + ": " + ReaderError(reader.get(), "damaged");
+        if (archive_entry_is_encrypted(entry) ||
+            archive_read_has_encrypted_entries(reader.get()) > 0) {
+          error = member + ": encrypted; emag reads no encrypted archives";
+        }
+        return false;
+      }
+      if (static_cast<uint64_t>(got) > max_bytes - total) return over_cap(member);
+      total += static_cast<uint64_t>(got);
+      content->insert(content->end(), block.begin(), block.begin() + got);
+    }
+    files.push_back({BaseName(member), std::move(content)});
+  }
+}
+
+}  // namespace emag::issue

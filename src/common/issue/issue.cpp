@@ -1,0 +1,232 @@
+#include "src/common/issue/issue.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "src/common/issue/archive.h"
+
+namespace emag::issue {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+OpenResult Failure(std::string error, int status = 1) {
+  OpenResult result;
+  result.error = std::move(error);
+  result.status = status;
+  return result;
+}
+
+std::string NoDatFiles(const std::string& name) {
+  return name + ": no issue here (none of " + DatNameList() + ")";
+}
+
+std::string SeveralIssues(const std::string& path, const std::vector<std::string>& folders) {
+  std::string list;
+  for (size_t i = 0; i < folders.size(); ++i) list += (i == 0 ? "" : ", ") + folders[i];
+  return path + " holds " + std::to_string(folders.size()) + " issues: " + list +
+         "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " + folders[0] + ")";
+}
+
+// Whether the folder names `wanted`: the same path, or (for a folder deeper down) the same
+// last component, in any case.
+bool FolderMatches(const std::string& folder, const std::string& wanted) {
+  const std::string a = Lower(folder);
+  const std::string b = Lower(wanted);
+  return a == b || Lower(BaseName(folder)) == b;
+}
+
+// Picks the issue's folder among those holding DAT files ("" for the top).
+OpenResult PickFolder(const std::string& path, const std::vector<std::string>& folders,
+                      const std::string& wanted, std::string& chosen) {
+  if (!wanted.empty()) {
+    std::vector<std::string> matches;
+    for (const std::string& folder : folders) {
+      if (!folder.empty() && FolderMatches(folder, wanted)) matches.push_back(folder);
+    }
+    if (matches.size() == 1) {
+      chosen = matches[0];
+      return {};
+    }
+    if (matches.empty()) return Failure(path + ": no issue " + wanted + " in it");
+    return Failure(SeveralIssues(path, matches), 2);
+  }
+  if (std::find(folders.begin(), folders.end(), "") != folders.end()) {
+    chosen = "";
+    return {};
+  }
+  if (folders.size() == 1) {
+    chosen = folders[0];
+    return {};
+  }
+  if (folders.empty()) return Failure(NoDatFiles(path));
+  return Failure(SeveralIssues(path, folders), 2);
+}
+
+bool HoldsDatFiles(const fs::path& dir) {
+  std::error_code error;
+  fs::directory_iterator entries(dir, error);
+  if (error) return false;
+  for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) return false;
+    if (IsDatName(it->path().filename().string()) && it->is_regular_file(error)) return true;
+  }
+  return false;
+}
+
+OpenResult OpenDirectory(const fs::path& path, const OpenOptions& options) {
+  const std::string name = path.string();
+  std::vector<std::string> folders;
+  if (HoldsDatFiles(path)) folders.push_back("");
+  if (options.look_in_subfolders && (folders.empty() || !options.folder.empty())) {
+    std::error_code error;
+    fs::directory_iterator entries(path, error);
+    if (error) return Failure(name + ": cannot read the directory (" + error.message() + ")");
+    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
+      if (error) break;
+      if (it->is_directory(error) && HoldsDatFiles(it->path())) {
+        folders.push_back(it->path().filename().string());
+      }
+    }
+    std::sort(folders.begin(), folders.end());
+  }
+  std::string chosen;
+  OpenResult picked = PickFolder(name, folders, options.folder, chosen);
+  if (!picked.error.empty()) return picked;
+  Issue issue;
+  issue.directory = chosen.empty() ? path : path / chosen;
+  issue.name = chosen.empty() ? name : (path / chosen).string();
+  OpenResult result;
+  result.issue = std::move(issue);
+  return result;
+}
+
+OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
+  const std::string name = path.string();
+  std::vector<ArchiveMember> members;
+  std::string error;
+  if (!ListArchive(path, members, error)) return Failure(name + ": " + error);
+  std::set<std::string> with_dat;
+  for (const ArchiveMember& member : members) {
+    if (member.regular && IsDatName(BaseName(member.path))) with_dat.insert(FolderOf(member.path));
+  }
+  const std::vector<std::string> folders(with_dat.begin(), with_dat.end());
+  std::string chosen;
+  OpenResult picked = PickFolder(name, folders, options.folder, chosen);
+  if (!picked.error.empty()) return picked;
+  std::vector<File> files;
+  if (!ReadArchiveFolder(path, chosen, options.max_archive_bytes, files, error)) {
+    return Failure(name + ": " + error);
+  }
+  Issue issue;
+  issue.name = chosen.empty() ? name : name + ":" + chosen;
+  issue.files = std::move(files);
+  OpenResult result;
+  result.issue = std::move(issue);
+  return result;
+}
+
+}  // namespace
+
+std::string DatNameList() {
+  std::string list;
+  for (size_t i = 0; i < kDatNames.size(); ++i) {
+    list += i == 0 ? "" : (i + 1 == kDatNames.size() ? " and " : ", ");
+    list += kDatNames[i];
+  }
+  return list;
+}
+
+bool IsDatName(std::string_view name) {
+  const std::string lower = Lower(name);
+  return std::find(kDatNames.begin(), kDatNames.end(), lower) != kDatNames.end();
+}
+
+OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) return Failure(path.string() + ": no such file or directory");
+  if (fs::is_directory(status)) return OpenDirectory(path, options);
+  if (!fs::is_regular_file(status)) {
+    return Failure(path.string() + ": neither a directory nor an archive");
+  }
+  if (!IsReadableArchive(path)) {
+    const std::string format = UnreadableArchiveFormat(path);
+    if (!format.empty()) {
+      return Failure(path.string() + ": an " + format +
+                     " archive, which emag cannot read; unpack it and open the directory");
+    }
+    return Failure(path.string() + ": neither a directory nor an archive emag can read");
+  }
+  return OpenArchive(path, options);
+}
+
+std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
+                                                  size_t max_bytes, std::string& error) {
+  const std::string wanted = Lower(name);
+  if (issue.files) {
+    for (const File& file : *issue.files) {
+      if (Lower(file.name) != wanted) continue;
+      if (file.content->size() > max_bytes) {
+        error = issue.name + ": " + file.name + " is larger than " + std::to_string(max_bytes) +
+                " bytes";
+        return std::nullopt;
+      }
+      return *file.content;
+    }
+    return std::nullopt;
+  }
+  std::error_code fs_error;
+  fs::directory_iterator entries(issue.directory, fs_error);
+  if (fs_error) return std::nullopt;
+  std::vector<std::string> spellings;
+  for (auto it = entries; it != fs::directory_iterator(); it.increment(fs_error)) {
+    if (fs_error) break;
+    std::string entry = it->path().filename().string();
+    if (Lower(entry) == wanted) spellings.push_back(std::move(entry));
+  }
+  if (spellings.empty()) return std::nullopt;
+  std::sort(spellings.begin(), spellings.end());
+  const fs::path path = issue.directory / spellings[0];
+  const std::string shown = (issue.directory / spellings[0]).string();
+  // Opened without blocking, so a FIFO under the name cannot hold the start up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    error = shown + (fd < 0 ? ": cannot be read" : ": not a regular file");
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(info.st_size) > max_bytes) {
+    ::close(fd);
+    error = shown + " is larger than " + std::to_string(max_bytes) + " bytes";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace emag::issue

@@ -1,0 +1,76 @@
+// Where an issue's files are. An issue is a folder that holds one or more of the reader's six
+// DAT files, on disk or in an archive; a path names either, and a pack (a folder or an archive
+// of several issues) names the issue by its folder.
+//
+// An archive's members are read into memory once, before the run, through libarchive: every
+// format it reads (zip, lzh/lha, rar, 7z, cab, tar and its compressions) opens the same way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace emag::issue {
+
+// The reader's six DAT files, as the program names them.
+inline constexpr std::array<std::string_view, 6> kDatNames = {
+    "misc.dat", "intrface.dat", "int-art.dat", "bbs-pack.dat", "top20.dat", "about.dat"};
+
+// The most an issue's files in an archive may hold together, so that a small archive that
+// unpacks to gigabytes (a zip bomb) stops with a message instead of filling memory.
+inline constexpr uint64_t kMaxArchiveBytes = uint64_t{64} << 20;
+
+// "misc.dat, intrface.dat, ... and about.dat", for messages.
+std::string DatNameList();
+
+// Whether `name` (any case) is one of the six DAT files.
+bool IsDatName(std::string_view name);
+
+// One file of an issue in memory: its name in the issue's folder and its bytes.
+struct File {
+  std::string name;
+  std::shared_ptr<const std::vector<uint8_t>> content;
+};
+
+struct Issue {
+  // What messages call the issue: the path as given, with ":FOLDER" for a folder in an archive
+  // or "/FOLDER" for one on disk.
+  std::string name;
+  // On disk: the issue's folder. Empty for an archive.
+  std::filesystem::path directory;
+  // In an archive: the files of the issue's folder (those of its subfolders not included).
+  std::optional<std::vector<File>> files;
+};
+
+struct OpenResult {
+  std::optional<Issue> issue;
+  // Without an issue: one line that names the path and the problem, and the exit status it
+  // calls for: 2 for a pack whose issue was not named, 1 for everything else.
+  std::string error;
+  int status = 0;
+};
+
+struct OpenOptions {
+  // The issue's folder in a pack ("" when the path holds one issue).
+  std::string folder;
+  // Whether a directory without DAT files may hold its issue in a subfolder. An archive is
+  // always looked into.
+  bool look_in_subfolders = true;
+  uint64_t max_archive_bytes = kMaxArchiveBytes;
+};
+
+// Opens the issue at `path`, a directory or an archive.
+OpenResult OpenIssue(const std::filesystem::path& path, const OpenOptions& options = {});
+
+// A file of the issue, its name matched in any case: its bytes, or nothing when the issue has
+// no such file. A file that is there but cannot be read, is not a regular file or holds more
+// than `max_bytes` sets `error`.
+std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
+                                                  size_t max_bytes, std::string& error);
+
+}  // namespace emag::issue
