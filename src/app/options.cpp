@@ -1,8 +1,6 @@
 #include "src/app/options.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "src/app/input_file.h"
 #include "src/host/common/exit_status.h"
 #include "src/host/common/text.h"
 
@@ -11,6 +9,9 @@ namespace emag::app {
 namespace {
 
 using Result = std::optional<std::string>;
+
+constexpr size_t kScreenBytes = 4000;
+constexpr size_t kMaxScriptBytes = size_t{4} << 20;
 const Result kFine = std::nullopt;
 const Result kBadValue = std::string();
 
@@ -31,15 +32,6 @@ bool ParsePair(const std::string& text, char separator, uint64_t max_first, uint
   first = static_cast<int>(*a);
   second = static_cast<int>(*b);
   return true;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return content.str();
 }
 
 // The value of a word from a fixed list, compared as written.
@@ -91,9 +83,7 @@ Result SetIssuePath(const std::string& how, const std::string& value, ParseState
 }
 
 const std::vector<Option> kOptions = {
-    {"", "PATH [ISSUE]",
-     "the issue: a directory or an archive (default: the current directory); ISSUE: one "
-     "issue's folder in a pack of several",
+    {"", "PATH [ISSUE]", "the issue's directory or archive (default: .); ISSUE: one of a pack",
      kGeneral, [](const std::string& v, S& s) { return SetIssuePath("", v, s); }},
     {"--data-dir", "PATH", "the same as PATH", kGeneral,
      [](const std::string& v, S& s) { return SetIssuePath("--data-dir", v, s); }},
@@ -115,10 +105,17 @@ const std::vector<Option> kOptions = {
      }},
     {"--screen", "FILE", "4000 bytes of text cells on the screen at start", kMachine,
      [](const std::string& v, S& s) -> Result {
-       const auto content = ReadWholeFile(v);
-       if (!content) return "--screen " + v + ": cannot read the file";
-       if (content->size() != 4000) return "--screen " + v + ": not 4000 bytes of text cells";
-       s.command_line.machine.screen = std::vector<uint8_t>(content->begin(), content->end());
+       // One byte more than a screen tells a longer file from one of the right size.
+       const InputFile file = ReadInputFile(v, kScreenBytes, false);
+       if (!file.content) {
+         return "--screen " + v + ": " +
+                (file.error.rfind("larger", 0) == 0 ? "not 4000 bytes of text cells" : file.error);
+       }
+       if (file.content->size() != kScreenBytes) {
+         return "--screen " + v + ": not 4000 bytes of text cells";
+       }
+       s.command_line.machine.screen =
+           std::vector<uint8_t>(file.content->begin(), file.content->end());
        return kFine;
      }},
     {"--cursor", "COL,ROW", "the cursor at start, both from 1 (default: 1,1)", kMachine,
@@ -146,12 +143,13 @@ const std::vector<Option> kOptions = {
      }},
     {"--keys", "\"WORDS\"", "the key script", kHeadless,
      [](const std::string& v, S& s) { return SetScript(v, s); }, true},
-    {"--script", "FILE", "the key script, from a file", kHeadless,
+    {"--script", "FILE", "the key script, from a file of up to 4 MiB (- for standard input)",
+     kHeadless,
      [](const std::string& v, S& s) -> Result {
        if (s.script_given) return "--keys and --script cannot be used together";
-       const auto content = ReadWholeFile(v);
-       if (!content) return "--script " + v + ": cannot read the file";
-       return SetScript(*content, s);
+       const InputFile file = ReadInputFile(v, kMaxScriptBytes, true);
+       if (!file.content) return "--script " + v + ": " + file.error;
+       return SetScript(*file.content, s);
      },
      true},
     {"--out", "DIR", "where the script's files go (default: the current directory)", kHeadless,
