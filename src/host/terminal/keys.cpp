@@ -162,7 +162,21 @@ KeyDecoder::~KeyDecoder() {
 }
 
 void KeyDecoder::Push(const char* bytes, size_t count) {
-  if (term_ != nullptr) tickit_term_input_push_bytes(term_, bytes, count);
+  if (term_ == nullptr) return;
+  // Telnet's Enter is CR LF or CR NUL, which boards often pass on to their doors: the byte
+  // after a CR is dropped when it is one of those, so Enter stays one key.
+  std::string kept;
+  kept.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char byte = bytes[i];
+    if (after_cr_ && (byte == '\n' || byte == '\0')) {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = byte == '\r';
+    kept += byte;
+  }
+  tickit_term_input_push_bytes(term_, kept.data(), kept.size());
 }
 
 int KeyDecoder::PendingTimeoutMs() {

@@ -39,7 +39,7 @@ class KeyDecoder {
   KeyDecoder(const KeyDecoder&) = delete;
   KeyDecoder& operator=(const KeyDecoder&) = delete;
 
-  // Bytes read from the terminal.
+  // Bytes read from the terminal. A LF or NUL right after a CR is dropped (telnet's Enter).
   void Push(const char* bytes, size_t count);
   // How long a partial sequence may still wait for its next byte before it counts as the keys
   // it has so far (a lone Esc); -1 when nothing waits.
@@ -50,6 +50,7 @@ class KeyDecoder {
  private:
   TickitTerm* term_ = nullptr;
   std::vector<KeyAction> keys_;
+  bool after_cr_ = false;  // the last byte pushed was a CR
 };
 
 }  // namespace emag::host::terminal

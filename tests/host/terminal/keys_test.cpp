@@ -40,6 +40,7 @@ TEST(TerminalKeys, SequencesOfXtermAndTmuxBecomeTheKeypadsWords) {
       {"tmux-256color", "\x1b[1~\x1b[4~\x1bOA", {Pc(0x4700), Pc(0x4F00), Pc(0x4800)}},
       {"xterm", "\x1b[2~\x1b[3~", {Pc(0x5200), Pc(0x5300)}},
       {"xterm", "\r", {Pc(0x1C0D)}},
+      {"xterm", std::string("\r\n\r\0\r\r", 6), {Pc(0x1C0D), Pc(0x1C0D), Pc(0x1C0D), Pc(0x1C0D)}},
       {"xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Pc(0x3B00), Pc(0x3C00), Pc(0x3D00), Pc(0x3E00)}},
       {"xterm",
        "\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
