@@ -64,6 +64,8 @@ void BM_RenderSplitPannedFrame(benchmark::State& state) {
   Screen screen;
   screen.vga.SetCrtc(emag::pc::crtc::kLineCompare, 0x40);
   screen.vga.SetCrtc(emag::pc::crtc::kOverflow, 0x1F);
+  // Line compare bit 9 (CR09 bit 6) clear, as the viewer leaves it.
+  screen.vga.SetCrtc(emag::pc::crtc::kMaximumScanLine, 0x0F);
   screen.vga.SetCrtc(emag::pc::crtc::kStartAddressHigh, 0x07);
   screen.vga.SetCrtc(emag::pc::crtc::kStartAddressLow, 0xD0);
   screen.vga.SetCrtc(emag::pc::crtc::kPresetRowScan, 5);

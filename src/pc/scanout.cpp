@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "src/pc/text_walk.h"
 
@@ -25,7 +26,29 @@ namespace {
 
 constexpr int kMaxColumns = 256;  // CR01 + 1
 
+// Eight pixels in one 256-bit operation where the target has them (AVX), else in two of 128
+// bits: a 256-bit vector on a target without AVX would pass through the stack.
+#ifdef __AVX__
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+inline void StoreEight(uint32_t background, uint32_t flip, const uint32_t* mask, uint32_t* out) {
+  U32x8 lanes;
+  std::memcpy(&lanes, mask, sizeof lanes);
+  const U32x8 pixels = background ^ (flip & lanes);
+  std::memcpy(out, &pixels, sizeof pixels);
+}
+#else
 using U32x4 = uint32_t __attribute__((vector_size(16)));
+inline void StoreEight(uint32_t background, uint32_t flip, const uint32_t* mask, uint32_t* out) {
+  U32x4 left;
+  U32x4 right;
+  std::memcpy(&left, mask, sizeof left);
+  std::memcpy(&right, mask + 4, sizeof right);
+  left = background ^ (flip & left);
+  right = background ^ (flip & right);
+  std::memcpy(out, &left, sizeof left);
+  std::memcpy(out + 4, &right, sizeof right);
+}
+#endif
 
 // For each glyph byte, eight lanes of all-ones where the pixel is foreground, left to right.
 struct LaneMasks {
@@ -38,11 +61,18 @@ constexpr std::array<LaneMasks, 256> MakeLaneMasks() {
   }
   return masks;
 }
-alignas(16) constexpr std::array<LaneMasks, 256> kLaneMasks = MakeLaneMasks();
+alignas(32) constexpr std::array<LaneMasks, 256> kLaneMasks = MakeLaneMasks();
 
+// For each attribute its background and foreground ^ background, side by side so that one
+// load fetches both; and for each character whether the 9th column repeats the 8th (all ones:
+// the line-drawing characters C0h-DFh with line graphics on) or is background.
 struct AttributeColours {
-  std::array<uint32_t, 256> foreground;
-  std::array<uint32_t, 256> background;
+  struct Pair {
+    uint32_t background;
+    uint32_t flip;
+  };
+  std::array<Pair, 256> colours;
+  std::array<uint32_t, 256> ninth_column;
 };
 
 AttributeColours MakeAttributeColours(const CellLook& look) {
@@ -56,38 +86,49 @@ AttributeColours MakeAttributeColours(const CellLook& look) {
     } else {
       background = look.colours[attribute >> 4];
     }
-    table.foreground[attribute] = foreground;
-    table.background[attribute] = background;
+    table.colours[static_cast<size_t>(attribute)] = {background, foreground ^ background};
+  }
+  for (int character = 0; character < 256; ++character) {
+    const bool extend =
+        look.nine_dot && look.line_graphics && character >= 0xC0 && character <= 0xDF;
+    table.ninth_column[static_cast<size_t>(character)] = extend ? 0xFFFFFFFFu : 0u;
   }
   return table;
 }
 
-// One scan line of `count` consecutive cells; `glyph_rows` points at scan line s of glyph 0.
-template <bool kNineDot>
-void DrawCellLine(const uint8_t* cells, int count, const uint8_t* glyph_rows, int glyph_stride,
-                  bool line_graphics, const AttributeColours& table, uint32_t* out) {
+// A cell as all its scan lines draw it: the background, foreground ^ background, the same for
+// the 9th column where the glyph's 8th column is set (foreground ^ background only for the
+// line-drawing characters), and the glyph's first scan line.
+struct DecodedCell {
+  uint32_t background;
+  uint32_t flip;
+  uint32_t ninth_flip;
+  const uint8_t* glyph;
+};
+
+void DecodeCells(const uint8_t* cells, int count, const CellLook& look,
+                 const AttributeColours& table, DecodedCell* out) {
   for (int i = 0; i < count; ++i) {
     const uint8_t character = cells[2 * i];
-    const uint8_t attribute = cells[2 * i + 1];
-    const uint8_t bits = glyph_rows[character * glyph_stride];
-    const uint32_t foreground = table.foreground[attribute];
-    const uint32_t background = table.background[attribute];
-    const U32x4 base = {background, background, background, background};
-    const uint32_t diff = foreground ^ background;
-    const U32x4 flip = {diff, diff, diff, diff};
-    U32x4 left;
-    U32x4 right;
-    std::memcpy(&left, &kLaneMasks[bits].lane[0], sizeof left);
-    std::memcpy(&right, &kLaneMasks[bits].lane[4], sizeof right);
-    left = base ^ (flip & left);
-    right = base ^ (flip & right);
-    std::memcpy(out, &left, sizeof left);
-    std::memcpy(out + 4, &right, sizeof right);
+    const AttributeColours::Pair colours = table.colours[cells[2 * i + 1]];
+    // The 9th column is background, except that the line-drawing characters continue their
+    // 8th column into it so that boxes join up.
+    out[i] = {colours.background, colours.flip, colours.flip & table.ninth_column[character],
+              look.font + static_cast<size_t>(character) * static_cast<size_t>(look.glyph_stride)};
+  }
+}
+
+// Scan line `row_scan` of `count` decoded cells.
+template <bool kNineDot>
+void DrawCellLine(const DecodedCell* cells, int count, int row_scan, uint32_t* out) {
+  for (int i = 0; i < count; ++i) {
+    const DecodedCell& cell = cells[i];
+    const uint8_t bits = cell.glyph[row_scan];
+    StoreEight(cell.background, cell.flip, kLaneMasks[bits].lane, out);
     if constexpr (kNineDot) {
-      // The 9th column is background, except that the line-drawing characters continue their
-      // 8th column into it so that boxes join up.
-      const bool extend = line_graphics && character >= 0xC0 && character <= 0xDF;
-      out[8] = extend && (bits & 0x01) ? foreground : background;
+      // The 8th column's lane of the same mask, without a branch: in random text the 8th
+      // column is as often set as not.
+      out[8] = cell.background ^ (cell.ninth_flip & kLaneMasks[bits].lane[7]);
       out += 9;
     } else {
       out += 8;
@@ -95,14 +136,11 @@ void DrawCellLine(const uint8_t* cells, int count, const uint8_t* glyph_rows, in
   }
 }
 
-void DrawLine(const uint8_t* cells, int count, int row_scan, const CellLook& look,
-              const AttributeColours& table, uint32_t* out) {
-  const uint8_t* glyph_rows = look.font + row_scan;
-  if (look.nine_dot) {
-    DrawCellLine<true>(cells, count, glyph_rows, look.glyph_stride, look.line_graphics, table, out);
+void DrawLine(const DecodedCell* cells, int count, int row_scan, bool nine_dot, uint32_t* out) {
+  if (nine_dot) {
+    DrawCellLine<true>(cells, count, row_scan, out);
   } else {
-    DrawCellLine<false>(cells, count, glyph_rows, look.glyph_stride, look.line_graphics, table,
-                        out);
+    DrawCellLine<false>(cells, count, row_scan, out);
   }
 }
 
@@ -153,10 +191,12 @@ std::array<uint32_t, 16> TextColours(const VgaAdapter& vga) {
 void RenderCells(const uint8_t* cells, int columns, int rows, int char_height, const CellLook& look,
                  uint32_t* out, int out_stride) {
   const AttributeColours table = MakeAttributeColours(look);
+  std::vector<DecodedCell> decoded(static_cast<size_t>(std::max(columns, 0)));
   for (int row = 0; row < rows; ++row) {
-    const uint8_t* row_cells = cells + static_cast<size_t>(row) * columns * 2;
+    DecodeCells(cells + static_cast<size_t>(row) * columns * 2, columns, look, table,
+                decoded.data());
     for (int scan = 0; scan < char_height; ++scan) {
-      DrawLine(row_cells, columns, scan, look, table, out);
+      DrawLine(decoded.data(), columns, scan, look.nine_dot, out);
       out += out_stride;
     }
   }
@@ -211,7 +251,12 @@ void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   const int width = std::min(columns * cell_width, Frame::kWidth);
   const Cursor cursor = FrameCursor(crtc, frame_counter);
 
-  std::array<uint32_t, (kMaxColumns + 1) * 9> line_buffer;
+  std::array<uint8_t, 2 * (kMaxColumns + 1)> wrapped_cells;
+  // The cells of the row being drawn, decoded once for all its scan lines.
+  std::array<DecodedCell, kMaxColumns + 1> decoded;
+  uint32_t decoded_address = kTextWindowCells;  // none yet
+  int decoded_count = 0;
+  std::array<uint32_t, 9> edge;
   TextWalk walk(geometry);
   while (walk.y() < first_line) walk.Step();
   for (; walk.y() < end_line; walk.Step()) {
@@ -220,19 +265,44 @@ void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
     uint32_t* target = pixels + static_cast<size_t>(walk.y() - first_line) * stride;
     const int count =
         std::min(columns + (shift ? 1 : 0), (shift + width + cell_width - 1) / cell_width);
-    uint32_t* line =
-        shift == 0 && count * cell_width <= Frame::kWidth ? target : line_buffer.data();
-    ForEachCellRun(at.address, count, [&](size_t offset, int first, int n) {
-      DrawLine(text.data() + offset, n, at.row_scan, look, table, line + first * cell_width);
-    });
+    if (at.address != decoded_address || count > decoded_count) {
+      // The cells of a line may run past the end of the window and continue at its start.
+      const size_t offset = 2 * static_cast<size_t>(at.address);
+      const uint8_t* cells = text.data() + offset;
+      if (offset + 2 * static_cast<size_t>(count) > kTextWindowBytes) {
+        CopyCells(text, at.address, count, wrapped_cells.data());
+        cells = wrapped_cells.data();
+      }
+      DecodeCells(cells, count, look, table, decoded.data());
+      decoded_address = at.address;
+      decoded_count = count;
+    }
+    // A line that the panning shifts starts inside its first cell and may end inside its
+    // last: those two are drawn aside and their visible pixels copied, every other cell
+    // straight into the target. Cells [whole_first, whole_end) lie wholly inside the line's `width`
+    // pixels.
+    const int whole_first = shift ? 1 : 0;
+    const int whole_end = std::max(whole_first, std::min(count, (width + shift) / cell_width));
+    DrawLine(decoded.data() + whole_first, whole_end - whole_first, at.row_scan, look.nine_dot,
+             target + whole_first * cell_width - shift);
+    const auto draw_edge = [&](int cell) {
+      DrawLine(decoded.data() + cell, 1, at.row_scan, look.nine_dot, edge.data());
+      const int x = cell * cell_width - shift;
+      const int from = std::max(0, -x);
+      const int to = std::min(cell_width, width - x);
+      if (from < to) std::copy(edge.data() + from, edge.data() + to, target + x + from);
+    };
+    if (whole_first > 0) draw_edge(0);
+    for (int cell = whole_end; cell < count; ++cell) draw_edge(cell);
     if (cursor.shown && at.row_scan >= cursor.first_line && at.row_scan <= cursor.last_line) {
       const uint32_t column = (cursor.address + kTextWindowCells - at.address) % kTextWindowCells;
       if (column < static_cast<uint32_t>(count)) {
         const uint8_t attribute = text[(2 * cursor.address + 1) % kTextWindowBytes];
-        std::fill_n(line + column * cell_width, 8, look.colours[attribute & 0x0F]);
+        const int x = static_cast<int>(column) * cell_width - shift;
+        std::fill(target + std::max(x, 0), target + std::min(x + 8, width),
+                  look.colours[attribute & 0x0F]);
       }
     }
-    if (line != target) std::copy_n(line + shift, width, target);
     std::fill(target + width, target + Frame::kWidth, overscan);
   }
 }
