@@ -116,7 +116,7 @@ class Reader {
     this.frameCanvas.height = kHeight;
     this.frameContext = this.frameCanvas.getContext('2d', {alpha: false});
     this.imageData = this.frameContext.createImageData(kWidth, kHeight);
-    this.scaled = null;  // the integer upscale, when the screen is at least twice the frame
+    this.factor = 0;  // the screen canvas holds the frame repeated this many times each way
     this.buildElement();
     this.api = this.makeApi();
     element.emag = this.api;
@@ -291,11 +291,16 @@ class Reader {
       },
       print: () => {},
       printErr: (text) => console.warn('emag:', text),
-      emagPresent: (rgba) => {
+      emagPresent: (rgba, rects) => {
         if (!instance.alive) return;
         this.imageData.data.set(rgba);
-        this.frameContext.putImageData(this.imageData, 0, 0);
-        this.drawScreen();
+        const changed = [];
+        for (let i = 0; i < rects.length; i += 4) {
+          const [x, y, width, height] = rects.subarray(i, i + 4);
+          this.frameContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+          changed.push({x, y, width, height});
+        }
+        this.drawScreen(changed);
         this.resolveReady(this.api);
       },
       emagWaitForRefresh: () => {
@@ -477,40 +482,32 @@ class Reader {
     style.height = boxHeight + 'px';
     style.left = (width - boxWidth) / 2 + 'px';
     style.top = (height - boxHeight) / 2 + 'px';
-    // Drawn at the display's own pixels, so that HiDPI screens stay sharp.
+    // Sharp at any size: the screen canvas holds each pixel of the frame repeated by the
+    // largest whole factor that fits the display's own pixels (so HiDPI screens stay sharp),
+    // and the browser smooths that to the final size.
     const ratio = window.devicePixelRatio || 1;
-    const pixelWidth = Math.max(1, Math.round(boxWidth * ratio));
-    const pixelHeight = Math.max(1, Math.round(boxHeight * ratio));
-    if (this.screen.width !== pixelWidth || this.screen.height !== pixelHeight) {
-      this.screen.width = pixelWidth;
-      this.screen.height = pixelHeight;
-      const factor = Math.max(1, Math.min(Math.floor(pixelWidth / kWidth),
-        Math.floor(pixelHeight / kHeight)));
-      if (factor > 1) {
-        this.scaled = document.createElement('canvas');
-        this.scaled.width = kWidth * factor;
-        this.scaled.height = kHeight * factor;
-        this.scaledContext = this.scaled.getContext('2d', {alpha: false});
-        this.scaledContext.imageSmoothingEnabled = false;
-      } else {
-        this.scaled = null;
-      }
-      this.drawScreen();
+    const factor = Math.max(1, Math.min(Math.floor(boxWidth * ratio / kWidth),
+      Math.floor(boxHeight * ratio / kHeight)));
+    if (factor !== this.factor) {
+      this.factor = factor;
+      this.screen.width = kWidth * factor;
+      this.screen.height = kHeight * factor;
+      this.screenContext.imageSmoothingEnabled = false;
+      this.drawScreen([{x: 0, y: 0, width: kWidth, height: kHeight}]);
     }
   }
 
-  // The frame on the screen canvas, sharp: each pixel repeated by the largest whole factor
-  // that fits, then smoothed to the final size.
-  drawScreen() {
-    const context = this.screenContext;
-    let source = this.frameCanvas;
-    if (this.scaled) {
-      this.scaledContext.drawImage(source, 0, 0, this.scaled.width, this.scaled.height);
-      source = this.scaled;
+  // Copies the `changed` rectangles of the frame onto the screen canvas.
+  drawScreen(changed) {
+    const factor = this.factor;
+    for (const {x, y, width, height} of changed) {
+      if (factor === 1) {
+        this.screenContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+      } else {
+        this.screenContext.drawImage(this.frameCanvas, x, y, width, height, x * factor,
+          y * factor, width * factor, height * factor);
+      }
     }
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'high';
-    context.drawImage(source, 0, 0, this.screen.width, this.screen.height);
   }
 
   toggleFullscreen() {

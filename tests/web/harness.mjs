@@ -81,6 +81,23 @@ export async function launchBrowser() {
   });
   return {
     context,
+    // The browser's main process: the one started with this profile whose parent was not.
+    pid() {
+      const withProfile = new Map();
+      for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+          const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+          if (!command.includes(profile)) continue;
+          const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+          withProfile.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+        } catch {
+          // The process ended meanwhile.
+        }
+      }
+      for (const [pid, parent] of withProfile) if (!withProfile.has(parent)) return pid;
+      throw new Error('no browser process found');
+    },
     async close() {
       await context.close();
       fs.rmSync(profile, {recursive: true, force: true});

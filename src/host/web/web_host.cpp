@@ -13,16 +13,14 @@ constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
 // A machine too slow for real time still gives the browser its turn this often, so that the
 // page keeps answering.
 constexpr int64_t kMaxRunUs = 50'000;
+// The changed parts of a frame are found in bands of one text row.
+constexpr int kBandLines = 16;
 
-// 0x00RRGGBB to the bytes R, G, B, A of a canvas's image data, in place.
+// 0x00RRGGBB to the bytes R, G, B, A of a canvas's image data, in place (WebAssembly, like
+// the machines the native tests run on, is little-endian: R is the low byte).
 void ToRgba(std::vector<uint32_t>& pixels) {
   for (uint32_t& p : pixels) {
-    const uint32_t r = (p >> 16) & 0xFF;
-    const uint32_t g = (p >> 8) & 0xFF;
-    const uint32_t b = p & 0xFF;
-    const uint32_t rgba[4] = {r, g, b, 0xFF};
-    auto* bytes = reinterpret_cast<uint8_t*>(&p);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(rgba[i]);
+    p = 0xFF000000u | (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
   }
 }
 
@@ -81,8 +79,14 @@ void WebHost::Present(const pc::Machine& machine, uint64_t frame_counter) {
   pc::RenderFrame(machine.vga(), machine.memory().text(), frame_counter, pixels_.data(),
                   pc::Frame::kWidth);
   ToRgba(pixels_);
-  page_.Present(reinterpret_cast<const uint8_t*>(pixels_.data()));
-  last_present_us_ = page_.NowUs();
+  // Only what changed is drawn again: the menus' pulse touches a few cells of the frame.
+  const std::vector<PixelRect> changed =
+      frames_shown_ == 0 ? std::vector<PixelRect>{{0, 0, pc::Frame::kWidth, pc::Frame::kHeight}}
+                         : ChangedRects(shown_pixels_.data(), pixels_.data(), pc::Frame::kWidth,
+                                        pc::Frame::kHeight, kBandLines);
+  std::swap(pixels_, shown_pixels_);
+  if (changed.empty()) return;
+  page_.Present(reinterpret_cast<const uint8_t*>(shown_pixels_.data()), changed);
   ++frames_shown_;
 }
 

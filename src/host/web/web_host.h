@@ -22,6 +22,7 @@
 #include "src/host/common/pacing.h"
 #include "src/host/common/screen_state.h"
 #include "src/host/headless/script.h"
+#include "src/host/web/changed_rects.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
 
@@ -35,8 +36,9 @@ class Page {
   virtual int64_t NowUs() = 0;
   // Returns at the browser's next refresh (while the tab is hidden: when it is shown again).
   virtual void WaitForRefresh() = 0;
-  // Shows a frame: 720x400 pixels, each four bytes R, G, B, A, row after row.
-  virtual void Present(const uint8_t* rgba) = 0;
+  // Shows a frame: 720x400 pixels, each four bytes R, G, B, A, row after row, of which only
+  // the `changed` rectangles differ from the frame shown before.
+  virtual void Present(const uint8_t* rgba, const std::vector<PixelRect>& changed) = 0;
 };
 
 // How a DOM key event ended in the host.
@@ -90,8 +92,10 @@ class WebHost : public pc::Host {
   ScreenState shown_;
   ScreenState current_;
   bool have_shown_ = false;
-  int64_t last_present_us_ = 0;
   int64_t last_yield_us_ = 0;
+  // The frame on the page and the one drawn next, as R, G, B, A bytes.
+  std::vector<uint32_t> shown_pixels_ =
+      std::vector<uint32_t>(pc::Frame::kWidth * pc::Frame::kHeight);
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(pc::Frame::kWidth * pc::Frame::kHeight);
   uint64_t frames_shown_ = 0;
 

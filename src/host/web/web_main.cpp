@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/driver/program.h"
 #include "src/host/headless/state_json.h"
@@ -19,17 +20,29 @@
 namespace {
 
 // The module object of this instance holds the page's functions (web/emag.js).
-EM_JS(void, PagePresent, (const uint8_t* rgba, int bytes),
-      { Module["emagPresent"](HEAPU8.subarray(rgba, rgba + bytes)); });
+// `rects`: `count` rectangles of four ints each (x, y, width, height).
+EM_JS(void, PagePresent, (const uint8_t* rgba, int bytes, const int* rects, int count), {
+  Module["emagPresent"](HEAPU8.subarray(rgba, rgba + bytes),
+                        HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+});
 EM_ASYNC_JS(void, PageWaitForRefresh, (), { await Module["emagWaitForRefresh"](); });
 
 class BrowserPage : public emag::host::web::Page {
  public:
   int64_t NowUs() override { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
   void WaitForRefresh() override { PageWaitForRefresh(); }
-  void Present(const uint8_t* rgba) override {
-    PagePresent(rgba, emag::pc::Frame::kWidth * emag::pc::Frame::kHeight * 4);
+  void Present(const uint8_t* rgba,
+               const std::vector<emag::host::web::PixelRect>& changed) override {
+    rects_.clear();
+    for (const emag::host::web::PixelRect& r : changed) {
+      rects_.insert(rects_.end(), {r.x, r.y, r.width, r.height});
+    }
+    PagePresent(rgba, emag::pc::Frame::kWidth * emag::pc::Frame::kHeight * 4, rects_.data(),
+                static_cast<int>(changed.size()));
   }
+
+ private:
+  std::vector<int> rects_;
 };
 
 BrowserPage g_page;
