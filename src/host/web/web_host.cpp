@@ -49,19 +49,28 @@ int WebHost::Run(const pc::MachineConfig& config,
 }
 
 void WebHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
-  // Frame `frame - 1` has just ended: it is the newest one the page can show.
-  for (;;) {
-    const int64_t now = page_.NowUs();
-    const int64_t deadline = pacer_.Deadline(frame, now);
-    if (stop_code_) break;
-    if (deadline <= now && now - last_yield_us_ < kMaxRunUs) break;
-    if (frame > 0) PresentIfChanged(machine, frame - 1);
+  // Frame `frame - 1` has just ended on the emulated clock; on the wall clock it ends at the
+  // deadline of `frame`. Until then the browser has its turn, refresh after refresh.
+  int64_t now = page_.NowUs();
+  int64_t deadline = pacer_.Deadline(frame, now);
+  while (deadline > now && !stop_code_) {
     page_.WaitForRefresh();
-    last_yield_us_ = page_.NowUs();
+    last_yield_us_ = now = page_.NowUs();
+    deadline = pacer_.Deadline(frame, now);
   }
   if (stop_code_) {
     machine.Stop(*stop_code_);
     return;
+  }
+  // This refresh shows the newest frame that has ended by now: this one, unless the next one
+  // has ended too (the machine is catching up), whose boundary then draws instead.
+  const bool newest = deadline + static_cast<int64_t>(kFramePeriodUs) > now;
+  if (frame > 0 && newest) PresentIfChanged(machine, frame - 1);
+  // A machine too slow for real time still lets the page answer.
+  if (now - last_yield_us_ >= kMaxRunUs) {
+    if (frame > 0 && !newest) PresentIfChanged(machine, frame - 1);
+    page_.WaitForRefresh();
+    last_yield_us_ = page_.NowUs();
   }
   DeliverInput(machine);
   RunScriptWords(machine);

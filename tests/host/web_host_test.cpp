@@ -1,0 +1,219 @@
+#include "src/host/web/web_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "src/host/web/changed_rects.h"
+#include "src/pc/timing.h"
+
+namespace emag::host::web {
+namespace {
+
+constexpr double kRefreshUs = 1e6 / 60;
+
+// The browser as the host sees it: a clock that moves only while the host waits for the next
+// refresh (the machine's own work takes no time here), and the frames it was shown.
+class FakePage : public Page {
+ public:
+  int64_t NowUs() override { return now_us; }
+  void WaitForRefresh() override {
+    ++waits;
+    now_us += static_cast<int64_t>(kRefreshUs);
+    if (on_wait) on_wait();
+  }
+  void Present(const uint8_t* rgba, const std::vector<PixelRect>& changed) override {
+    presents.push_back({now_us, changed, rgba[0]});
+  }
+
+  struct Shown {
+    int64_t at_us;
+    std::vector<PixelRect> changed;
+    uint8_t first_red;  // the red byte of the top left pixel
+  };
+  int64_t now_us = 0;
+  int waits = 0;
+  std::function<void()> on_wait;
+  std::vector<Shown> presents;
+};
+
+void HideCursor(pc::Machine& machine) {
+  pc::Regs regs;
+  regs.ax = 0x0100;  // int 10h, AH=01h: cursor shape; CH bit 5 hides it
+  regs.cx = 0x2000;
+  machine.Int(0x10, regs);
+}
+
+// A program that keeps the screen still except where `changes` say, frame by frame.
+std::function<void(pc::Machine&)> StillScreen(std::function<void(pc::Machine&)> each_frame) {
+  return [each_frame](pc::Machine& machine) {
+    HideCursor(machine);
+    for (;;) {
+      each_frame(machine);
+      machine.AdvanceToNextFrame();
+    }
+  };
+}
+
+// Reads keys through the BIOS and logs each with the frame it came in, until Esc.
+std::function<void(pc::Machine&)> KeyReader(std::vector<std::pair<uint16_t, uint64_t>>& log) {
+  return [&log](pc::Machine& machine) {
+    HideCursor(machine);
+    for (;;) {
+      pc::Regs regs;
+      regs.ax = 0x1000;  // int 16h, AH=10h: read a key, waiting for one
+      machine.Int(0x16, regs);
+      log.emplace_back(regs.ax, machine.frame());
+      if (regs.ax == 0x011B) machine.run_time().Halt(5);
+    }
+  };
+}
+
+TEST(WebHost, FramesFollowTheRefreshClockAndOnlyChangedFramesAreDrawn) {
+  FakePage page;
+  WebHost host(page, KeyboardKind::kDefault);
+  page.on_wait = [&] {
+    if (page.now_us >= 2'000'000) host.Stop(0);
+  };
+  const int code = host.Run({}, StillScreen([](pc::Machine& machine) {
+                              if (machine.frame() == 10) machine.memory().text()[0] = 0xDB;
+                              if (machine.frame() == 20) machine.memory().text()[2] = 0xDB;
+                            }));
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(host.ended());
+  // Two seconds of the browser's clock are two seconds of the VGA's: 140 frames.
+  EXPECT_NEAR(static_cast<double>(host.machine()->frame()), 2 * pc::kFramesPerSecond, 2);
+  // The first frame whole; then each change alone, as the cell it touched; the blink phases and
+  // the still frames in between are drawn nowhere.
+  ASSERT_EQ(page.presents.size(), 3u);
+  EXPECT_EQ(page.presents[0].changed, (std::vector<PixelRect>{{0, 0, 720, 400}}));
+  EXPECT_EQ(page.presents[1].changed, (std::vector<PixelRect>{{0, 0, 9, 16}}));
+  EXPECT_EQ(page.presents[2].changed, (std::vector<PixelRect>{{9, 0, 9, 16}}));
+  EXPECT_EQ(page.presents[1].first_red, 0xAA);  // light grey: the DAC's 2Ah widened
+  // A frame goes out at the first refresh after its end on the wall clock, which starts with
+  // the first boundary (frame 1): frame 10 ends 10 frame periods later.
+  const double end_us = 10 * 1e6 / pc::kFramesPerSecond;
+  EXPECT_GE(static_cast<double>(page.presents[1].at_us), end_us);
+  EXPECT_LT(static_cast<double>(page.presents[1].at_us), end_us + kRefreshUs);
+}
+
+TEST(WebHost, AHiddenTabCostsNothingAndCatchesUpOnlyAFewFrames) {
+  FakePage page;
+  WebHost host(page, KeyboardKind::kDefault);
+  std::vector<uint64_t> frames_at_waits;
+  page.on_wait = [&] {
+    frames_at_waits.push_back(host.machine()->frame());
+    // At the 30th refresh the tab is hidden for ten seconds: no refresh comes meanwhile.
+    if (page.waits == 30) page.now_us += 10'000'000;
+    if (page.waits == 90) host.Stop(0);
+  };
+  host.Run({}, StillScreen([](pc::Machine&) {}));
+  for (size_t i = 1; i < frames_at_waits.size(); ++i) {
+    EXPECT_LE(frames_at_waits[i] - frames_at_waits[i - 1], 5u) << "refresh " << i;
+  }
+  // 89 refreshes shown, about 1.5 seconds: the ten hidden ones ran no frames.
+  EXPECT_NEAR(static_cast<double>(host.machine()->frame()), 89 * kRefreshUs * 70.0866 / 1e6, 6);
+}
+
+TEST(WebHost, ScriptWordsAndDomKeysReachTheProgramAtFrameBoundaries) {
+  FakePage page;
+  WebHost host(page, KeyboardKind::kDefault);
+  std::vector<std::pair<uint16_t, uint64_t>> log;
+  // Dumps are the headless host's; a bad word fails the whole script.
+  EXPECT_NE(host.QueueScript("enter shot:x.png")->find("emag.shot()"), std::string::npos);
+  EXPECT_NE(host.QueueScript("enter jump")->find("jump"), std::string::npos);
+  EXPECT_FALSE(host.script_pending());
+  page.on_wait = [&] {
+    if (page.waits == 3) {
+      EXPECT_FALSE(host.QueueScript("f2 wait:5 enter"));
+      EXPECT_TRUE(host.script_pending());
+    }
+    if (page.waits == 30) {
+      EXPECT_FALSE(host.script_pending());
+      EXPECT_EQ(host.KeyDown("MetaLeft", {}, false), KeyUse::kNone);
+      EXPECT_EQ(host.KeyDown("ArrowDown", {}, false), KeyUse::kProgram);
+      // The browser's own repeats are the program's keys, but only the typematic repeats.
+      EXPECT_EQ(host.KeyDown("ArrowDown", {}, true), KeyUse::kProgram);
+    }
+    // Held for a second: the first repeat after half a second, then 10.9 a second.
+    if (page.waits == 90) host.KeyUp("ArrowDown");
+    if (page.waits == 120) {
+      KeyModifiers ctrl;
+      ctrl.ctrl = true;
+      EXPECT_EQ(host.KeyDown("Pause", ctrl, false), KeyUse::kProgram);
+    }
+    if (page.waits == 130) {
+      EXPECT_EQ(host.KeyDown("Escape", {}, false), KeyUse::kProgram);
+    }
+  };
+  EXPECT_EQ(host.Run({}, KeyReader(log)), 5);
+  EXPECT_EQ(host.exit_code(), 5);
+  EXPECT_EQ(host.KeyDown("Escape", {}, false), KeyUse::kNone);
+
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0].first, 0x3C00);
+  EXPECT_EQ(log[1].first, 0x1C0D);
+  EXPECT_EQ(log[1].second - log[0].second, 5u);
+  size_t downs = 0;
+  uint64_t first_down = 0;
+  uint64_t last_down = 0;
+  for (const auto& [word, frame] : log) {
+    if (word != 0x5000) continue;
+    if (downs++ == 0) first_down = frame;
+    last_down = frame;
+  }
+  // One press, and the repeats from half a second on while it was held (60 refreshes).
+  const double held_frames = 60 * kRefreshUs * pc::kFramesPerSecond / 1e6;
+  EXPECT_NEAR(static_cast<double>(downs), 1 + (held_frames / 70.0866 - 0.5) * 10.9, 1.5);
+  EXPECT_LE(static_cast<double>(last_down - first_down), held_frames + 1);
+  // Ctrl-Break puts the BIOS's 0000h word in the buffer; Esc ends the program.
+  EXPECT_EQ(log[log.size() - 2].first, 0x0000);
+  EXPECT_EQ(log.back().first, 0x011B);
+}
+
+TEST(WebHost, TheFinalScreenStaysOnThePageWhenTheProgramEnds) {
+  FakePage page;
+  WebHost host(page, KeyboardKind::kDefault);
+  const int code = host.Run({}, [](pc::Machine& machine) {
+    HideCursor(machine);
+    for (int i = 0; i < 3; ++i) machine.AdvanceToNextFrame();
+    machine.memory().text()[0] = 0xDB;
+    machine.run_time().Halt(0);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(host.ended());
+  ASSERT_FALSE(page.presents.empty());
+  EXPECT_EQ(page.presents.back().changed, (std::vector<PixelRect>{{0, 0, 9, 16}}));
+  EXPECT_FALSE(host.QueueScript("enter"));
+  EXPECT_FALSE(host.script_pending());
+}
+
+TEST(ChangedRects, BandsOfChangesJoinWhenCloseAndStayApartWhenFar) {
+  constexpr int kWidth = 720;
+  constexpr int kHeight = 400;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> pixels;  // (x, y) that differ
+    std::vector<PixelRect> rects;
+  };
+  const Case cases[] = {
+      {"the same frame", {}, {}},
+      {"one pixel", {{5, 7}}, {{5, 7, 1, 1}}},
+      {"a corner of the frame", {{719, 399}}, {{719, 399, 1, 1}}},
+      {"two pixels of one band", {{2, 1}, {600, 14}}, {{2, 1, 599, 14}}},
+      {"neighbouring bands", {{10, 15}, {12, 16}}, {{10, 15, 3, 2}}},
+      {"bands apart, a wide gap", {{0, 0}, {719, 399}}, {{0, 0, 1, 1}, {719, 399, 1, 1}}},
+      {"bands apart, close in x", {{100, 0}, {104, 40}}, {{100, 0, 5, 41}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> before(kWidth * kHeight, 0x112233);
+    std::vector<uint32_t> after = before;
+    for (const auto& [x, y] : c.pixels) after[static_cast<size_t>(y * kWidth + x)] = 0xFFFFFF;
+    EXPECT_EQ(ChangedRects(before.data(), after.data(), kWidth, kHeight, 16), c.rects);
+  }
+}
+
+}  // namespace
+}  // namespace emag::host::web
