@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "src/common/png/png_file.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/screenshot.h"
-#include "src/common/png/png_file.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/menu_fixtures.h"
 #include "tests/host/sdl/x_session.h"
@@ -62,6 +62,9 @@ std::vector<uint32_t> Crop(const Capture& capture, const Rect& rect) {
   }
   return pixels;
 }
+
+// The share of a menu screen's pixels that its pulsing title may change.
+constexpr double kPulsingShare = 0.05;
 
 class EmagWindow : public ::testing::Test {
  protected:
@@ -117,15 +120,17 @@ class EmagWindow : public ::testing::Test {
 TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndTheCloseButtonEndsIt) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
+  const common::Image menus = Headless(std::string(e2e::kToMenus) + "shot:headless.png");
   const common::Image article =
       Headless(std::string(e2e::kToMenus) + "enter wait:60 shot:headless.png");
 
   const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
-  // The intro is black and waits for a key; the menus are up after the fades.
+  // The intro is black and waits for a key; the menus are up after the fades. They never rest
+  // (the open menu's title pulses), so a few pixels may differ.
   ASSERT_TRUE(session_.Keys(window, "space"));
-  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(WaitFor(window, menus.pixels, {}, 0, kPulsingShare));
   ASSERT_TRUE(session_.Keys(window, "Return"));
   ASSERT_TRUE(WaitFor(window, article.pixels, {}, 0, 0));
 
@@ -157,17 +162,19 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "misc.dat", {{"intro", e2e::ScreenPayload(25, 'I', 0x1E)},
                                     {"exit", e2e::ScreenPayload(25, 'E', 0x4F)}});
+  const common::Image menus = Headless("space wait:400 shot:headless.png");
   const common::Image exit = Headless("space wait:400 esc wait:end shot:headless.png");
   const Mask cursor{{0, 23 * 16, 9, 16}};
+  pc::Frame frame;
 
   const Child child = Start({"--size", "960x720", "--shots", dir_.str()});
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
   // The key ends the intro once it has rolled; Esc in the menus ends the program.
   ASSERT_TRUE(session_.Keys(window, "space"));
-  std::this_thread::sleep_for(6s);
+  frame.pixels = menus.pixels;
+  ASSERT_TRUE(WaitFor(window, ScaleFrame(frame, {960, 720}, Scale::kSharp), {}, 4, kPulsingShare));
   ASSERT_TRUE(session_.Keys(window, "Escape"));
-  pc::Frame frame;
   frame.pixels = exit.pixels;
   // The window's filter and the screenshot's may round a step or two apart.
   const std::vector<uint32_t> shaped = ScaleFrame(frame, {960, 720}, Scale::kSharp);
