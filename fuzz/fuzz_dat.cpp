@@ -1,7 +1,7 @@
 // DAT files: the tool's layout walk and every role's checks, and the reader's own record
 // reader on the same bytes. The two must agree: every record the walk finds sound is one the
-// reader loads with the same title, length and payload, and the record after the last one the
-// walk found is one the reader refuses.
+// reader loads with the same title, length and payload (the first 409 rows of one of 64 KB or
+// more), and the record after the last one the walk found is one the reader refuses.
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,18 +64,20 @@ void CompareWithTheReader(const uint8_t* data, size_t size, const emag::dat::Dat
     }
     if (k > records) break;
     const emag::dat::DatRecordInfo& info = scan.records[k - 1];
-    if (info.length < 0 || info.length > 0xFFFF) {
+    if (info.length < 0) {
       if (found) __builtin_trap();
       continue;
     }
-    if (!found || r.reader->LastDatLength != info.length || r.reader->LastDatTitle != info.title) {
+    if (!found || r.reader->LastDatLength != info.length || r.reader->LastDatTitle != info.title ||
+        r.reader->LoadedDatLength != info.loaded_length) {
       __builtin_trap();
     }
-    const size_t length = static_cast<size_t>(info.length);
+    const size_t length = static_cast<size_t>(info.loaded_length);
     if (block.size() != length + emag::data::kDatBlockPadding) __builtin_trap();
     const uint8_t* payload = data + info.payload_offset;
-    if (!std::equal(payload, payload + info.available, block.data())) __builtin_trap();
-    if (std::any_of(block.data() + info.available, block.data() + block.size(),
+    const uint64_t loaded = info.LoadedAvailable();
+    if (!std::equal(payload, payload + loaded, block.data())) __builtin_trap();
+    if (std::any_of(block.data() + loaded, block.data() + block.size(),
                     [](uint8_t b) { return b != 0; })) {
       __builtin_trap();
     }

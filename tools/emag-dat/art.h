@@ -12,8 +12,8 @@ namespace emag::dat {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRowBytes = kColumns * 2;
-// Bounds the memory an importer may claim whatever its input says. A payload the reader can
-// load is below 65536 bytes (410 rows); this leaves room for art rendered on its own.
+// Bounds the memory an importer may claim whatever its input says. A payload the reader loads
+// whole is below 65536 bytes (410 rows); this leaves room for art rendered on its own.
 inline constexpr int kMaxRows = 4096;
 // A cell nothing was drawn in: a space, light grey on black, as DOS leaves a cleared screen.
 inline constexpr uint8_t kBlankChar = 0x20;
