@@ -11,6 +11,12 @@
 #ifdef EMAG_HAVE_SDL
 #include "src/host/sdl/window_host.h"
 #endif
+#ifdef EMAG_WINDOW_EXECUTABLE
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 #ifdef EMAG_HAVE_TERMINAL
 #include "src/host/terminal/terminal_host.h"
 #endif
@@ -55,6 +61,39 @@ int FindIssue(CommandLine& command_line, std::ostream& err) {
   return 0;
 }
 
+#ifdef EMAG_WINDOW_EXECUTABLE
+// Runs the window executable in this process's place with the same arguments: beside this
+// executable (the build tree), or where an installed tree keeps it (../libexec/emag). Returns
+// only when it cannot, with the exit status after a message on `err`.
+int RunWindowExecutable(const std::vector<std::string>& arguments, std::ostream& out,
+                        std::ostream& err) {
+  const std::filesystem::path here = RunningExecutable().parent_path();
+  std::filesystem::path window;
+  for (const std::filesystem::path& candidate :
+       {here / EMAG_WINDOW_EXECUTABLE, here / ".." / "libexec" / "emag" / EMAG_WINDOW_EXECUTABLE}) {
+    if (!here.empty() && access(candidate.c_str(), X_OK) == 0) {
+      window = candidate;
+      break;
+    }
+  }
+  if (window.empty()) {
+    err << "emag: the window host (" << EMAG_WINDOW_EXECUTABLE
+        << ") is not installed beside emag; run it with --headless\n";
+    return host::kExitFailure;
+  }
+  std::vector<std::string> words = {"emag"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  out.flush();
+  err.flush();
+  execv(window.c_str(), argv.data());
+  err << "emag: cannot run " << window.string() << " (" << std::strerror(errno) << ")\n";
+  return host::kExitFailure;
+}
+#endif
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments,
@@ -76,6 +115,11 @@ int RunCommandLine(const std::vector<std::string>& arguments,
     case CommandLine::Action::kRun:
       break;
   }
+#ifdef EMAG_WINDOW_EXECUTABLE
+  if (!command_line.headless && !command_line.terminal) {
+    return RunWindowExecutable(arguments, out, err);
+  }
+#endif
   if (const int status = FindIssue(command_line, err); status != 0) return status;
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
