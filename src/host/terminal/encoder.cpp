@@ -1,7 +1,10 @@
 #include "src/host/terminal/encoder.h"
 
+#include <algorithm>
+
 #include "src/common/cp437.h"
 #include "src/common/utf8.h"
+#include "src/host/terminal/row_shift.h"
 
 namespace emag::host::terminal {
 
@@ -143,8 +146,65 @@ void FrameEncoder::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
+void FrameEncoder::ScrollRows(const Picture& next, std::string& out) {
+  const std::optional<RowShift> shift = FindRowShift(*shown_, next);
+  if (!shift) return;
+  if (cursor_visible_) {
+    out += kHideCursor;
+    cursor_visible_ = false;
+  }
+  // The region is set (which homes the cursor), the rows are moved by line feeds at its bottom
+  // margin or reverse index at its top one (the VT100's own ways, which every terminal has), and
+  // the region is reset to the whole screen. Rows that come into view are blank in whatever
+  // colours the terminal chose, so the encoder forgets them.
+  out += "\x1b[0m\x1b[";
+  AppendNumber(top_ + shift->region_top() + 1, out);
+  out += ';';
+  AppendNumber(top_ + shift->region_bottom() + 1, out);
+  out += 'r';
+  if (shift->by > 0) {
+    out += "\x1b[";
+    AppendNumber(top_ + shift->region_bottom() + 1, out);
+    out += ";1H";
+    out.append(static_cast<size_t>(shift->by), '\n');
+  } else {
+    out += "\x1b[";
+    AppendNumber(top_ + shift->region_top() + 1, out);
+    out += ";1H";
+    for (int i = 0; i < -shift->by; ++i) out += "\x1bM";
+  }
+  out += "\x1b[r";
+  pen_.reset();
+  row_ = -1;
+  column_ = -1;
+
+  Picture& shown = *shown_;
+  const Cell unknown{0x00, 0xFF000000, 0xFF000000};  // never a cell's colours
+  auto row_at = [&](int row) { return shown.cells.begin() + row * kColumns; };
+  if (shift->by > 0) {
+    for (int row = shift->region_top(); row <= shift->region_bottom(); ++row) {
+      if (row + shift->by <= shift->region_bottom()) {
+        std::copy_n(row_at(row + shift->by), kColumns, row_at(row));
+      } else {
+        std::fill_n(row_at(row), kColumns, unknown);
+      }
+    }
+  } else {
+    for (int row = shift->region_bottom(); row >= shift->region_top(); --row) {
+      if (row + shift->by >= shift->region_top()) {
+        std::copy_n(row_at(row + shift->by), kColumns, row_at(row));
+      } else {
+        std::fill_n(row_at(row), kColumns, unknown);
+      }
+    }
+  }
+}
+
 void FrameEncoder::Update(const Picture& next, std::string& out) {
   const size_t start = out.size();
+  // Scrolling needs the terminal's own screen to hold the picture alone; a board's terminal may
+  // not know scroll regions.
+  if (shown_ && settings_.charset == Charset::kUtf8) ScrollRows(next, out);
   bool hidden_for_cells = false;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {

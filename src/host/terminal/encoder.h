@@ -4,7 +4,7 @@
 // whether it is visible) and writes only the difference: each changed cell at its place, with
 // a colour code only where the colours change and a cursor movement only where the next
 // changed cell does not follow the last one written, then the cursor. Two equal pictures
-// give no bytes at all.
+// give no bytes at all. Rows that scrolled are moved by the terminal (row_shift.h).
 #pragma once
 
 #include <optional>
@@ -49,6 +49,8 @@ class FrameEncoder {
   void AppendColourCode(const Pen& pen, std::string& out);
   void AppendCharacter(uint8_t character, std::string& out) const;
   void MoveTo(int row, int column, std::string& out);
+  // Moves a band of rows on the terminal where the next picture has them a few rows away.
+  void ScrollRows(const Picture& next, std::string& out);
 
   EncoderSettings settings_;
   int top_ = 0;

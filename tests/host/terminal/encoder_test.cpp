@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "src/common/cp437.h"
+#include "src/host/terminal/row_shift.h"
 #include "tests/host/terminal/vt_screen.h"
 
 namespace emag::host::terminal {
@@ -112,6 +114,21 @@ TEST(TerminalEncoder, ATerminalThatCarriesOutTheBytesShowsEveryPicture) {
         screen.Feed(bytes);
         ExpectShows(screen, picture, settings, size.top, size.left,
                     what + " step " + std::to_string(step));
+        if (pick(4) == 0) {
+          // A band scrolls up or down by a few rows, as an article in the viewer does.
+          const int first = pick(10);
+          const int last = first + 5 + pick(kRows - first - 5);
+          const int by = (1 + pick(3)) * (pick(2) ? 1 : -1);
+          const Picture before = picture;
+          for (int row = first; row <= last; ++row) {
+            const int from = row + by;
+            for (int column = 0; column < kColumns; ++column) {
+              picture.cells[row * kColumns + column] = from >= first && from <= last
+                                                           ? before.cells[from * kColumns + column]
+                                                           : random_cell();
+            }
+          }
+        }
         const int changes = pick(3) == 0 ? 0 : 1 + pick(pick(2) ? 5 : 200);
         for (int i = 0; i < changes; ++i) picture.cells[pick(kRows * kColumns)] = random_cell();
         if (pick(3) == 0) {
@@ -198,6 +215,72 @@ TEST(TerminalEncoder, BoardTerminalsGetTheBytesAndPlainAnsiColours) {
   encoder.Update(picture, bytes);
   const std::string expected = "\x1b[1;1H\x1b[0;1;33;44m\xdb\x1b[0;5;37;44m\xb0 ";
   EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+}
+
+TEST(TerminalEncoder, AScrolledBandIsMovedByTheTerminal) {
+  // Rows 5 to 24 hold distinct text, as an article does under the viewer's header.
+  Picture shown = Blank();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      shown.cells[row * kColumns + column] = {static_cast<uint8_t>('A' + (row + column) % 26),
+                                              row % 3 ? 0xFFFFFFu : 0xFFFF55u, 0x0000AA};
+    }
+  }
+  Picture next = shown;
+  for (int row = 5; row < kRows - 1; ++row) {
+    std::copy_n(shown.cells.begin() + (row + 1) * kColumns, kColumns,
+                next.cells.begin() + row * kColumns);
+  }
+  std::fill_n(next.cells.begin() + (kRows - 1) * kColumns, kColumns, Cell{'z', 0xFFFFFF, 0});
+
+  FrameEncoder encoder({Charset::kUtf8, ColourDepth::kTrueColour});
+  encoder.SetOrigin(1, 0);
+  VtScreen screen(27, 80);
+  std::string bytes = "\x1b[?25l";
+  encoder.Update(shown, bytes);
+  screen.Feed(bytes);
+  bytes.clear();
+  encoder.Update(next, bytes);
+  screen.Feed(bytes);
+  ExpectShows(screen, next, {Charset::kUtf8, ColourDepth::kTrueColour}, 1, 0, "scrolled");
+  // The region is rows 6 to 25 of the terminal (the picture starts on its row 2); only the
+  // row that came in is written, so far less than the 19 rows the move saved.
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[7;26r\x1b[26;1H\n\x1b[r", 0), 0u) << bytes.substr(0, 40);
+  EXPECT_LT(bytes.size(), 2u * kColumns);
+}
+
+TEST(TerminalEncoder, RowShiftsAreFoundWhereTheyPay) {
+  Picture shown = Blank();
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      shown.cells[row * kColumns + column].character = static_cast<uint8_t>('0' + row % 40);
+    }
+  }
+  auto moved = [&](int first, int last, int by) {
+    Picture next = shown;
+    for (int row = first; row <= last; ++row) {
+      std::copy_n(shown.cells.begin() + (row + by) * kColumns, kColumns,
+                  next.cells.begin() + row * kColumns);
+    }
+    return next;
+  };
+  const struct {
+    const char* name;
+    Picture next;
+    std::optional<RowShift> shift;
+  } cases[] = {
+      {"nothing moved", shown, std::nullopt},
+      {"up by one under a header", moved(5, 23, 1), RowShift{5, 23, 1}},
+      {"down by three", moved(8, 24, -3), RowShift{8, 24, -3}},
+      {"too few rows to pay", moved(20, 21, 1), std::nullopt},
+      {"more than three rows away", moved(5, 19, 5), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindRowShift(shown, c.next), c.shift) << c.name;
+  }
+  EXPECT_EQ((RowShift{5, 23, 1}).region_top(), 5);
+  EXPECT_EQ((RowShift{5, 23, 1}).region_bottom(), 24);
+  EXPECT_EQ((RowShift{8, 24, -3}).region_top(), 5);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ std::vector<std::string> TerminalCommand(const e2e::TempDir& data) {
   return {EMAG_EXECUTABLE, "--terminal", "--data-dir", data.str()};
 }
 
-TEST(TerminalRun, AnArticleAtRestShowsTheHeadlessRowsInUtf8) {
+TEST(TerminalRun, AnArticleAtRestAndScrolledShowsTheHeadlessRowsInUtf8) {
   e2e::TempDir data("emag-terminal-data");
   e2e::TempDir pane_dir("emag-terminal-pane");
   WriteIssue(data);
@@ -98,6 +98,13 @@ TEST(TerminalRun, AnArticleAtRestShowsTheHeadlessRowsInUtf8) {
   }
   EXPECT_TRUE(non_ascii);
   ExpectPaneShows(pane, article, "the article at rest");
+  // Down scrolls the article to its end, a scan line a frame, and the terminal moves the rows
+  // itself as they go by: the end must show exactly as the headless host has it.
+  pane.SendKeys({"Down"});
+  const std::vector<std::string> end =
+      HeadlessRows(data, "space wait:150 enter wait:150 down wait:2000");
+  EXPECT_NE(end, article);
+  ExpectPaneShows(pane, end, "the article scrolled to its end");
 }
 
 TEST(TerminalRun, ThePulseChangesTheColourOfTheTitleAndNothingElse) {

@@ -5,7 +5,28 @@
 namespace emag::host::terminal::testing {
 
 VtScreen::VtScreen(int rows, int columns, bool utf8)
-    : rows_(rows), columns_(columns), utf8_(utf8), cells_(static_cast<size_t>(rows * columns)) {}
+    : rows_(rows),
+      columns_(columns),
+      utf8_(utf8),
+      cells_(static_cast<size_t>(rows * columns)),
+      region_bottom_(rows - 1) {}
+
+void VtScreen::ScrollRegion(bool up) {
+  auto row_at = [&](int row) { return cells_.begin() + row * columns_; };
+  VtCell blank;
+  blank.background = pen_.background;
+  if (up) {
+    for (int row = region_top_; row < region_bottom_; ++row) {
+      std::copy_n(row_at(row + 1), columns_, row_at(row));
+    }
+    std::fill_n(row_at(region_bottom_), columns_, blank);
+  } else {
+    for (int row = region_bottom_; row > region_top_; --row) {
+      std::copy_n(row_at(row - 1), columns_, row_at(row));
+    }
+    std::fill_n(row_at(region_top_), columns_, blank);
+  }
+}
 
 VtScreen VtScreen::FromCapture(std::string_view capture, int rows, int columns) {
   VtScreen screen(rows, columns);
@@ -121,6 +142,18 @@ void VtScreen::Csi(std::string_view params, char private_mark, char final_byte) 
       column_ = std::min(column_ + arg(0, 1), columns_ - 1);
       pending_wrap_ = false;
       break;
+    case 'r':
+      // DECSTBM: the scroll region, then the cursor to the home position.
+      region_top_ = std::clamp(arg(0, 1) - 1, 0, rows_ - 1);
+      region_bottom_ = std::clamp(arg(1, rows_) - 1, 0, rows_ - 1);
+      if (region_bottom_ <= region_top_) {
+        region_top_ = 0;
+        region_bottom_ = rows_ - 1;
+      }
+      row_ = 0;
+      column_ = 0;
+      pending_wrap_ = false;
+      break;
     case 'J':
       if (arg(0, 0) == 2) {
         for (VtCell& cell : cells_) {
@@ -150,6 +183,17 @@ void VtScreen::Feed(std::string_view input) {
         partial_ = bytes.substr(i);
         return;
       }
+      if (bytes[i + 1] == 'M') {
+        // RI: up a row, or the region down at its top margin.
+        if (row_ == region_top_) {
+          ScrollRegion(false);
+        } else if (row_ > 0) {
+          --row_;
+        }
+        pending_wrap_ = false;
+        i += 2;
+        continue;
+      }
       if (bytes[i + 1] != '[') {
         unknown_.push_back("ESC " + std::string(1, bytes[i + 1]));
         i += 2;
@@ -176,6 +220,18 @@ void VtScreen::Feed(std::string_view input) {
     if (byte == '\n' && line_feed_is_newline_) {
       row_ = std::min(row_ + 1, rows_ - 1);
       column_ = 0;
+      pending_wrap_ = false;
+      ++i;
+      continue;
+    }
+    if (byte == '\n') {
+      // LF: down a row, or the region up at its bottom margin; the column is the terminal's
+      // business (a line discipline may add a carriage return).
+      if (row_ == region_bottom_) {
+        ScrollRegion(true);
+      } else if (row_ < rows_ - 1) {
+        ++row_;
+      }
       pending_wrap_ = false;
       ++i;
       continue;

@@ -1,5 +1,6 @@
 // A small model of a terminal screen, for checking what emag writes: it carries out cursor
-// positioning (CUP, CUF), erasing the whole screen, colour codes (SGR with the 8/16 colours,
+// positioning (CUP, CUF), scroll regions (DECSTBM, with line feed and reverse index at their
+// margins), erasing the whole screen, colour codes (SGR with the 8/16 colours,
 // bold, blink, the 256 palette and 24-bit colour), cursor visibility, and UTF-8 or single-byte
 // characters (as a board's terminal shows them: control codes other than NUL, BEL to SI and
 // ESC are glyphs), and records everything else it meets as unknown, so a test can insist on none.
@@ -50,6 +51,9 @@ class VtScreen {
   void Sgr(const std::vector<int>& params);
   void Csi(std::string_view params, char private_mark, char final_byte);
   void Put(char32_t character);
+  // Moves rows top to bottom of the region by one: up (a line feed at the bottom margin) or
+  // down (a reverse index at the top one); the row that comes in is blank.
+  void ScrollRegion(bool up);
 
   int rows_;
   int columns_;
@@ -60,6 +64,8 @@ class VtScreen {
   int row_ = 0;
   int column_ = 0;
   bool pending_wrap_ = false;
+  int region_top_ = 0;
+  int region_bottom_;  // rows - 1
   bool cursor_visible_ = true;
   std::vector<std::string> unknown_;
   std::string partial_;  // an escape sequence or a UTF-8 character cut by the end of a Feed
