@@ -10,6 +10,9 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return emag::app::RunCommandLine(
-      arguments, [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); }, std::cout,
-      std::cerr, emag::host::StandardOutputIsTerminal());
+      arguments,
+      emag::app::ProgramEntry([](emag::pc::Machine& machine, const emag::driver::Frame& frame) {
+        emag::driver::RunProgram(machine, frame);
+      }),
+      std::cout, std::cerr, emag::host::StandardOutputIsTerminal());
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "src/app/frame_file.h"
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
 #include "src/common/issue/issue.h"
@@ -27,7 +28,7 @@ namespace {
 
 // Finds the issue the command line names, or the one emag opens without a name, and serves
 // its files to the machine. Returns 0, or the exit status after a message on `err`.
-int FindIssue(CommandLine& command_line, std::ostream& err) {
+int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std::ostream& err) {
   issue::OpenOptions options;
   options.folder = command_line.issue_folder;
   std::filesystem::path path = command_line.machine.data_dir;
@@ -51,14 +52,22 @@ int FindIssue(CommandLine& command_line, std::ostream& err) {
   }
   if (opened.issue->files) {
     std::vector<pc::MemoryFile> files;
-    for (issue::File& file : *opened.issue->files) {
-      files.push_back({std::move(file.name), std::move(file.content)});
-    }
+    for (const issue::File& file : *opened.issue->files) files.push_back({file.name, file.content});
     command_line.machine.memory_files = std::move(files);
   } else {
     command_line.machine.data_dir = opened.issue->directory;
   }
+  found = std::move(opened.issue);
   return 0;
+}
+
+// The issue's frame: its frame file's, each problem of it one warning line, or the design's.
+driver::Frame IssueFrame(const issue::Issue& issue, std::ostream& err) {
+  std::optional<FrameFile> frame_file = LoadIssueFrame(issue);
+  if (!frame_file) return driver::DesignFrame();
+  for (const std::string& problem : frame_file->problems)
+    err << "emag: warning: " << problem << "\n";
+  return std::move(frame_file->frame);
 }
 
 #ifdef EMAG_WINDOW_EXECUTABLE
@@ -99,6 +108,14 @@ int RunWindowExecutable(const std::vector<std::string>& arguments, std::ostream&
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const std::function<void(pc::Machine&)>& program, std::ostream& out,
                    std::ostream& err, bool out_is_terminal) {
+  return RunCommandLine(
+      arguments,
+      ProgramEntry([&program](pc::Machine& machine, const driver::Frame&) { program(machine); }),
+      out, err, out_is_terminal);
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry& framed_program,
+                   std::ostream& out, std::ostream& err, bool out_is_terminal) {
   ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (parsed.error) {
     err << "emag: " << *parsed.error << " (see emag --help)\n";
@@ -117,10 +134,25 @@ int RunCommandLine(const std::vector<std::string>& arguments,
   }
 #ifdef EMAG_WINDOW_EXECUTABLE
   if (!command_line.headless && !command_line.terminal) {
-    return RunWindowExecutable(arguments, out, err);
+    // The window executable lives elsewhere than emag, so the installed sample is found here
+    // and named to it.
+    std::vector<std::string> window_arguments = arguments;
+    if (!command_line.data_dir_given) {
+      if (const auto sample = FallbackIssue(".", RunningExecutable())) {
+        err << "emag: no DAT files in the current directory; opening the sample issue in "
+            << sample->string() << "\n";
+        window_arguments.insert(window_arguments.end(), {"--data-dir", sample->string()});
+      }
+    }
+    return RunWindowExecutable(window_arguments, out, err);
   }
 #endif
-  if (const int status = FindIssue(command_line, err); status != 0) return status;
+  std::optional<issue::Issue> issue;
+  if (const int status = FindIssue(command_line, issue, err); status != 0) return status;
+  const driver::Frame frame = IssueFrame(*issue, err);
+  const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
+    framed_program(machine, frame);
+  };
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
     return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/driver/frame.h"
 #include "src/pc/machine.h"
 
 namespace emag::app {
@@ -15,6 +16,12 @@ namespace emag::app {
 // for and returns emag's exit status. Usage errors go to `err` as one line, with status 2.
 // `out` takes the program's standard output, --help, --version and the final screen;
 // `out_is_terminal` gives the final screen its colours.
+// `program` gets the frame: the design's own, or what the frame file makes
+// of it.
+using ProgramEntry = std::function<void(pc::Machine&, const driver::Frame&)>;
+int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry& program,
+                   std::ostream& out, std::ostream& err, bool out_is_terminal);
+// The same for a program that takes no frame.
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const std::function<void(pc::Machine&)>& program, std::ostream& out,
                    std::ostream& err, bool out_is_terminal);

@@ -10,6 +10,7 @@
 #include "src/data/catalogue.h"
 #include "src/data/dat_reader.h"
 #include "src/dosenv/multitasker.h"
+#include "src/driver/frame.h"
 #include "src/driver/intro.h"
 #include "src/driver/menu_logic.h"
 #include "src/pc/platform.h"
@@ -46,7 +47,7 @@ struct ConsoleStart {
 
 class Program {
  public:
-  explicit Program(pc::Platform& platform);
+  explicit Program(pc::Platform& platform, const Frame& frame = DesignFrame());
 
   // Start-up, the main menu loop until Esc, shutdown; ends the program with exit code 0.
   [[noreturn]] void Run();
@@ -63,12 +64,14 @@ class Program {
   void MainMenuLoop();
   void ActOnKey(uint16_t key);
   void WritePulse();
-  // kHintLine from column 30 of row 25.
+  // The frame's hint line (the design's kHintLine) from column 30 of row 25.
   void WriteHintLine();
   IntroServices intro_services();
   [[noreturn]] void ShutDown();
 
   pc::Platform& platform_;
+  Frame frame_;
+  std::array<std::string_view, 2 * data::kMenuCount> menu_titles_;  // views of frame_'s
   // Holds FileOpenMode, which the multitasker module sets; it makes no platform call until a
   // record is loaded, so it may come before the modules.
   data::DatReader dat_reader_;
@@ -85,7 +88,8 @@ class Program {
 // The program's entry: what a host runs inside pc::Machine::Run. The reader takes no command
 // line. It checks the processor, initialises its modules in their fixed order, runs the
 // start-up sequence, the main menu loop and the shutdown sequence, and ends with exit code 0
-// through the run time (which unwinds out of this call).
-void RunProgram(pc::Platform& platform);
+// through the run time (which unwinds out of this call). `frame` is what the issue shows around
+// its own screens: the design's own unless the issue brings one.
+void RunProgram(pc::Platform& platform, const Frame& frame = DesignFrame());
 
 }  // namespace emag::driver

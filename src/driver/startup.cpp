@@ -25,15 +25,19 @@ void ModeSetInBlack(pc::Platform& platform, vga::PaletteModule& palette) {
 
 }  // namespace
 
-Program::Program(pc::Platform& platform)
+Program::Program(pc::Platform& platform, const Frame& frame)
     : platform_(platform),
+      frame_(frame),
       dat_reader_(platform),
       scroll_(platform),
       console_(platform),
       palette_(platform),
       multitasker_(platform, dat_reader_),
       screen_(platform, multitasker_.MultitaskerKind),
-      viewer_(platform, scroll_, dat_reader_, screen_.screen_writer(), screen_.keyboard_reader()) {}
+      viewer_(platform, scroll_, dat_reader_, screen_.screen_writer(), screen_.keyboard_reader(),
+              frame_.Viewer) {
+  for (size_t i = 0; i < menu_titles_.size(); ++i) menu_titles_[i] = frame_.MenuTitles[i];
+}
 
 void Program::Run() {
   StartUp();
@@ -52,7 +56,7 @@ void Program::LoadInterfaceScreen() {
 }
 
 void Program::WriteHintLine() {
-  screen_.screen_writer().WritePipe(30, 25, kHintLine);
+  screen_.screen_writer().WritePipe(30, 25, frame_.HintLine);
 }
 
 IntroServices Program::intro_services() {
@@ -60,7 +64,8 @@ IntroServices Program::intro_services() {
 }
 
 void Program::DrawMenus() {
-  screen::DrawMenus(screen_.screen_writer(), catalogue_, state_.CurrentMenu, state_.CurrentItem);
+  screen::DrawMenus(screen_.screen_writer(), catalogue_, state_.CurrentMenu, state_.CurrentItem,
+                    menu_titles_);
 }
 
 void Program::StartUp() {
@@ -97,8 +102,8 @@ void Program::ShutDown() {
   screen_.screen_writer().GotoXY(1, 22);
   vga::ShowCursor(platform_);
   pc::Console& console = platform_.console();
-  console.WriteLn(kCreditsLine);
-  console.WriteLn(kLastLine);
+  console.WriteLn(frame_.CreditsLine);
+  console.WriteLn(frame_.LastLine);
   platform_.run_time().Halt(0);
 }
 

@@ -22,10 +22,11 @@ std::string DropRow(std::string_view prefix, const std::string& title) {
 }  // namespace
 
 void DrawMenus(ScreenWriter& writer, const data::MenuCatalogue& catalogue, uint8_t CurrentMenu,
-               uint8_t CurrentItem) {
+               uint8_t CurrentItem,
+               const std::array<std::string_view, 2 * data::kMenuCount>& titles) {
   std::string bar;
   for (uint8_t k = 1; k <= data::kMenuCount; ++k) {
-    const std::string_view title = data::MenuTitles[(k - 1) * 2 + (k == CurrentMenu ? 1 : 0)];
+    const std::string_view title = titles[(k - 1) * 2 + (k == CurrentMenu ? 1 : 0)];
     // The first title's lead space is appended, not concatenated: " " + std::string trips
     // GCC 12's -Wrestrict in optimised builds.
     std::string segment = k == 1 ? " " : "";

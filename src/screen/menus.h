@@ -2,6 +2,7 @@
 // menu, all written through WritePipe, so every colour comes from a pipe code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -24,7 +25,9 @@ inline constexpr std::string_view DropBottom =
 // Draws the bar with menu `CurrentMenu` (1 to 4) highlighted and that menu's drop-down with
 // item `CurrentItem` highlighted. Erases nothing: before another menu is drawn, the caller
 // restores the screen from row 2 down.
+// `titles` holds each menu's title in its normal and its highlighted form, menu 1 first.
 void DrawMenus(ScreenWriter& writer, const data::MenuCatalogue& catalogue, uint8_t CurrentMenu,
-               uint8_t CurrentItem);
+               uint8_t CurrentItem,
+               const std::array<std::string_view, 2 * data::kMenuCount>& titles = data::MenuTitles);
 
 }  // namespace emag::screen

@@ -7,6 +7,7 @@
 // percentage and legend rewritten.
 #include "src/viewer/viewer.h"
 
+#include "src/pc/memory.h"
 #include "src/pc/run_time.h"
 #include "src/screen/block_copy.h"
 #include "src/screen/crunch.h"
@@ -39,18 +40,52 @@ void Recopy(pc::Memory& memory, pc::HeapBlock& block, const ViewerState& s) {
                           kRecopyBytes, kPage1);
 }
 
-void WritePanel(screen::ScreenWriter& writer, const ViewerState& s) {
+void WritePanel(screen::ScreenWriter& writer, const ViewerState& s, std::string_view legend) {
   const Panel panel = ComputePanel(s);
   writer.WriteAttr(36, 3, kLightGrey, panel.percent_text);
-  for (int i = 1; i <= static_cast<int>(ProgressLegend.size()); ++i) {
+  for (int i = 1; i <= static_cast<int>(legend.size()); ++i) {
     const uint8_t attribute =
         i < panel.legend_count ? kWhite : (i == panel.legend_count ? kLightGrey : kDarkGrey);
     writer.WriteAttr(static_cast<uint8_t>(16 + i), 4, attribute,
-                     ProgressLegend.substr(static_cast<size_t>(i - 1), 1));
+                     legend.substr(static_cast<size_t>(i - 1), 1));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The article's title in the header's title slot: cells of the slot's own colour until a pipe
+// code changes it, the rest of the slot blank, nothing past its end.
+void WriteTitleSlot(pc::Memory& memory, std::string_view title) {
+  constexpr uint16_t kSlot = 2 * screen::kRowBytes + 21 * 2;  // row 3, column 22
+  constexpr int kSlotCells = 12;
+  uint8_t attribute = memory.Read8(pc::kTextSegment, kSlot + 1);
+  int cell = 0;
+  for (size_t i = 0; i < title.size() && cell < kSlotCells; ++i) {
+    if (title[i] == '|' && i + 2 < title.size() && HexDigit(title[i + 1]) >= 0 &&
+        HexDigit(title[i + 2]) >= 0) {
+      attribute = static_cast<uint8_t>(HexDigit(title[i + 1]) * 16 + HexDigit(title[i + 2]));
+      i += 2;
+      continue;
+    }
+    const auto cell_value = static_cast<uint16_t>(static_cast<uint8_t>(title[i]) | attribute << 8);
+    memory.Write16(pc::kTextSegment, static_cast<uint16_t>(kSlot + cell * 2), cell_value);
+    ++cell;
+  }
+  for (; cell < kSlotCells; ++cell) {
+    memory.Write16(pc::kTextSegment, static_cast<uint16_t>(kSlot + cell * 2),
+                   static_cast<uint16_t>(' ' | attribute << 8));
   }
 }
 
 }  // namespace
+
+ViewerFrame DesignViewerFrame() {
+  return ViewerFrame{ViewerHeader, false, std::string(ProgressLegend)};
+}
 
 bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) {
   pc::Memory& memory = platform_.memory();
@@ -72,8 +107,9 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   scroll_.SetSplitLine(kSplitLine);
   // Until the first pass the top of the display is the last (zeroed) scan line before page 1.
   scroll_.SetViewOrigin(0, kPage1ScanLine - 1);
-  screen::DecodeCrunched(memory, ViewerHeader.data(), 0,
-                         static_cast<uint16_t>(ViewerHeader.size()));
+  screen::DecodeCrunched(memory, frame_.HeaderImage.data(), 0,
+                         static_cast<uint16_t>(frame_.HeaderImage.size()));
+  if (frame_.ArticleTitle) WriteTitleSlot(memory, reader_.LastDatTitle);
   screen::CopyBlockToText(memory, block, 0, screen::kScreenBytes, kPage1);
 
   do {
@@ -87,7 +123,7 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
     FrameStep(state);
     ShowView(scroll_, state);
     if (NeedsRecopy(state)) Recopy(memory, block, state);
-    WritePanel(writer_, state);
+    WritePanel(writer_, state, frame_.ProgressLegend);
   } while (key != screen::kKeyEsc);
 
   memory.FillText(0, 0, screen::kScreenBytes);

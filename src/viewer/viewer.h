@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/data/dat_reader.h"
 #include "src/pc/platform.h"
@@ -12,15 +14,28 @@
 
 namespace emag::viewer {
 
+// The viewer's part of the frame: its header image, what the header's title slot
+// shows and the progress legend. The design's own is DesignViewerFrame().
+struct ViewerFrame {
+  std::vector<uint8_t> HeaderImage;  // five rows as a crunched screen (src/screen/crunch.h)
+  // true: the title slot (row 3, columns 22-33) shows the open article's title, its pipe codes
+  // applied and cut at the slot's end; false: the header's own text stays.
+  bool ArticleTitle = false;
+  std::string ProgressLegend;  // 24 characters
+};
+ViewerFrame DesignViewerFrame();
+
 class ArticleViewer {
  public:
   ArticleViewer(pc::Platform& platform, vga::ScrollModule& scroll, data::DatReader& reader,
-                screen::ScreenWriter& writer, screen::KeyboardReader& keyboard)
+                screen::ScreenWriter& writer, screen::KeyboardReader& keyboard,
+                ViewerFrame frame = DesignViewerFrame())
       : platform_(platform),
         scroll_(scroll),
         reader_(reader),
         writer_(writer),
-        keyboard_(keyboard) {}
+        keyboard_(keyboard),
+        frame_(std::move(frame)) {}
 
   // Shows record `CurrentItem` of `FileName` until Esc, then leaves mode 3 in the program's
   // font with the cursor off and the first screen cleared, and returns true: the caller
@@ -34,6 +49,7 @@ class ArticleViewer {
   data::DatReader& reader_;
   screen::ScreenWriter& writer_;
   screen::KeyboardReader& keyboard_;
+  ViewerFrame frame_;
 };
 
 }  // namespace emag::viewer

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "src/app/run.h"
 #include "src/driver/program.h"
 #include "src/host/headless/headless_host.h"
 #include "src/pc/machine.h"
@@ -17,8 +18,18 @@ extern char** environ;
 namespace e2e {
 
 RunResult RunInProcess(const std::vector<std::string>& arguments) {
-  return RunWithProgram(arguments,
-                        [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); });
+  std::ostringstream out;
+  std::ostringstream err;
+  RunResult result;
+  result.status = emag::app::RunCommandLine(
+      arguments,
+      emag::app::ProgramEntry([](emag::pc::Machine& machine, const emag::driver::Frame& frame) {
+        emag::driver::RunProgram(machine, frame);
+      }),
+      out, err, false);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
 }
 
 RunResult RunEmag(const std::vector<std::string>& arguments) {
