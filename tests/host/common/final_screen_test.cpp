@@ -45,6 +45,9 @@ TEST(FinalScreen, RowsAreTakenAsDisplayed) {
       {"start one row down", 80, 0, false, 1, 25},
       {"preset row scan 8 keeps the upper row", 0, 8, false, 0, 24},
       {"preset row scan 9 shows the lower row", 0, 9, false, 1, 25},
+      // Past the character height the row scan counts on to 31 before the row changes, so the
+      // rows come 12 lines late, as the scan-out draws them.
+      {"preset row scan 20 keeps row 0 for 28 lines", 0, 20, false, 0, 23},
       {"split: the last row from address 0", 160, 0, true, 2, 0},
   };
   for (const auto& c : kCases) {
