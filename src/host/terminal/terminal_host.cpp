@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/common/pacing.h"
 #include "src/host/terminal/keys.h"
@@ -166,7 +167,7 @@ int RunTerminal(const pc::MachineConfig& config, const std::function<void(pc::Ma
   std::string error;
   if (!session.Open(setup, error)) {
     std::cerr << "emag: cannot run in the terminal: " << error << "\n";
-    return 1;
+    return kExitFailure;
   }
   try {
     TerminalHost host(session, options);
