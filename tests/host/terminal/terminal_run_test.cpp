@@ -299,6 +299,22 @@ TEST(TerminalRun, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+TEST(TerminalRun, TheCursorIsWhereTheBiosPutsItAndTheProgramsStatusIsEmags) {
+  // At 100x31 the picture starts at row 4, column 11 (from 1).
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  TmuxPane pane(pane_dir, 100, 31, {EMAG_TERMINAL_PROBE, "cursor"}, {});
+  WaitUntilSetUp(pane);
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    return pane.Format("#{cursor_flag} #{cursor_x} #{cursor_y}") == "1 19 7";
+  })) << pane.Format("#{cursor_flag} #{cursor_x} #{cursor_y}");
+  EXPECT_EQ(pane.Rows().at(3), "          probe");
+  pane.SendKeys({"Space"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  EXPECT_EQ(pane.ExitStatus(), 7);
+  // The final screen in the normal screen, from its top: "probe", then blank rows.
+  EXPECT_EQ(pane.Rows().at(0), "probe");
+}
+
 TEST(TerminalRun, AFatalErrorRestoresTheTerminalToo) {
   // An exception nobody catches, and an abort: both end in SIGABRT (128 + 6).
   for (const char* how : {"throw", "abort"}) {
