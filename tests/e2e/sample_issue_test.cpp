@@ -44,7 +44,20 @@ TEST(SampleIssue, OpensTheFirstItemOfEveryMenuAndLeaves) {
     const Json state = ReadJson(out / ("view" + n + ".json"));
     EXPECT_EQ(state["line_compare"].Int(), 320) << "the viewer's split line";
     const MemDump view = ReadMem(out / ("view" + n));
-    EXPECT_EQ(view.Text(6, 3, 16), "artikle title : ") << "the header under the split";
+    // The issue's own header under the split, with the article's title in its slot.
+    EXPECT_EQ(view.Text(8, 3, 13), "now reading :") << "the header under the split";
+    const std::string title =
+        emag::data::DecodeDatHeader(ReadBytes(sample / kMenuFiles[menu - 1]).data()).title;
+    std::string shown_title;
+    for (size_t i = 0; i < title.size(); ++i) {
+      if (title[i] == '|' && i + 2 < title.size()) {
+        i += 2;
+      } else {
+        shown_title += title[i];
+      }
+    }
+    shown_title.resize(12, ' ');
+    EXPECT_EQ(view.Text(22, 3, 12), shown_title);
     // Page 1 holds the article from its first row (at rest, nothing has moved).
     const std::vector<uint8_t> article = FirstPayload(sample / kMenuFiles[menu - 1]);
     ASSERT_FALSE(article.empty());
@@ -54,7 +67,7 @@ TEST(SampleIssue, OpensTheFirstItemOfEveryMenuAndLeaves) {
     const MemDump back = ReadMem(out / ("menu" + n));
     EXPECT_EQ(back.Text(2, 1, 6), "intvuz") << "the menu bar is back";
   }
-  EXPECT_NE(run.out.find("- Pimpin dem bitches 'n` hoes in da 95!"), std::string::npos);
+  EXPECT_NE(run.out.find("- see you in issue #2, somewhere in text mode"), std::string::npos);
 }
 
 }  // namespace
