@@ -1,6 +1,13 @@
 #include "src/host/terminal/colour.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace emag::host::terminal {
 namespace {
@@ -24,6 +31,50 @@ TEST(TerminalColour, DepthFromWhatTheTerminalClaims) {
   for (const auto& c : cases) {
     EXPECT_EQ(DepthFromClaims(c.claims), c.depth)
         << c.claims.colorterm << " " << c.claims.terminfo_colours;
+  }
+}
+
+// TERM and COLORTERM for the length of a test, put back afterwards.
+class ScopedTerminalEnvironment {
+ public:
+  ScopedTerminalEnvironment(const char* term, const char* colorterm) {
+    for (const char* name : {"TERM", "COLORTERM"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    Set("TERM", term);
+    Set("COLORTERM", colorterm);
+  }
+  ~ScopedTerminalEnvironment() {
+    for (const auto& [name, value] : saved_) Set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  static void Set(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(TerminalColour, TheClaimsAreReadFromTheEnvironmentAndTerminfo) {
+  const struct {
+    const char* term;
+    const char* colorterm;
+    ColourDepth depth;
+  } cases[] = {
+      {"tmux-256color", nullptr, ColourDepth::kPalette256},
+      {"tmux-256color", "truecolor", ColourDepth::kTrueColour},
+      {"xterm", nullptr, ColourDepth::kEight},
+      {"no-such-terminal", nullptr, ColourDepth::kEight},
+      {"no-such-terminal", "24bit", ColourDepth::kTrueColour},
+  };
+  for (const auto& c : cases) {
+    ScopedTerminalEnvironment environment(c.term, c.colorterm);
+    EXPECT_EQ(DepthFromClaims(ReadColourClaims()), c.depth) << c.term;
   }
 }
 
