@@ -4,7 +4,9 @@
 //   - the scan-out of a frame in WebAssembly (Node) against native (goal: <= 2.5x);
 //   - the CPU of all of headless Chromium's processes over 10 s on the menu screen against a page
 //     that only runs an empty requestAnimationFrame loop (goal: <= 1.5x).
-// Usage: node bench/web_bench.mjs NATIVE_TIMING WASM_TIMING_JS   (bench/web_bench.sh runs it)
+// And, for the record, what Asyncify costs: the reader's machine on virtual time in WebAssembly
+// with and without its instrumentation, and the size of the two modules.
+// Usage: node bench/web_bench.mjs NATIVE_SCANOUT_TIMING WASM_BUILD_DIR   (bench/web_bench.sh)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,7 +15,8 @@ import zlib from 'node:zlib';
 import {datNames, launchBrowser, makeTempDir, sampleDir, site, startServer} from
   '../tests/web/harness.mjs';
 
-const [nativeTiming, wasmTiming] = process.argv.slice(2);
+const [nativeTiming, wasmDir] = process.argv.slice(2);
+const wasmTiming = path.join(wasmDir, 'emag_scanout_timing.js');
 const seconds = Number(process.env.SECONDS_PER_CASE || 10);
 let failed = false;
 
@@ -76,6 +79,23 @@ const nativeUs = timing(nativeTiming, ['3000']);
 const wasmUs = timing(process.execPath, ['--no-experimental-fetch', wasmTiming, '3000']);
 report('scan-out, WebAssembly / native', wasmUs / nativeUs, 'x', '<= 2.5x', wasmUs / nativeUs <= 2.5);
 console.log(`  native ${nativeUs.toFixed(1)} us, WebAssembly ${wasmUs.toFixed(1)} us a frame`);
+
+// What Asyncify costs the machine, and the module's size.
+{
+  const run = (name) => {
+    const out = execFileSync(process.execPath, ['--no-experimental-fetch',
+      path.join(wasmDir, name + '.js'), sampleDir, '20000'], {encoding: 'utf8'});
+    return Number(/machine_us_per_frame ([\d.]+)/.exec(out)[1]);
+  };
+  const size = (name) => zlib.gzipSync(fs.readFileSync(path.join(wasmDir, name + '.wasm')),
+    {level: 9}).length / 1024;
+  const plain = run('emag_machine_timing_plain');
+  const instrumented = run('emag_machine_timing');
+  console.log(`Asyncify: the reader on virtual time ${plain.toFixed(2)} us a frame without, ` +
+    `${instrumented.toFixed(2)} us with (${((instrumented / plain - 1) * 100).toFixed(0)} % ` +
+    `slower); module ${size('emag_machine_timing_plain').toFixed(0)} KB gzip without, ` +
+    `${size('emag_machine_timing').toFixed(0)} KB with`);
+}
 
 // 4. CPU of the browser's processes, from /proc.
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));

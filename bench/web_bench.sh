@@ -15,5 +15,4 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target emag_scanout_timing >/dev/null
 export EMAG_NATIVE_BUILD=${EMAG_NATIVE_BUILD:-build-web/native}
-exec node bench/web_bench.mjs "$build_dir/bench/emag_scanout_timing" \
-  build-web/wasm/emag_scanout_timing.js
+exec node bench/web_bench.mjs "$build_dir/bench/emag_scanout_timing" build-web/wasm

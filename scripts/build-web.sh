@@ -28,24 +28,20 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
 native=${EMAG_NATIVE_BUILD:-build-web/native}
 if [ -z "${EMAG_NATIVE_BUILD:-}" ]; then
-  if [ ! -f "$native/CMakeCache.txt" ]; then
-    cmake --preset web-native -B "$native" >/dev/null
-  fi
-  cmake --build "$native" -j"$jobs"
+  # The reader, the editors' tool and the sample issue: the tests' references and fixtures.
+  EMAG_BUILD_TARGETS="emag emag-dat sample_issue" bash scripts/build.sh web-native
 fi
 native=$(cd "$native" && pwd)
 
 # Emscripten's optimizer needs acorn, which Debian keeps in its own module folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 wasm=build-web/wasm
-if [ ! -f "$wasm/CMakeCache.txt" ]; then
-  emcmake cmake -S web -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DEMAG_NATIVE_BUILD="$native" >/dev/null
-fi
+emcmake cmake -S web -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DEMAG_NATIVE_BUILD="$native" >/dev/null
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$wasm" -j"$jobs"
 
 site=build-web/site

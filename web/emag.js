@@ -202,7 +202,7 @@ class Reader {
       get ended() { return reader.ended; },
       get exitCode() { return reader.exitCode; },
       keys: (words) => reader.keys(String(words)),
-      shot: () => reader.frameCanvas.toDataURL('image/png'),
+      shot: () => reader.frameSource().toDataURL('image/png'),
       state: () => JSON.parse(reader.callText('emag_state')),
     };
   }
@@ -293,11 +293,15 @@ class Reader {
       printErr: (text) => console.warn('emag:', text),
       emagPresent: (rgba, rects) => {
         if (!instance.alive) return;
-        this.imageData.data.set(rgba);
+        // The frame's image data keeps the whole frame; only the changed rows are copied in.
+        const data = this.imageData.data;
         const changed = [];
         for (let i = 0; i < rects.length; i += 4) {
           const [x, y, width, height] = rects.subarray(i, i + 4);
-          this.frameContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+          for (let row = y; row < y + height; ++row) {
+            const start = (row * kWidth + x) * 4;
+            data.set(rgba.subarray(start, start + width * 4), start);
+          }
           changed.push({x, y, width, height});
         }
         this.drawScreen(changed);
@@ -497,17 +501,24 @@ class Reader {
     }
   }
 
-  // Copies the `changed` rectangles of the frame onto the screen canvas.
+  // Copies the `changed` rectangles of the frame onto the screen canvas. At a factor of 1 the
+  // screen canvas is the frame itself; above, the frame canvas holds it and is scaled from.
   drawScreen(changed) {
     const factor = this.factor;
     for (const {x, y, width, height} of changed) {
       if (factor === 1) {
         this.screenContext.putImageData(this.imageData, 0, 0, x, y, width, height);
       } else {
+        this.frameContext.putImageData(this.imageData, 0, 0, x, y, width, height);
         this.screenContext.drawImage(this.frameCanvas, x, y, width, height, x * factor,
           y * factor, width * factor, height * factor);
       }
     }
+  }
+
+  // The canvas that holds the 720x400 frame on the display.
+  frameSource() {
+    return this.factor === 1 ? this.screen : this.frameCanvas;
   }
 
   toggleFullscreen() {
