@@ -135,14 +135,52 @@ LineSet ChangedLines(const FrameInputs& before, const FrameInputs& after) {
   const bool cursor_moved =
       before.cursor_shown != after.cursor_shown || before.cursor_address != after.cursor_address ||
       before.cursor_first != after.cursor_first || before.cursor_last != after.cursor_last;
+  const auto same_line = [&](size_t y) {
+    const pc::TextLine& was = before.lines[y];
+    const pc::TextLine& is = after.lines[y];
+    return was.address == is.address && was.row_scan == is.row_scan &&
+           was.pan_shift == is.pan_shift;
+  };
+  // The usual frame of a screen at rest: the same memory, walked the same way, in the same
+  // colours.
+  const bool same_text = before.text == after.text;
+  bool same_walk = true;
+  for (size_t y = 0; y < after.lines.size() && same_walk; ++y) same_walk = same_line(y);
+  const bool looks_may_change = changed_colours != 0 || blink_turned;
+  if (same_text && same_walk && !looks_may_change && !cursor_moved) return changed;
+
+  // The attributes that a colour change or the blink phase reaches; a row without any of them
+  // looks the same on every line, which is asked once a row, not once a line.
+  std::array<bool, 256> reached{};
+  for (int attribute = 0; attribute < 256 && looks_may_change; ++attribute) {
+    const int foreground = attribute & 0x0F;
+    const int background = after.blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+    reached[static_cast<size_t>(attribute)] = (changed_colours >> foreground & 1) ||
+                                              (changed_colours >> background & 1) ||
+                                              (blink_turned && (attribute & 0x80));
+  }
+  uint32_t row_address = pc::kTextWindowCells;  // none yet
+  int row_count = 0;
+  bool row_reached = false;
   for (size_t y = 0; y < after.lines.size(); ++y) {
     const pc::TextLine& was = before.lines[y];
     const pc::TextLine& is = after.lines[y];
     const int count = CellsOnLine(after, is);
-    if (was.address != is.address || was.row_scan != is.row_scan || was.pan_shift != is.pan_shift ||
-        !SameCells(before, after, is.address, count) ||
-        (cursor_moved && (CursorColumn(before, was, count) != CursorColumn(after, is, count))) ||
-        ((changed_colours != 0 || blink_turned) &&
+    if (looks_may_change && (is.address != row_address || count != row_count)) {
+      row_address = is.address;
+      row_count = count;
+      row_reached = false;
+      pc::ForEachCellRun(is.address, count, [&](size_t offset, int, int n) {
+        for (int i = 0; i < n && !row_reached; ++i) {
+          row_reached = reached[after.text[offset + 2 * static_cast<size_t>(i) + 1]];
+        }
+      });
+    }
+    const bool cursor_here =
+        cursor_moved && CursorColumn(before, was, count) != CursorColumn(after, is, count);
+    if (!same_line(y) || (!same_text && !SameCells(before, after, is.address, count)) ||
+        cursor_here ||
+        ((row_reached || CursorColumn(after, is, count) >= 0) && looks_may_change &&
          LineLooksDifferent(after, is, count, changed_colours, blink_turned))) {
       changed.set(y);
     }
