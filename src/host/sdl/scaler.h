@@ -9,8 +9,11 @@
 //
 // Each frame line is widened once into a line of the output's width; an output row is then a
 // copy of one widened line or a blend of two. A text frame repeats lines (blank scan lines, a
-// row of spaces), and a widened line is kept for the next frame line that is equal to it. The
-// loops are plain ones that GCC and Clang vectorise.
+// row of spaces), and a widened line is kept for the next frame line that is equal to it.
+// Whole-factor enlargements are plain loops that GCC and Clang vectorise. The blends, whose
+// two sources differ from pixel to pixel, take x86's byte shuffle and byte multiply-add
+// (SSSE3, and AVX2 where the processor has it, chosen at run time) with weights in 128ths;
+// elsewhere a plain loop computes the same values.
 #pragma once
 
 #include <cstddef>
@@ -45,13 +48,17 @@ class FrameScaler {
 
  private:
   // One output position along an axis: source positions `first` and `second` (the same, or
-  // neighbours) and the weight of the second in 256ths.
+  // neighbours) and the weight of the second in `levels`ths.
   struct Tap {
     int first = 0;
     int second = 0;
     uint32_t weight = 0;
   };
-  static std::vector<Tap> Taps(int source, int output, int factor, bool linear);
+  static std::vector<Tap> Taps(int source, int output, int factor, bool linear, int levels);
+  // Byte shuffles and weights for the widening of two output pixels at a time from the four
+  // frame pixels at `base` (x86 with SSSE3; empty where the taps do not allow it).
+  void PrepareShuffles();
+  void WidenShuffled(const uint32_t* line, uint32_t* out) const;
 
   // A widened line in one of the two buffers: the frame line it holds (-1: none).
   const uint32_t* Widened(const uint32_t* source, size_t source_stride, int line, int keep);
@@ -67,6 +74,12 @@ class FrameScaler {
   std::vector<uint32_t> column_weight_;
   // The columns are every frame pixel repeated this many times (0: they are not).
   int repeat_ = 0;
+  struct PairShuffle {
+    alignas(16) uint8_t bytes[16];   // the bytes of first, second for each channel of both
+    alignas(16) int8_t weights[16];  // 128 - weight, weight for each channel
+  };
+  std::vector<PairShuffle> shuffles_;
+  std::vector<uint32_t> shuffle_base_;  // the first of the four frame pixels of each pair
   std::vector<uint32_t> buffers_[2];
   int buffer_line_[2] = {-1, -1};
 };

@@ -1,11 +1,11 @@
+#include "src/host/sdl/scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#include "src/host/sdl/scaler.h"
 
 namespace emag::host::sdl {
 namespace {
@@ -30,8 +30,7 @@ std::vector<uint32_t> RandomFrame(uint32_t seed) {
 }
 
 // The plain way: enlarge by whole factors into a picture of its own, then filter it linearly
-// to the output size in floating point, with the weights in 256ths of a pixel (as a GPU's
-// filter takes them).
+// to the output size in floating point, with the weights in 128ths of a pixel.
 std::vector<uint32_t> Reference(const std::vector<uint32_t>& frame, int width, int height,
                                 int prescale_x, int prescale_y, bool linear) {
   const int ew = kW * prescale_x;
@@ -44,20 +43,20 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& frame, int width, i
   }
   if (!linear) return enlarged;
   std::vector<uint32_t> out(static_cast<size_t>(width) * height);
-  const auto place = [](int o, int output, int input, int& i0, int& i1, double& f) {
+  const auto place = [](int o, int output, int input, int& i0, int& i1, double& f, int levels) {
     const double u = std::clamp((o + 0.5) * input / output - 0.5, 0.0, input - 1.0);
     i0 = static_cast<int>(std::floor(u));
     i1 = std::min(i0 + 1, input - 1);
-    f = std::round((u - i0) * 256) / 256;
+    f = std::round((u - i0) * levels) / levels;
   };
   for (int y = 0; y < height; ++y) {
     int y0, y1;
     double fy;
-    place(y, height, eh, y0, y1, fy);
+    place(y, height, eh, y0, y1, fy, 128);
     for (int x = 0; x < width; ++x) {
       int x0, x1;
       double fx;
-      place(x, width, ew, x0, x1, fx);
+      place(x, width, ew, x0, x1, fx, 128);
       uint32_t pixel = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
         const auto at = [&](int xx, int yy) {
