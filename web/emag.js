@@ -39,7 +39,7 @@ const kStyle = `
 [data-emag-issue] .emag-message b{color:#fff;font-size:1.15em}
 [data-emag-issue] .emag-full{position:absolute;top:6px;right:6px;z-index:2;opacity:0;
   background:rgba(40,40,40,.8);color:#ddd;border:1px solid #666;border-radius:4px;
-  font:16px/1 system-ui,sans-serif;padding:4px 7px;cursor:pointer;transition:opacity .2s}
+  line-height:0;padding:5px;cursor:pointer;transition:opacity .2s}
 [data-emag-issue]:hover .emag-full,[data-emag-issue] .emag-full:focus{opacity:1}
 [data-emag-issue] .emag-touch{position:absolute;left:0;right:0;bottom:0;z-index:2;display:none;
   justify-content:center;flex-wrap:wrap;gap:4px;padding:4px;background:rgba(0,0,0,.55)}
@@ -111,6 +111,8 @@ class Reader {
   constructor(element) {
     this.element = element;
     this.instance = null;
+    // Calls of keys() whose words are still to act on; they wait for a machine to start.
+    this.waiters = [];
     this.frameCanvas = document.createElement('canvas');
     this.frameCanvas.width = kWidth;
     this.frameCanvas.height = kHeight;
@@ -136,7 +138,10 @@ class Reader {
     full.className = 'emag-full';
     full.type = 'button';
     full.title = 'Full screen (F11, or a double click)';
-    full.textContent = '\u26f6';
+    full.setAttribute('aria-label', 'Full screen');
+    full.innerHTML = '<svg width="16" height="16" viewBox="0 0 16 16" fill="none" ' +
+      'stroke="currentColor" stroke-width="2"><path d="M1 6V1h5M10 1h5v5M15 10v5h-5M6 15H1v-5"/>' +
+      '</svg>';
     full.tabIndex = -1;
     full.addEventListener('click', (event) => {
       event.stopPropagation();
@@ -158,6 +163,7 @@ class Reader {
       }
       touch.appendChild(button);
     }
+    this.touch = touch;
     element.append(this.screen, this.message, full, touch);
     if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
       element.classList.add('emag-touchable');
@@ -240,7 +246,6 @@ class Reader {
   async open(url, files, label) {
     this.ended = false;
     this.exitCode = null;
-    this.waiters = [];
     this.hideMessage();
     const instance = {module: null, alive: true, started: false};
     if (this.instance) this.instance.alive = false;
@@ -325,21 +330,21 @@ class Reader {
     const directory = url.pathname.endsWith('/') ? url : new URL(url.pathname + '/' +
       url.search, url);
     const files = new Map();
-    const failures = [];
-    await Promise.all(kDatNames.map(async (name) => {
+    const failures = kDatNames.map(() => []);
+    await Promise.all(kDatNames.map(async (name, index) => {
       for (const spelling of [name, name.toUpperCase()]) {
         const {bytes, failure} = await fetchBytes(new URL(spelling, directory));
         if (bytes) {
           files.set(name, bytes);
           return;
         }
-        failures.push(failure);
+        failures[index].push(failure);
       }
     }));
     if (files.size === 0) {
       throw new IssueError('The issue cannot be opened.', [
         `None of the six DAT files could be fetched from ${directory.href}`,
-        'Tried:', ...failures.sort().map((line) => '  ' + line)]);
+        'Tried:', ...failures.flat().map((line) => '  ' + line)]);
     }
     return files;
   }
@@ -476,8 +481,10 @@ class Reader {
 
   layout() {
     const width = this.element.clientWidth;
-    const height = this.element.clientHeight;
-    if (!width || !height) return;
+    // On a touch screen the strip of keys takes the bottom, below the picture.
+    const strip = this.element.classList.contains('emag-touchable') ? this.touch.offsetHeight : 0;
+    const height = this.element.clientHeight - strip;
+    if (!width || height <= 0) return;
     // The monitor's 4:3 picture, as large as fits, centred.
     const boxWidth = Math.min(width, height * 4 / 3);
     const boxHeight = boxWidth * 3 / 4;

@@ -176,6 +176,33 @@ test('a zip of the issue with upper-case names in a folder opens, and emag.keys 
     await page.close();
   });
 
+test('a zip dropped onto the reader opens in a new machine; other files are refused', async () => {
+  const page = await openPage('/?issue=/fixtures/missing/');
+  await page.locator('.emag-message').waitFor({state: 'visible'});
+  const drop = (name, base64) => page.evaluate(([fileName, data]) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], fileName));
+    document.querySelector('[data-emag-issue]').dispatchEvent(
+      new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, [name, base64]);
+
+  await drop('notes.txt', Buffer.from('no issue').toString('base64'));
+  await page.waitForFunction(() => /Nothing to open/.test(
+    document.querySelector('.emag-message').innerText));
+  assert.match(await page.locator('.emag-message').innerText(), /Dropped: notes\.txt/);
+
+  await drop('kronik1.zip', fs.readFileSync(path.join(fixtures, 'quick.zip')).toString('base64'));
+  await page.evaluate((words) => window.emag.keys(words), kArticleWords);
+  assert.equal(await page.locator('.emag-message').isVisible(), false);
+  assert.equal(await page.locator('canvas.emag-screen').isVisible(), true);
+  const shot = await page.evaluate(() => window.emag.shot());
+  const expected = headlessShots(quickDir, `${kArticleWords} shot:article.png`)['article.png'];
+  assert.equal((await comparePngs(page, shot, expected)).differing, 0);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('an issue that cannot be opened shows what was tried and what failed', async () => {
   const cases = [
     {issue: '/fixtures/missing/', lines: [/None of the six DAT files could be fetched/,
