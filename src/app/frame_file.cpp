@@ -109,8 +109,8 @@ class Parser {
  private:
   void Problem(const std::string& message,
                const std::string& outcome = "the design's value is used") {
-    result_.problems.push_back(shown_name_ + ":" + std::to_string(line_) + ": " + message + "; " +
-                               outcome);
+    result_.problems.push_back(
+        {shown_name_ + ":" + std::to_string(line_), message + "; " + outcome});
   }
 
   void Menu(size_t index, const std::string& name) {
@@ -192,13 +192,15 @@ FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
 
 std::optional<FrameFile> LoadIssueFrame(const issue::Issue& issue) {
   std::string error;
-  const std::string shown = issue.name + (issue.files ? ":" : "/") + std::string(kFrameFileName);
-  const auto bytes = issue::ReadIssueFile(issue, kFrameFileName, kMaxFrameFileBytes, error);
+  std::string actual_name(kFrameFileName);
+  const auto bytes =
+      issue::ReadIssueFile(issue, kFrameFileName, kMaxFrameFileBytes, error, &actual_name);
+  const std::string shown = issue.name + (issue.files ? ":" : "/") + actual_name;
   if (!bytes) {
     if (error.empty()) return std::nullopt;
     FrameFile unread;
     unread.frame = driver::DesignFrame();
-    unread.problems.push_back(error + "; the design's frame is used");
+    unread.problems.push_back({shown, error + "; the design's frame is used"});
     return unread;
   }
   const ReadBeside read_beside = [&issue](const std::string& name, std::string& read_error) {

@@ -30,10 +30,15 @@ inline constexpr std::string_view kFrameFileName = "frame.ini";
 inline constexpr size_t kMaxFrameFileBytes = 64 * 1024;
 inline constexpr size_t kMaxHeaderFileBytes = 1024 * 1024;
 
+struct FrameProblem {
+  std::string where;    // "ISSUE/frame.ini:3"
+  std::string message;  // "unknown key \"x\"; ignored"
+  std::string Line() const { return where + ": " + message; }
+};
+
 struct FrameFile {
   driver::Frame frame;
-  // One line each, "FILE:LINE: what is wrong; the design's value is used".
-  std::vector<std::string> problems;
+  std::vector<FrameProblem> problems;
 };
 
 // Reads a file beside frame.ini by its name (any case): its bytes, or nothing with `error` set.

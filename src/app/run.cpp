@@ -65,8 +65,9 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std
 driver::Frame IssueFrame(const issue::Issue& issue, std::ostream& err) {
   std::optional<FrameFile> frame_file = LoadIssueFrame(issue);
   if (!frame_file) return driver::DesignFrame();
-  for (const std::string& problem : frame_file->problems)
-    err << "emag: warning: " << problem << "\n";
+  for (const FrameProblem& problem : frame_file->problems) {
+    err << "emag: warning: " << problem.Line() << "\n";
+  }
   return std::move(frame_file->frame);
 }
 

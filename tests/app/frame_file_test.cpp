@@ -51,7 +51,7 @@ TEST(FrameFile, EachKeySetsItsPartOfTheFrame) {
       "closing1 = so long\n"
       "closing2 = # and thanks\n",
       Beside({{"head.bin", header}}), "frame.ini");
-  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front();
+  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front().Line();
   const driver::Frame& frame = parsed.frame;
   const driver::Frame design = driver::DesignFrame();
   EXPECT_EQ(frame.MenuTitles[0], "|0FS|07tories");
@@ -75,7 +75,7 @@ TEST(FrameFile, EachKeySetsItsPartOfTheFrame) {
 
 TEST(FrameFile, TheDefaultFileIsTheDesignsFrame) {
   const FrameFile parsed = ParseFrameFile(DefaultFrameFile(), Beside({}), "frame.ini");
-  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front();
+  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front().Line();
   ExpectSameFrame(parsed.frame, driver::DesignFrame());
 }
 
@@ -106,14 +106,15 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
     const FrameFile parsed = ParseFrameFile(
         c.line, Beside({{"tall.bin", six_rows}, {"bad.xb", {'X', 'B', 'I', 'N'}}}), "frame.ini");
     ASSERT_EQ(parsed.problems.size(), 1u) << c.line;
-    EXPECT_NE(parsed.problems[0].find(c.warning), std::string::npos) << c.line << "\n"
-                                                                     << parsed.problems[0];
+    EXPECT_NE(parsed.problems[0].Line().find(c.warning), std::string::npos)
+        << c.line << "\n"
+        << parsed.problems[0].Line();
     ExpectSameFrame(parsed.frame, driver::DesignFrame());
   }
   const FrameFile long_hint =
       ParseFrameFile("hint = |0F" + std::string(52, 'h'), Beside({}), "frame.ini");
   ASSERT_EQ(long_hint.problems.size(), 1u);
-  EXPECT_NE(long_hint.problems[0].find("the hint shows more than 51 characters"),
+  EXPECT_NE(long_hint.problems[0].Line().find("the hint shows more than 51 characters"),
             std::string::npos);
   // 51 cells fit, the pipe code not counted.
   EXPECT_TRUE(

@@ -263,6 +263,7 @@ TEST_F(EmagDat, AKilledBuildsLeftOverIsToldAsSuch) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find(".out.dat.notes"), std::string::npos) << run.output;
+  Write("misc.dat", Record("intro", 4000));  // a folder with none of the six is no issue
   run = Call("check .");
   EXPECT_NE(run.output.find(left[0] + ": note: "), std::string::npos) << run.output;
 }

@@ -24,6 +24,7 @@ int RunText(Args& args);
 int RunGrep(Args& args);
 int RunSheet(Args& args);
 int RunSite(Args& args);
+int RunFrame(Args& args);
 
 extern const char kListHelp[];
 extern const char kCheckHelp[];
@@ -37,5 +38,6 @@ extern const char kTextHelp[];
 extern const char kGrepHelp[];
 extern const char kSheetHelp[];
 extern const char kSiteHelp[];
+extern const char kFrameHelp[];
 
 }  // namespace emag::dat

@@ -146,7 +146,7 @@ void CheckInterface(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) 
 }  // namespace
 
 DatRole RoleOf(std::string_view file_name) {
-  const size_t slash = file_name.find_last_of("/\\");
+  const size_t slash = file_name.find_last_of("/\\:");
   const std::string name =
       Lower(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
   if (name == "misc.dat") return DatRole::kMisc;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "src/common/issue/issue.h"
 #include "tools/emag-dat/cli.h"
 
 namespace emag::dat {
@@ -172,6 +173,20 @@ std::vector<uint8_t> ReadInputFile(const fs::path& path, StandardStream stdin_ru
   }
   // Without blocking, so that a FIFO with no writer is seen for what it is, not waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    // "PACK.zip:int-art.dat": a member of an archive.
+    const std::string text = path.string();
+    for (size_t colon = text.find(':'); colon != std::string::npos;
+         colon = text.find(':', colon + 1)) {
+      const fs::path archive = text.substr(0, colon);
+      if (!issue::IsArchive(archive)) continue;
+      std::string error;
+      auto bytes = issue::ReadArchiveMember(archive, text.substr(colon + 1), kMaxInputBytes, error);
+      if (!bytes) throw InputError(error);
+      return std::move(*bytes);
+    }
+    errno = ENOENT;
+  }
   if (fd < 0) {
     if (errno == EISDIR) throw InputError(Where(path) + "is a directory, not a regular file");
     throw InputError(Where(path) + "cannot be read: " + Errno());

@@ -24,6 +24,8 @@ const Command kCommands[] = {
     {"sheet", "a whole issue on one picture, a thumbnail of every screen", kSheetHelp, RunSheet},
     {"site", "a static web site of an issue: its pages as HTML text and pictures", kSiteHelp,
      RunSite},
+    {"frame", "a frame.ini with the reader's own frame, to start an issue's own", kFrameHelp,
+     RunFrame},
 };
 
 const Command* Find(const std::string& name) {

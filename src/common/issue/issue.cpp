@@ -36,11 +36,18 @@ std::string NoDatFiles(const std::string& name) {
   return name + ": no issue here (none of " + DatNameList() + ")";
 }
 
-std::string SeveralIssues(const std::string& path, const std::vector<std::string>& folders) {
+std::string SeveralIssues(const std::string& path, const std::vector<std::string>& folders,
+                          const std::string& how_to_name) {
   std::string list;
   for (size_t i = 0; i < folders.size(); ++i) list += (i == 0 ? "" : ", ") + folders[i];
-  return path + " holds " + std::to_string(folders.size()) + " issues: " + list +
-         "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " + folders[0] + ")";
+  std::string how = how_to_name;
+  if (how.empty()) {
+    return path + " holds " + std::to_string(folders.size()) + " issues: " + list +
+           "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " + folders[0] + ")";
+  }
+  if (const size_t at = how.find("PATH"); at != std::string::npos) how.replace(at, 4, path);
+  return path + " holds " + std::to_string(folders.size()) + " issues: " + list + "; name one as " +
+         how;
 }
 
 // Whether the folder names `wanted`: the same path, or (for a folder deeper down) the same
@@ -53,7 +60,8 @@ bool FolderMatches(const std::string& folder, const std::string& wanted) {
 
 // Picks the issue's folder among those holding DAT files ("" for the top).
 OpenResult PickFolder(const std::string& path, const std::vector<std::string>& folders,
-                      const std::string& wanted, std::string& chosen) {
+                      const OpenOptions& options, std::string& chosen) {
+  const std::string& wanted = options.folder;
   if (!wanted.empty()) {
     std::vector<std::string> matches;
     for (const std::string& folder : folders) {
@@ -64,7 +72,7 @@ OpenResult PickFolder(const std::string& path, const std::vector<std::string>& f
       return {};
     }
     if (matches.empty()) return Failure(path + ": no issue " + wanted + " in it");
-    return Failure(SeveralIssues(path, matches), 2);
+    return Failure(SeveralIssues(path, matches, options.how_to_name), 2);
   }
   if (std::find(folders.begin(), folders.end(), "") != folders.end()) {
     chosen = "";
@@ -75,7 +83,7 @@ OpenResult PickFolder(const std::string& path, const std::vector<std::string>& f
     return {};
   }
   if (folders.empty()) return Failure(NoDatFiles(path));
-  return Failure(SeveralIssues(path, folders), 2);
+  return Failure(SeveralIssues(path, folders, options.how_to_name), 2);
 }
 
 bool HoldsDatFiles(const fs::path& dir) {
@@ -106,7 +114,7 @@ OpenResult OpenDirectory(const fs::path& path, const OpenOptions& options) {
     std::sort(folders.begin(), folders.end());
   }
   std::string chosen;
-  OpenResult picked = PickFolder(name, folders, options.folder, chosen);
+  OpenResult picked = PickFolder(name, folders, options, chosen);
   if (!picked.error.empty()) return picked;
   Issue issue;
   issue.directory = chosen.empty() ? path : path / chosen;
@@ -127,7 +135,7 @@ OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
   }
   const std::vector<std::string> folders(with_dat.begin(), with_dat.end());
   std::string chosen;
-  OpenResult picked = PickFolder(name, folders, options.folder, chosen);
+  OpenResult picked = PickFolder(name, folders, options, chosen);
   if (!picked.error.empty()) return picked;
   std::vector<File> files;
   if (!ReadArchiveFolder(path, chosen, options.max_archive_bytes, files, error)) {
@@ -177,11 +185,13 @@ OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
 }
 
 std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
-                                                  size_t max_bytes, std::string& error) {
+                                                  size_t max_bytes, std::string& error,
+                                                  std::string* actual_name) {
   const std::string wanted = Lower(name);
   if (issue.files) {
     for (const File& file : *issue.files) {
       if (Lower(file.name) != wanted) continue;
+      if (actual_name != nullptr) *actual_name = file.name;
       if (file.content->size() > max_bytes) {
         error = issue.name + ": " + file.name + " is larger than " + std::to_string(max_bytes) +
                 " bytes";
@@ -202,6 +212,7 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
   }
   if (spellings.empty()) return std::nullopt;
   std::sort(spellings.begin(), spellings.end());
+  if (actual_name != nullptr) *actual_name = spellings[0];
   const fs::path path = issue.directory / spellings[0];
   const std::string shown = (issue.directory / spellings[0]).string();
   // Opened without blocking, so a FIFO under the name cannot hold the start up.
@@ -226,6 +237,32 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
   }
   ::close(fd);
   bytes.resize(done);
+  return bytes;
+}
+
+bool IsArchive(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error) && IsReadableArchive(path);
+}
+
+std::optional<std::vector<uint8_t>> ReadArchiveMember(const fs::path& archive,
+                                                      const std::string& member, size_t max_bytes,
+                                                      std::string& error) {
+  std::string path = member;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  OpenOptions options;
+  options.folder = FolderOf(path);
+  options.max_archive_bytes = std::max<uint64_t>(max_bytes, kMaxArchiveBytes);
+  options.how_to_name = "PATH:ISSUE/" + BaseName(path);
+  OpenResult opened = OpenIssue(archive, options);
+  if (!opened.issue) {
+    error = opened.error;
+    return std::nullopt;
+  }
+  auto bytes = ReadIssueFile(*opened.issue, BaseName(path), max_bytes, error);
+  if (!bytes && error.empty()) error = opened.issue->name + ": no " + BaseName(path) + " in it";
   return bytes;
 }
 

@@ -62,6 +62,8 @@ struct OpenOptions {
   // always looked into.
   bool look_in_subfolders = true;
   uint64_t max_archive_bytes = kMaxArchiveBytes;
+  // How a message about a pack says to name one of its issues: "emag PATH ISSUE" by default.
+  std::string how_to_name;  // e.g. "PATH:ISSUE/FILE", PATH standing for the path
 };
 
 // Opens the issue at `path`, a directory or an archive.
@@ -70,7 +72,19 @@ OpenResult OpenIssue(const std::filesystem::path& path, const OpenOptions& optio
 // A file of the issue, its name matched in any case: its bytes, or nothing when the issue has
 // no such file. A file that is there but cannot be read, is not a regular file or holds more
 // than `max_bytes` sets `error`.
+// `actual_name`, when given, gets the name as the issue spells it.
 std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
-                                                  size_t max_bytes, std::string& error);
+                                                  size_t max_bytes, std::string& error,
+                                                  std::string* actual_name = nullptr);
+
+// Whether `path` is a regular file that libarchive reads as an archive.
+bool IsArchive(const std::filesystem::path& path);
+
+// One file of an issue in an archive, "int-art.dat" (in the archive's one issue) or
+// "ISSUE/int-art.dat": its bytes, or nothing with `error` set (naming the member, not the
+// archive).
+std::optional<std::vector<uint8_t>> ReadArchiveMember(const std::filesystem::path& archive,
+                                                      const std::string& member, size_t max_bytes,
+                                                      std::string& error);
 
 }  // namespace emag::issue
