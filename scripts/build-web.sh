@@ -38,8 +38,12 @@ native=$(cd "$native" && pwd)
 # Emscripten's optimizer needs acorn, which Debian keeps in its own module folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 wasm=build-web/wasm
-emcmake cmake -S web -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DEMAG_NATIVE_BUILD="$native" >/dev/null
+mkdir -p "$wasm"
+if ! emcmake cmake -S web -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DEMAG_NATIVE_BUILD="$native" >"$wasm/configure.log" 2>&1; then
+  cat "$wasm/configure.log" >&2
+  exit 1
+fi
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$wasm" -j"$jobs"

@@ -79,20 +79,14 @@ class IssueError extends Error {
   }
 }
 
-function describeFetchFailure(url, error) {
-  if (error) {
-    return `${url}: no answer (the server is not reachable, or it does not let this page ` +
-      'read it: a file of another site needs CORS)';
-  }
-  return null;
-}
-
+// The bytes at `url`, or a line that says why there are none.
 async function fetchBytes(url) {
   let response;
   try {
     response = await fetch(url, {cache: 'no-cache'});
-  } catch (error) {
-    return {failure: describeFetchFailure(url, error)};
+  } catch {
+    return {failure: `${url}: no answer (the server is not reachable, or it does not let ` +
+      'this page read it: a file of another site needs CORS)'};
   }
   if (!response.ok) {
     return {failure: `${url}: HTTP ${response.status} ${response.statusText}`.trim()};
@@ -290,8 +284,11 @@ class Reader {
         compiledModule()
           .then((module) => WebAssembly.instantiate(module, imports))
           .then((wasm) => done(wasm))
-          .catch((error) => this.showError(new IssueError('The reader could not start.',
-            [String(error)])));
+          .catch((error) => {
+            const failure = new IssueError('The reader could not start.', [String(error)]);
+            this.showError(failure);
+            this.rejectReady(failure);
+          });
         return {};
       },
       print: () => {},
