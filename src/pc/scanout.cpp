@@ -121,6 +121,8 @@ void DecodeCells(const uint8_t* cells, int count, const CellLook& look,
 // Scan line `row_scan` of `count` decoded cells.
 template <bool kNineDot>
 void DrawCellLine(const DecodedCell* cells, int count, int row_scan, uint32_t* out) {
+  // Two cells a pass: the loop's own counting is a fair part of so short a body.
+#pragma GCC unroll 2
   for (int i = 0; i < count; ++i) {
     const DecodedCell& cell = cells[i];
     const uint8_t bits = cell.glyph[row_scan];
@@ -286,7 +288,10 @@ void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
     DrawLine(decoded.data() + whole_first, whole_end - whole_first, at.row_scan, look.nine_dot,
              target + whole_first * cell_width - shift);
     const auto draw_edge = [&](int cell) {
-      DrawLine(decoded.data() + cell, 1, at.row_scan, look.nine_dot, edge.data());
+      const DecodedCell& edge_cell = decoded[static_cast<size_t>(cell)];
+      const uint8_t bits = edge_cell.glyph[at.row_scan];
+      StoreEight(edge_cell.background, edge_cell.flip, kLaneMasks[bits].lane, edge.data());
+      edge[8] = edge_cell.background ^ (edge_cell.ninth_flip & kLaneMasks[bits].lane[7]);
       const int x = cell * cell_width - shift;
       const int from = std::max(0, -x);
       const int to = std::min(cell_width, width - x);
