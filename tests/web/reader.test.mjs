@@ -9,7 +9,8 @@ import {after, before, test} from 'node:test';
 import {comparePngs, datNames, headlessShots, launchBrowser, makeQuickIssue, makeTempDir,
   makeZip, startServer} from './harness.mjs';
 
-// Frames after which the quick issue's first article, opened by keys at the start, is at rest.
+// Frames after which the quick issue's first article, opened by keys during its intro, is at
+// rest (it is so from about 250 frames on, whenever in the intro the keys come).
 const kArticleAtRest = 400;
 const kArticleWords = `space enter wait:${kArticleAtRest}`;
 
@@ -84,7 +85,8 @@ test('real keys open an article: at rest the frame is the headless frame, on the
   await page.evaluate(() => window.emag.ready);
   await page.keyboard.press('Space');
   await page.keyboard.press('Enter');
-  await untilFrame(page, kArticleAtRest);
+  const pressed = await page.evaluate(() => window.emag.frame);
+  await untilFrame(page, pressed + kArticleAtRest);
   const shot = await page.evaluate(() => window.emag.shot());
   const expected = headlessShots(quickDir, `${kArticleWords} shot:article.png`)['article.png'];
   const exact = await comparePngs(page, shot, expected);
@@ -119,9 +121,10 @@ test('Esc Esc ends the program with exit code 0 and leaves the headless final fr
     await page.evaluate(() => window.emag.ready);
     await page.keyboard.press('Space');
     await page.keyboard.press('Enter');
-    await untilFrame(page, kArticleAtRest);
+    const pressed = await page.evaluate(() => window.emag.frame);
+    await untilFrame(page, pressed + kArticleAtRest);
     await page.keyboard.press('Escape');
-    await untilFrame(page, kArticleAtRest + 100);
+    await untilFrame(page, pressed + kArticleAtRest + 100);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.emag.ended, null, {polling: 20, timeout: 60000});
     const end = await page.evaluate(() => ({code: window.emag.exitCode, shot: window.emag.shot(),
@@ -251,4 +254,21 @@ test('each reader of a page runs its own machine, only the focused one takes key
   assert.equal((await buffers())[0].length, 5);
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   await page.close();
+});
+
+test('enhanced-keys gives the 101-key keyboard\'s words, as the window\'s option does', async () => {
+  const cases = [
+    {query: '/', words: [0x5000, 0x1C0D, 0x4900]},
+    {query: '/?enhanced-keys', words: [0x50E0, 0xE00D, 0x49E0]},
+  ];
+  for (const {query, words} of cases) {
+    const page = await openPage(query);
+    await page.evaluate(() => window.emag.ready);
+    // The sample's intro reads no key while it rolls: they wait in the BIOS buffer.
+    for (const key of ['ArrowDown', 'NumpadEnter', 'PageUp']) await page.keyboard.press(key);
+    await page.waitForFunction(() => window.emag.state().key_buffer.length === 3, null,
+      {polling: 20, timeout: 10000});
+    assert.deepEqual(await page.evaluate(() => window.emag.state().key_buffer), words, query);
+    await page.close();
+  }
 });
