@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds emag in Release (if needed) and prints its speed and memory goals with PASS or FAIL:
 #   - the scan-out of a 720x400 frame against a plain fill of the same buffer (goal: <= 3x);
+#   - with the window host, its scaler against a memcpy of the window (goal: <= 3x);
 #   - a headless run of 10,000 frames on the menu screen, as emulated frames a second of wall
 #     time against the real 70.0866 (goal: >= 1000x);
 #   - the peak resident memory of that run (goal: <= 30 MiB).
@@ -51,6 +52,27 @@ PY
 ratio=$(python3 -c "print(f'{$render_ms / $fill_ms:.2f}')")
 printf 'fill %.4f ms, scan-out %.4f ms: %sx the fill (goal <= 3x) ' "$fill_ms" "$render_ms" "$ratio"
 verdict "$ratio <= 3"
+
+scaler_bench=$build_dir/bench/emag_bench_window_scaler
+if cmake --build "$build_dir" -j8 --target emag_bench_window_scaler >/dev/null 2>&1; then
+  echo "== the window's scaler against a copy of the window (same run) =="
+  "$scaler_bench" --benchmark_filter='^BM_(CopyWindow|ScaleSharp)/' --benchmark_format=json \
+    >"$work/scaler.json"
+  while read -r label copy_ms scale_ms; do
+    ratio=$(python3 -c "print(f'{$scale_ms / $copy_ms:.2f}')")
+    printf '%s: copy %.4f ms, sharp scaling %.4f ms: %sx (goal <= 3x) ' "$label" "$copy_ms" \
+      "$scale_ms" "$ratio"
+    verdict "$ratio <= 3"
+  done < <(python3 - "$work/scaler.json" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+ms = lambda b: b["cpu_time"] * scale[b["time_unit"]]
+for n, label in (("0", "1296x972"), ("1", "1920x1080")):
+    print(label, ms(runs["BM_CopyWindow/" + n]), ms(runs["BM_ScaleSharp/" + n]))
+PY
+)
+fi
 
 echo "== headless speed on the menu screen =="
 # Two runs to the same point on the menu screen, one of them longer by 20 times 10,000 frames
