@@ -207,5 +207,25 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
   }
 }
 
+TEST(IssuePath, WithoutAPathTheCurrentDirectoryMustHoldTheIssue) {
+  e2e::TempDir dir;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  Seen empty;
+  const e2e::RunResult none = RunProbe({}, empty);
+  WriteIssue(dir.path(), "MISC.DAT");
+  Seen here;
+  const e2e::RunResult found = RunProbe({}, here);
+  fs::current_path(before);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "emag: " + fs::canonical(dir.path()).string() + ": no issue here (none of " +
+                          "misc.dat, intrface.dat, int-art.dat, bbs-pack.dat, top20.dat and " +
+                          "about.dat)\n");
+  EXPECT_FALSE(empty.ran);
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_TRUE(here.ran);
+  EXPECT_TRUE(here.art_opens);
+}
+
 }  // namespace
 }  // namespace emag::app
