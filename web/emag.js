@@ -179,8 +179,14 @@ class Reader {
       this.openDropped(event.dataTransfer.files);
     });
     new ResizeObserver(() => this.layout()).observe(element);
-    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener?.('change',
-      () => this.layout());
+    // A move to a screen of another pixel density (or a zoom) changes the whole factor.
+    const watchRatio = () => {
+      matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+        this.layout();
+        watchRatio();
+      }, {once: true});
+    };
+    watchRatio();
   }
 
   makeApi() {

@@ -132,9 +132,16 @@ test('Esc Esc ends the program with exit code 0 and leaves the headless final fr
     assert.equal(end.code, 0);
     assert.equal(end.state.program_ended, true);
     assert.equal(end.state.exit_code, 0);
-    const expected = headlessShots(quickDir,
-      `${kArticleWords} esc wait:100 esc wait:end shot:final.png`)['final.png'];
-    const compared = await comparePngs(page, end.shot, expected);
+    // The exit screen shows the cursor, whose blink phase is the frame count's: the headless run
+    // ends in the same phase as the page did, by its second Esc a few frames later or earlier.
+    const endFrame = (words) => {
+      const shots = headlessShots(quickDir, `${words} state:end.json`);
+      return JSON.parse(shots['end.json'].toString()).frame;
+    };
+    const exitWords = (gap) => `${kArticleWords} esc wait:${gap} esc wait:end`;
+    const shift = ((end.state.frame - endFrame(exitWords(100))) % 32 + 32) % 32;
+    const expected = headlessShots(quickDir, `${exitWords(100 + shift)} shot:final.png`);
+    const compared = await comparePngs(page, end.shot, expected['final.png']);
     assert.equal(compared.differing, 0);
     // The final screen stays: the clock no longer runs.
     const frame = await page.evaluate(() => window.emag.frame);
@@ -272,3 +279,33 @@ test('enhanced-keys gives the 101-key keyboard\'s words, as the window\'s option
     await page.close();
   }
 });
+
+test('on a HiDPI screen the canvas holds the frame at a whole factor of the display\'s pixels',
+  async () => {
+    const cases = [
+      {ratio: 1, viewport: [960, 720], canvas: [720, 400]},
+      {ratio: 2, viewport: [960, 720], canvas: [1440, 800]},
+      {ratio: 3, viewport: [800, 600], canvas: [2160, 1200]},
+      {ratio: 1, viewport: [480, 360], canvas: [720, 400]},
+    ];
+    for (const {ratio, viewport, canvas} of cases) {
+      const page = await browser.context.newPage();
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Emulation.setDeviceMetricsOverride', {width: viewport[0],
+        height: viewport[1], deviceScaleFactor: ratio, mobile: false});
+      await page.goto(new URL('/', base).href);
+      await page.evaluate(() => window.emag.ready);
+      const shown = await page.evaluate(() => {
+        const screen = document.querySelector('canvas.emag-screen');
+        const box = screen.getBoundingClientRect();
+        return {backing: [screen.width, screen.height], box: [box.width, box.height]};
+      });
+      const label = `${ratio}x at ${viewport.join('x')}`;
+      assert.deepEqual(shown.backing, canvas, label);
+      // The monitor's 4:3, as large as the page allows.
+      assert.deepEqual(shown.box, [viewport[0], viewport[0] * 3 / 4], label);
+      const shot = await page.evaluate(() => window.emag.shot());
+      assert.match(shot, /^data:image\/png;base64,/);
+      await page.close();
+    }
+  });
