@@ -117,6 +117,34 @@ class EmagWindow : public ::testing::Test {
   XSession session_;
 };
 
+// Holding Tab runs the machine as fast as it goes: an article that takes 23 s to scroll to its
+// end at full speed (6,400 scan lines, 4 a frame) is there within a second of Tab, at rest as a
+// headless run leaves it.
+TEST_F(EmagWindow, HoldingTabFastForwards) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(400)}});
+  const std::string to_full_speed =
+      std::string(e2e::kToMenus) + "enter wait:60 down down down down";
+  const common::Image end = Headless(to_full_speed + " wait:3000 shot:headless.png");
+
+  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
+                      0, kPulsingShare));
+  ASSERT_TRUE(session_.Keys(window, "Return"));
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(session_.Keys(window, "Down Down Down Down"));
+  const std::string hold_tab =
+      "DISPLAY=" + session_.display() + " xdotool keydown Tab sleep 1 keyup Tab";
+  ASSERT_EQ(std::system(hold_tab.c_str()), 0);
+  // Without the fast-forward the article would still be scrolling for another 20 s.
+  ASSERT_TRUE(WaitFor(window, end.pixels, {}, 0, 0));
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
+}
+
 TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndTheCloseButtonEndsIt) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
