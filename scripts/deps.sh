@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libpng-dev libpcre2-dev libarchive-dev fonts-pc
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev ffmpeg
   libsdl2-dev
   libtickit-dev libunibilium-dev tmux
   xvfb xdotool imagemagick x11-utils

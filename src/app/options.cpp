@@ -2,6 +2,7 @@
 
 #include "src/app/input_file.h"
 #include "src/host/common/exit_status.h"
+#include "src/host/common/recording.h"
 #include "src/host/common/text.h"
 
 namespace emag::app {
@@ -124,6 +125,24 @@ const std::vector<Option> kOptions = {
        return ParsePair(v, ',', 80, 25, machine.cursor_column, machine.cursor_row) ? kFine
                                                                                    : kBadValue;
      }},
+    {"--record", "FILE",
+     "record every frame the display shows: .mp4 (H.264), .webm (VP9), .mkv (lossless), .gif",
+     kGeneral,
+     [](const std::string& v, S& s) -> Result {
+       if (!host::RecordFormatFor(v)) {
+         return "--record " + v + ": the name ends in none of " + host::RecordExtensions();
+       }
+       s.command_line.record = v;
+       return kFine;
+     }},
+    {"--record-scale", "N", "the recording's pixels N times as large (1 to 8, default 1)",
+     kGeneral,
+     [](const std::string& v, S& s) {
+       const auto scale = ParseCount(v, 8);
+       if (!scale || *scale == 0) return kBadValue;
+       s.command_line.record_scale = static_cast<int>(*scale);
+       return kFine;
+     }},
     {"--help", "", "this text", kGeneral,
      [](const std::string&, S& s) {
        s.command_line.action = CommandLine::Action::kHelp;
@@ -181,7 +200,8 @@ const std::vector<Option> kOptions = {
                                                                {"display", Pace::kDisplay}};
        return Choose(v, kPaces, s.command_line.window_options.pace);
      }},
-    {"--aspect", "4:3|off", "the monitor's picture shape (default), or square pixels", kWindow,
+    {"--aspect", "4:3|off",
+     "the monitor's picture shape (default), or square pixels; for recordings too", kWindow,
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, Aspect> kAspects[] = {{"4:3", Aspect::k4By3},
                                                                    {"off", Aspect::kOff}};
@@ -345,6 +365,7 @@ In the window:
   mouse wheel           Down and Up
   Alt+Enter             full screen and back
   Ctrl+F5               a screenshot (see --shots)
+  Ctrl+F6               start or stop a recording (MP4, beside the screenshots)
   Ctrl+Q                quit at once
 
 Options:
@@ -363,6 +384,8 @@ Script words (case-insensitive; # starts a comment to the end of the line):
   mem:NAME              the first 32000 bytes of the text window
   font:NAME             the 4096 bytes of character generator block 0
   state:NAME.json       the machine's display and keyboard state
+  record:NAME.mp4       the frames from here on (.mp4, .webm, .mkv or .gif, as --record)
+  record:stop           the recording ends
 )";
   using std::to_string;
   out += "\nExit status: the program's own when it ended; " + to_string(host::kExitFailure) +

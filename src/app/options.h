@@ -6,6 +6,7 @@
 // an option is added by adding its row.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct CommandLine {
   host::headless::HeadlessOptions headless_options;
   host::sdl::WindowOptions window_options;
   host::terminal::TerminalOptions terminal_options;
+  // --record FILE and --record-scale N; --aspect gives the recording's picture shape too.
+  std::optional<std::filesystem::path> record;
+  int record_scale = 1;
 };
 
 struct ParsedCommandLine {

@@ -8,6 +8,7 @@
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
 #include "src/common/issue/issue.h"
+#include "src/host/common/recording/record_file.h"
 #include "src/host/headless/headless_host.h"
 #ifdef EMAG_HAVE_SDL
 #include "src/host/sdl/window_host.h"
@@ -154,8 +155,14 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
     framed_program(machine, frame);
   };
+  host::recording::RecordFileOptions record_options;
+  record_options.scale = command_line.record_scale;
+  record_options.four_by_three = command_line.window_options.aspect == host::sdl::Aspect::k4By3;
+  const host::RecordingOpener open_recording = host::recording::RecordFileOpener(record_options);
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
+    command_line.headless_options.record = command_line.record;
+    command_line.headless_options.open_recording = open_recording;
     return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,
                                        out, err);
   }
@@ -167,7 +174,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   if (command_line.terminal) return run_terminal();
   // Where no window can open but emag runs in a terminal, the terminal shows the magazine.
   const bool terminal_there = host::terminal::StandardStreamsAreTerminal();
+  if (command_line.terminal && command_line.record) {
+    err << "emag: --record works with --headless and in the window, not in the terminal\n";
+    return host::kExitUsage;
+  }
   const auto fall_back = [&] {
+    if (command_line.record) {
+      err << "emag: no display to open a window on, and the terminal cannot record; use "
+             "--headless to record\n";
+      return host::kExitFailure;
+    }
     err << "emag: no display to open a window on; showing the magazine in this terminal\n";
     return run_terminal();
   };
@@ -180,6 +196,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   const auto fall_back = [] { return host::kExitFailure; };
 #endif
 #ifdef EMAG_HAVE_SDL
+  command_line.window_options.record = command_line.record;
+  command_line.window_options.open_recording = open_recording;
   if (terminal_there) command_line.window_options.no_display = fall_back;
   return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
 #else

@@ -30,7 +30,12 @@ HeadlessHost::~HeadlessHost() {
 
 int HeadlessHost::Run(const std::function<void(pc::Machine&)>& program) {
   int status = kExitScriptRanOut;
+  if (options_.record) {
+    whole_run_ = StartRecording(*options_.record);
+    if (!whole_run_) return kExitFailure;
+  }
   RunWords();
+  if (!failed_) CaptureFrame(machine_.frame());
   if (!failed_ && Waiting()) {
     phase_ = Phase::kRunning;
     machine_.SetHost(this);
@@ -42,10 +47,13 @@ int HeadlessHost::Run(const std::function<void(pc::Machine&)>& program) {
       status = code;
       phase_ = Phase::kEnded;
       waiting_for_end_ = false;
+      // The frame the program ended in shows what it left on the display.
+      CaptureFrame(machine_.frame());
       while (!failed_) {
-        while (frames_to_wait_ > 0 && machine_.frame() < options_.max_frames) {
+        while (frames_to_wait_ > 0 && machine_.frame() < options_.max_frames && !failed_) {
           --frames_to_wait_;
           machine_.AdvanceToNextFrame();
+          CaptureFrame(machine_.frame());
         }
         frames_to_wait_ = 0;
         if (next_word_ >= options_.script.size()) break;
@@ -53,6 +61,8 @@ int HeadlessHost::Run(const std::function<void(pc::Machine&)>& program) {
       }
     }
   }
+  if (stretch_ && !FinishRecording(stretch_, stretch_path_)) failed_ = true;
+  if (whole_run_ && !FinishRecording(whole_run_, *options_.record)) failed_ = true;
   if (options_.final_screen) out_ << FinalScreenText(machine_, options_.ansi_colours);
   out_.flush();
   return failed_ ? kExitFailure : status;
@@ -66,6 +76,8 @@ void HeadlessHost::OnFrameBoundary(pc::Machine& /*machine*/, uint64_t frame) {
     Stop(kExitScriptRanOut);
   } else if (frame >= options_.max_frames) {
     Stop(kExitMaxFrames);
+  } else if (!CaptureFrame(frame)) {
+    Stop(kExitFailure);
   }
 }
 
@@ -86,6 +98,28 @@ void HeadlessHost::RunWords() {
       case Kind::kWait:
       case Kind::kWaitEnd:
         if (TakeWait(word, phase_ != Phase::kEnded, frames_to_wait_, waiting_for_end_)) return;
+        break;
+      case Kind::kRecord:
+        if (stretch_ && !FinishRecording(stretch_, stretch_path_)) {
+          failed_ = true;
+          return;
+        }
+        {
+          std::error_code ignored;
+          std::filesystem::create_directories(options_.out_dir, ignored);
+        }
+        stretch_path_ = options_.out_dir / word.file_name;
+        stretch_ = StartRecording(stretch_path_);
+        if (!stretch_ || !CaptureFrame(machine_.frame())) {
+          failed_ = true;
+          return;
+        }
+        break;
+      case Kind::kRecordStop:
+        if (stretch_ && !FinishRecording(stretch_, stretch_path_)) {
+          failed_ = true;
+          return;
+        }
         break;
       case Kind::kShot:
       case Kind::kMem:
@@ -143,6 +177,38 @@ bool HeadlessHost::WriteFile(const std::filesystem::path& path, const void* data
     return false;
   }
   return true;
+}
+
+std::unique_ptr<Recording> HeadlessHost::StartRecording(const std::filesystem::path& path) {
+  std::string why = "this emag writes no recordings";
+  std::unique_ptr<FrameSink> sink;
+  if (options_.open_recording) sink = options_.open_recording(path, why);
+  if (!sink) {
+    err_ << "emag: cannot record " << path.string() << ": " << why << "\n";
+    return nullptr;
+  }
+  return std::make_unique<Recording>(std::move(sink), machine_.frame());
+}
+
+bool HeadlessHost::CaptureFrame(uint64_t frame) {
+  for (auto* recording : {&whole_run_, &stretch_}) {
+    if (*recording && !(*recording)->Capture(machine_, frame)) {
+      const std::filesystem::path& path =
+          recording == &whole_run_ ? *options_.record : stretch_path_;
+      err_ << "emag: cannot record " << path.string() << ": " << (*recording)->error() << "\n";
+      recording->reset();
+      failed_ = true;
+    }
+  }
+  return !failed_;
+}
+
+bool HeadlessHost::FinishRecording(std::unique_ptr<Recording>& recording,
+                                   const std::filesystem::path& path) {
+  const bool finished = recording->Finish(machine_);
+  if (!finished) err_ << "emag: cannot record " << path.string() << ": " << recording->error() << "\n";
+  recording.reset();
+  return finished;
 }
 
 int RunHeadless(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,

@@ -7,6 +7,10 @@
 // it. Once the program has ended, the rest of the script acts on the stopped machine: time
 // passes, dumps are written, keys are ignored. When the run stops, the final screen goes to the
 // output stream.
+//
+// A recording (--record, or the words record:NAME and record:stop) takes the frame of every
+// boundary it spans, each the picture a shot taken there would be; the whole run's recording
+// begins before the program's first instruction and ends with the run.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "src/host/common/exit_status.h"
+#include "src/host/common/recording.h"
 #include "src/host/headless/script.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
@@ -33,6 +38,10 @@ struct HeadlessOptions {
   uint64_t max_frames = kDefaultMaxFrames;
   bool final_screen = true;
   bool ansi_colours = false;
+  // A recording of the whole run into this file.
+  std::optional<std::filesystem::path> record;
+  // Opens the recordings' files; without it, a recording fails with a message.
+  RecordingOpener open_recording;
 };
 
 class HeadlessHost : public pc::Host {
@@ -58,6 +67,11 @@ class HeadlessHost : public pc::Host {
   void Stop(int status);
   bool WriteDump(const ScriptWord& word);
   bool WriteFile(const std::filesystem::path& path, const void* data, size_t size);
+  // Starts a recording of `path` at the machine's frame; null after a message.
+  std::unique_ptr<Recording> StartRecording(const std::filesystem::path& path);
+  // Every recording takes the frame of boundary `frame`; false after a message.
+  bool CaptureFrame(uint64_t frame);
+  bool FinishRecording(std::unique_ptr<Recording>& recording, const std::filesystem::path& path);
 
   pc::Machine machine_;
   HeadlessOptions options_;
@@ -70,6 +84,9 @@ class HeadlessHost : public pc::Host {
   bool failed_ = false;
   std::optional<int> stop_status_;
   std::unique_ptr<pc::Frame> frame_;  // made at the first shot
+  std::unique_ptr<Recording> whole_run_;  // --record
+  std::unique_ptr<Recording> stretch_;    // record:NAME
+  std::filesystem::path stretch_path_;
 };
 
 // Runs `program` on a machine made from `config` under the headless host.

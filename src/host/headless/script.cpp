@@ -1,8 +1,10 @@
 #include "src/host/headless/script.h"
 
 #include <cctype>
+#include <utility>
 
 #include "src/host/common/key_names.h"
+#include "src/host/common/recording.h"
 #include "src/host/common/text.h"
 
 namespace emag::host::headless {
@@ -63,6 +65,22 @@ WordOrWhy ParseWord(std::string_view text) {
     word.frames = *frames;
     return {word, {}};
   }
+  if (prefix == "record") {
+    if (AsciiLower(argument) == "stop") {
+      word.kind = Kind::kRecordStop;
+      return {word, {}};
+    }
+    if (!IsPlainFileName(argument)) {
+      return {std::nullopt, "a recording's name is a plain file name (--out chooses the folder)"};
+    }
+    if (!RecordFormatFor(std::string(argument))) {
+      return {std::nullopt,
+              std::string("a recording's name ends in ").append(RecordExtensions())};
+    }
+    word.kind = Kind::kRecord;
+    word.file_name = std::string(argument);
+    return {word, {}};
+  }
   const struct {
     std::string_view prefix;
     Kind kind;
@@ -79,7 +97,7 @@ WordOrWhy ParseWord(std::string_view text) {
   }
   // Appended, not "literal" + std::string: that trips GCC 12's -Wrestrict at -O3.
   std::string why = "\"";
-  why.append(prefix).append(":\" is none of key:, wait:, shot:, mem:, font: and state:");
+  why.append(prefix).append(":\" is none of key:, wait:, shot:, mem:, font:, state: and record:");
   return {std::nullopt, why};
 }
 
@@ -93,6 +111,7 @@ bool IsPlainFileName(std::string_view name) {
 
 ParsedScript ParseScript(std::string_view text) {
   ParsedScript parsed;
+  bool recording = false;
   size_t at = 0;
   while (at < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -114,6 +133,12 @@ ParsedScript ParseScript(std::string_view text) {
     auto [word, why] = ParseWord(token);
     if (!word) {
       parsed.error = std::string("bad script word ").append(token).append(": ").append(why);
+      parsed.words.clear();
+      return parsed;
+    }
+    if (word->kind == ScriptWord::Kind::kRecord) recording = true;
+    if (word->kind == ScriptWord::Kind::kRecordStop && !std::exchange(recording, false)) {
+      parsed.error = "record:stop comes before any record:NAME it could end";
       parsed.words.clear();
       return parsed;
     }

@@ -6,7 +6,8 @@
 //   wait:N (N frames pass), wait:end (frames pass until the program ends),
 //   shot:NAME (the frame on the display as a PNG), mem:NAME (the first 32000 bytes of the text
 //   window), font:NAME (character generator block 0, 4096 bytes), state:NAME (a JSON object of
-//   the machine's state).
+//   the machine's state), record:NAME (the frames from here on, as a video or a GIF by the
+//   name's extension; a recording before it ends there), record:stop (ends the recording).
 // The whole script is parsed before the run, so a bad word fails before anything happens.
 #pragma once
 
@@ -21,11 +22,22 @@
 namespace emag::host::headless {
 
 struct ScriptWord {
-  enum class Kind { kKey, kCtrlBreak, kWait, kWaitEnd, kShot, kMem, kFont, kState };
+  enum class Kind {
+    kKey,
+    kCtrlBreak,
+    kWait,
+    kWaitEnd,
+    kShot,
+    kMem,
+    kFont,
+    kState,
+    kRecord,
+    kRecordStop
+  };
   Kind kind = Kind::kKey;
   uint16_t key_word = 0;  // kKey
   uint64_t frames = 0;    // kWait
-  std::string file_name;  // the dumps
+  std::string file_name;  // the dumps and kRecord
 };
 
 struct ParsedScript {

@@ -13,6 +13,7 @@ KeyAction MapKey(SDL_Scancode scancode, uint16_t modifiers, KeyboardKind keyboar
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (m.alt && enter) return {KeyAction::Kind::kToggleFullscreen};
   if (m.ctrl && scancode == SDL_SCANCODE_F5) return {KeyAction::Kind::kScreenshot};
+  if (m.ctrl && scancode == SDL_SCANCODE_F6) return {KeyAction::Kind::kRecord};
   if (m.ctrl && scancode == SDL_SCANCODE_Q) return {KeyAction::Kind::kQuit};
 
   const auto key_usage = static_cast<uint16_t>(scancode);

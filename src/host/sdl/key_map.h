@@ -13,10 +13,10 @@ namespace emag::host::sdl {
 
 using host::KeyboardKind;
 
-// What a key press means. Alt+Enter, Ctrl+F5 and Ctrl+Q are the host's and never reach the
-// program.
+// What a key press means. Alt+Enter, Ctrl+F5, Ctrl+F6 and Ctrl+Q are the host's and never reach
+// the program.
 struct KeyAction {
-  enum class Kind { kNone, kPcKey, kCtrlBreak, kToggleFullscreen, kScreenshot, kQuit };
+  enum class Kind { kNone, kPcKey, kCtrlBreak, kToggleFullscreen, kScreenshot, kRecord, kQuit };
   Kind kind = Kind::kNone;
   uint16_t word = 0;  // for kPcKey
   friend bool operator==(const KeyAction&, const KeyAction&) = default;

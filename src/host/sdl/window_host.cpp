@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -118,6 +119,22 @@ class Window : public pc::Host {
   }
   void TakeScreenshot();
   void FlashTitle(const std::string& text);
+  // The title when nothing flashes: it names a Ctrl+F6 recording while one runs.
+  std::string Title() const;
+
+ public:
+  // --record: false after a message.
+  bool StartWholeRun(const pc::Machine& machine);
+  // Ctrl+F6: starts a recording into the screenshots' folder, or ends the one running.
+  void ToggleRecording();
+  // The recordings take frame `frame`, and end where the machine's clock stands; false after
+  // a message.
+  bool CaptureRecordings(const pc::Machine& machine, uint64_t frame);
+  bool FinishRecordings(const pc::Machine& machine);
+
+ private:
+  bool FinishRecording(std::unique_ptr<Recording>& recording, const std::filesystem::path& path,
+                       const pc::Machine& machine);
 
   WindowOptions options_;
   KeyboardKind keyboard_;
@@ -156,6 +173,10 @@ class Window : public pc::Host {
   std::optional<int> stop_status_;
   int next_shot_ = 1;
   int64_t title_until_us_ = 0;
+  std::unique_ptr<Recording> whole_run_;
+  std::unique_ptr<Recording> clip_;  // Ctrl+F6
+  std::filesystem::path clip_path_;
+  int next_clip_ = 1;
 };
 
 Window::~Window() {
@@ -225,8 +246,13 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     machine.Stop(*stop_status_);
     return;
   }
+  if (!CaptureRecordings(machine, frame)) {
+    stop_status_ = kExitFailure;
+    machine.Stop(kExitFailure);
+    return;
+  }
   if (title_until_us_ != 0 && NowUs() >= title_until_us_) {
-    SDL_SetWindowTitle(window_, kTitle);
+    SDL_SetWindowTitle(window_, Title().c_str());
     title_until_us_ = 0;
   }
   const bool due = fast_forward_ ? NowUs() - last_present_us_ >= kFastForwardPresentUs
@@ -338,6 +364,9 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
     case KeyAction::Kind::kScreenshot:
       TakeScreenshot();
       break;
+    case KeyAction::Kind::kRecord:
+      ToggleRecording();
+      break;
     case KeyAction::Kind::kNone:
       break;
   }
@@ -419,6 +448,90 @@ void Window::FlashTitle(const std::string& text) {
   title_until_us_ = NowUs() + kTitleFlashUs;
 }
 
+std::string Window::Title() const {
+  if (!clip_) return kTitle;
+  return std::string(kTitle) + " - recording " + clip_path_.filename().string();
+}
+
+bool Window::StartWholeRun(const pc::Machine& machine) {
+  if (!options_.record) return true;
+  std::string why = "this emag writes no recordings";
+  auto sink = options_.open_recording ? options_.open_recording(*options_.record, why) : nullptr;
+  if (!sink) {
+    std::cerr << "emag: cannot record " << options_.record->string() << ": " << why << "\n";
+    return false;
+  }
+  whole_run_ = std::make_unique<Recording>(std::move(sink), machine.frame());
+  return CaptureRecordings(machine, machine.frame());
+}
+
+void Window::ToggleRecording() {
+  if (clip_) {
+    if (machine_ && FinishRecording(clip_, clip_path_, *machine_)) {
+      FlashTitle("recorded " + clip_path_.filename().string());
+    }
+    clip_.reset();
+    SDL_SetWindowTitle(window_, Title().c_str());
+    return;
+  }
+  if (!machine_ || !options_.open_recording) return;
+  if (!options_.shots_dir)
+    options_.shots_dir = DefaultShotsDir(XdgPicturesDir(), std::getenv("HOME"));
+  const std::filesystem::path& dir = *options_.shots_dir;
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  // As the screenshots: the first number whose file is not there.
+  char name[32];
+  do {
+    std::snprintf(name, sizeof name, "emag-%04d.mp4", next_clip_++);
+  } while (std::filesystem::exists(dir / name, ignored));
+  clip_path_ = dir / name;
+  std::string why;
+  auto sink = options_.open_recording(clip_path_, why);
+  if (!sink) {
+    std::cerr << "emag: cannot record " << clip_path_.string() << ": " << why << "\n";
+    FlashTitle("cannot record " + clip_path_.string());
+    return;
+  }
+  clip_ = std::make_unique<Recording>(std::move(sink), newest_frame_ + 1);
+  SDL_SetWindowTitle(window_, Title().c_str());
+}
+
+bool Window::CaptureRecordings(const pc::Machine& machine, uint64_t frame) {
+  bool fine = true;
+  for (auto* recording : {&whole_run_, &clip_}) {
+    if (*recording && !(*recording)->Capture(machine, frame)) {
+      const std::filesystem::path& path = recording == &whole_run_ ? *options_.record : clip_path_;
+      std::cerr << "emag: cannot record " << path.string() << ": " << (*recording)->error()
+                << "\n";
+      recording->reset();
+      // A clip that fails ends alone; the whole run's recording ends the run.
+      if (recording == &whole_run_) fine = false;
+      if (recording == &clip_) FlashTitle("cannot record " + path.string());
+    }
+  }
+  return fine;
+}
+
+bool Window::FinishRecording(std::unique_ptr<Recording>& recording,
+                             const std::filesystem::path& path, const pc::Machine& machine) {
+  const bool finished = recording->Finish(machine);
+  if (!finished) {
+    std::cerr << "emag: cannot record " << path.string() << ": " << recording->error() << "\n";
+  }
+  recording.reset();
+  return finished;
+}
+
+bool Window::FinishRecordings(const pc::Machine& machine) {
+  bool fine = true;
+  if (clip_) fine = FinishRecording(clip_, clip_path_, machine) && fine;
+  if (whole_run_) fine = FinishRecording(whole_run_, *options_.record, machine) && fine;
+  // Nothing more is recorded on the final screen.
+  options_.open_recording = nullptr;
+  return fine;
+}
+
 std::optional<int> Window::ShowFinalScreen(const pc::Machine& machine) {
   machine_ = &machine;
   newest_frame_ = machine.frame();
@@ -430,7 +543,7 @@ std::optional<int> Window::ShowFinalScreen(const pc::Machine& machine) {
     // A timeout, so that a signal is seen within a tenth of a second.
     if (SDL_WaitEventTimeout(&event, 100)) Handle(event);
     if (title_until_us_ != 0 && NowUs() >= title_until_us_) {
-      SDL_SetWindowTitle(window_, kTitle);
+      SDL_SetWindowTitle(window_, Title().c_str());
       title_until_us_ = 0;
     }
   }
@@ -466,16 +579,22 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
     Window window(options);
     if (window.Open()) {
       pc::Machine machine(config);
-      machine.SetHost(&window);
-      const int program_status = machine.Run(program);
-      if (window.stop_status()) {
-        status = *window.stop_status();
-      } else {
-        const std::optional<int> signal_status = window.ShowFinalScreen(machine);
-        status = signal_status.value_or(program_status);
-        if (!signal_status) {
-          std::cout << FinalScreenText(machine, StandardOutputIsTerminal()) << std::flush;
+      if (window.StartWholeRun(machine)) {
+        machine.SetHost(&window);
+        const int program_status = machine.Run(program);
+        machine.SetHost(nullptr);
+        // The recordings end with the program, or where the window stopped it.
+        const bool recorded = window.FinishRecordings(machine);
+        if (window.stop_status()) {
+          status = *window.stop_status();
+        } else {
+          const std::optional<int> signal_status = window.ShowFinalScreen(machine);
+          status = signal_status.value_or(program_status);
+          if (!signal_status) {
+            std::cout << FinalScreenText(machine, StandardOutputIsTerminal()) << std::flush;
+          }
         }
+        if (!recorded && status == 0) status = kExitFailure;
       }
     }
   }

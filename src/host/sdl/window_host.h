@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "src/host/common/recording.h"
 #include "src/pc/config.h"
 #include "src/pc/machine.h"
 
@@ -53,6 +54,10 @@ struct WindowOptions {
   // Deliver a 101-key keyboard's words (the cursor block's E0h words included) instead of the
   // numeric keypad's words for every cursor key.
   bool enhanced_keys = false;
+  // A recording of the whole run into this file (--record); Ctrl+F6 records into the
+  // screenshots' folder. `open_recording` opens the files; without it nothing is recorded.
+  std::optional<std::filesystem::path> record;
+  RecordingOpener open_recording;
   // Called instead of the "no display" message when no window can open; its result is emag's
   // exit status.
   std::function<int()> no_display;

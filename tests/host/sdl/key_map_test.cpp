@@ -108,6 +108,7 @@ TEST(SdlKeyMap, HostKeysNeverReachTheProgram) {
       {SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL, Kind::kToggleFullscreen},
       {SDL_SCANCODE_F5, KMOD_LCTRL, Kind::kScreenshot},
       {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_SHIFT, Kind::kScreenshot},
+      {SDL_SCANCODE_F6, KMOD_LCTRL, Kind::kRecord},
       {SDL_SCANCODE_Q, KMOD_LCTRL, Kind::kQuit},
       {SDL_SCANCODE_Q, KMOD_RCTRL | KMOD_CAPS, Kind::kQuit},
       {SDL_SCANCODE_PAUSE, KMOD_LCTRL, Kind::kCtrlBreak},
@@ -121,6 +122,7 @@ TEST(SdlKeyMap, HostKeysNeverReachTheProgram) {
   }
   // Without their modifier they are the program's keys.
   EXPECT_EQ(MapKey(SDL_SCANCODE_F5, KMOD_NONE, KeyboardKind::kDefault), Expected(0x3F00));
+  EXPECT_EQ(MapKey(SDL_SCANCODE_F6, KMOD_NONE, KeyboardKind::kDefault), Expected(0x4000));
   EXPECT_EQ(MapKey(SDL_SCANCODE_Q, KMOD_NONE, KeyboardKind::kDefault), Expected(0x1071));
 }
 

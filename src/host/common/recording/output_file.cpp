@@ -1,0 +1,83 @@
+#include "src/host/common/recording/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace emag::host::recording {
+
+std::optional<std::string> RefusedTarget(const std::filesystem::path& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
+  const char* kind = S_ISLNK(status.st_mode)                           ? "a symbolic link"
+                     : S_ISDIR(status.st_mode)                         ? "a directory"
+                     : S_ISFIFO(status.st_mode)                        ? "a FIFO"
+                     : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                     : S_ISSOCK(status.st_mode)                        ? "a socket"
+                                                                       : "something";
+  return std::string("it is ") + kind + ", not a regular file";
+}
+
+OutputFile::~OutputFile() {
+  Discard();
+}
+
+std::optional<std::string> OutputFile::Open(const std::filesystem::path& path) {
+  if (auto refused = RefusedTarget(path)) return refused;
+  path_ = path;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  // A hidden name in the same folder, so that the rename stays on one file system.
+  std::string pattern = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) return std::string(std::strerror(errno));
+  // mkstemp makes the file for its owner alone; a recording gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd_, 0666 & ~mask);
+  partial_ = pattern;
+  return std::nullopt;
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t wrote = write(fd_, bytes + done, size - done);
+    if (wrote > 0) {
+      done += static_cast<size_t>(wrote);
+    } else if (wrote < 0 && errno != EINTR) {
+      error_ = std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> OutputFile::Commit() {
+  std::optional<std::string> failure;
+  if (close(fd_) != 0) failure = std::strerror(errno);
+  fd_ = -1;
+  if (!failure) failure = RefusedTarget(path_);
+  if (!failure && std::rename(partial_.c_str(), path_.c_str()) != 0) {
+    failure = std::strerror(errno);
+  }
+  if (failure) {
+    Discard();
+  } else {
+    partial_.clear();
+  }
+  return failure;
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!partial_.empty()) unlink(partial_.c_str());
+  partial_.clear();
+}
+
+}  // namespace emag::host::recording

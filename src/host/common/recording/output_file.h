@@ -1,0 +1,45 @@
+// A recording's file while it is written: a new file beside the one it is to become, renamed
+// into place only once it is whole, and removed when the recording fails or is abandoned.
+// So a half-written video never sits under its name, and a file of an earlier run keeps its
+// place until the new one replaces it.
+//
+// As the headless host's other outputs, the name may be a new file or a regular file: any
+// other thing there (a symbolic link, also one to a regular file, a FIFO, a device, a
+// directory) is refused and left as it is.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace emag::host::recording {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Makes the partial file for `path`; nullopt, or why not.
+  std::optional<std::string> Open(const std::filesystem::path& path);
+  int fd() const { return fd_; }
+  // Writes all of `size` bytes at the file position; false on an error (error() says it).
+  bool Write(const void* data, size_t size);
+  // Closes the file and renames it to the path; nullopt, or why not (the partial file is gone).
+  std::optional<std::string> Commit();
+  // Closes and removes the partial file.
+  void Discard();
+  const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path partial_;
+  int fd_ = -1;
+  std::string error_;
+};
+
+// Why `path` may not be written (it exists and is not a regular file), or nullopt.
+std::optional<std::string> RefusedTarget(const std::filesystem::path& path);
+
+}  // namespace emag::host::recording

@@ -1,0 +1,41 @@
+// Recordings written to files: MP4 (H.264), WebM (VP9) and Matroska (FFV1, lossless RGB) with
+// FFmpeg's libraries, and GIF with giflib. The frame rate is the VGA's own, exactly:
+// kDotClockHz / kDotsPerFrame frames a second (283220/4041, 70.0866).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <string>
+
+#include "src/host/common/recording.h"
+#include "src/pc/timing.h"
+
+namespace emag::host::recording {
+
+struct RecordFileOptions {
+  int scale = 1;  // whole factor, 1 to kMaxScale
+  // The monitor's 4:3 picture: the videos keep the frame's pixels and say how wide they are
+  // shown (a sample aspect ratio of 20:27), the GIF, which cannot say so, repeats lines to
+  // the 4:3 height. Else square pixels.
+  bool four_by_three = true;
+};
+inline constexpr int kMaxScale = 8;
+
+// The exact frame rate as a fraction in lowest terms: 283220/4041.
+inline constexpr uint64_t kFrameRateGcd = std::gcd(pc::kDotClockHz, pc::kDotsPerFrame);
+inline constexpr int kFrameRateNum = static_cast<int>(pc::kDotClockHz / kFrameRateGcd);
+inline constexpr int kFrameRateDen = static_cast<int>(pc::kDotsPerFrame / kFrameRateGcd);
+
+std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
+                                          const RecordFileOptions& options, std::string& error);
+RecordingOpener RecordFileOpener(const RecordFileOptions& options);
+
+// The file sinks by format; OpenRecordFile chooses.
+std::unique_ptr<FrameSink> OpenVideoFile(const std::filesystem::path& path, RecordFormat format,
+                                         const RecordFileOptions& options, std::string& error);
+std::unique_ptr<FrameSink> OpenGifFile(const std::filesystem::path& path,
+                                       const RecordFileOptions& options, std::string& error);
+
+}  // namespace emag::host::recording
