@@ -135,8 +135,7 @@ const std::vector<Option> kOptions = {
        s.command_line.record = v;
        return kFine;
      }},
-    {"--record-scale", "N", "the recording's pixels N times as large (1 to 8, default 1)",
-     kGeneral,
+    {"--record-scale", "N", "the recording's pixels N times as large (1 to 8, default 1)", kGeneral,
      [](const std::string& v, S& s) {
        const auto scale = ParseCount(v, 8);
        if (!scale || *scale == 0) return kBadValue;

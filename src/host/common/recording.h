@@ -44,8 +44,8 @@ class FrameSink {
 
 // Opens a sink writing `path`, or returns null with a one-line message in `error`. Every check
 // that can fail before a frame is written (the extension, the folder, the encoder) fails here.
-using RecordingOpener =
-    std::function<std::unique_ptr<FrameSink>(const std::filesystem::path& path, std::string& error)>;
+using RecordingOpener = std::function<std::unique_ptr<FrameSink>(const std::filesystem::path& path,
+                                                                 std::string& error)>;
 
 class Recording {
  public:

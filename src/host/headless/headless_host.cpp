@@ -206,7 +206,8 @@ bool HeadlessHost::CaptureFrame(uint64_t frame) {
 bool HeadlessHost::FinishRecording(std::unique_ptr<Recording>& recording,
                                    const std::filesystem::path& path) {
   const bool finished = recording->Finish(machine_);
-  if (!finished) err_ << "emag: cannot record " << path.string() << ": " << recording->error() << "\n";
+  if (!finished)
+    err_ << "emag: cannot record " << path.string() << ": " << recording->error() << "\n";
   recording.reset();
   return finished;
 }

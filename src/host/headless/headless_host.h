@@ -83,7 +83,7 @@ class HeadlessHost : public pc::Host {
   bool waiting_for_end_ = false;
   bool failed_ = false;
   std::optional<int> stop_status_;
-  std::unique_ptr<pc::Frame> frame_;  // made at the first shot
+  std::unique_ptr<pc::Frame> frame_;      // made at the first shot
   std::unique_ptr<Recording> whole_run_;  // --record
   std::unique_ptr<Recording> stretch_;    // record:NAME
   std::filesystem::path stretch_path_;

@@ -74,8 +74,7 @@ WordOrWhy ParseWord(std::string_view text) {
       return {std::nullopt, "a recording's name is a plain file name (--out chooses the folder)"};
     }
     if (!RecordFormatFor(std::string(argument))) {
-      return {std::nullopt,
-              std::string("a recording's name ends in ").append(RecordExtensions())};
+      return {std::nullopt, std::string("a recording's name ends in ").append(RecordExtensions())};
     }
     word.kind = Kind::kRecord;
     word.file_name = std::string(argument);
@@ -138,7 +137,9 @@ ParsedScript ParseScript(std::string_view text) {
     }
     if (word->kind == ScriptWord::Kind::kRecord) recording = true;
     if (word->kind == ScriptWord::Kind::kRecordStop && !std::exchange(recording, false)) {
-      parsed.error = "record:stop comes before any record:NAME it could end";
+      parsed.error = std::string("bad script word ")
+                         .append(token)
+                         .append(": no record:NAME before it for it to end");
       parsed.words.clear();
       return parsed;
     }

@@ -502,8 +502,7 @@ bool Window::CaptureRecordings(const pc::Machine& machine, uint64_t frame) {
   for (auto* recording : {&whole_run_, &clip_}) {
     if (*recording && !(*recording)->Capture(machine, frame)) {
       const std::filesystem::path& path = recording == &whole_run_ ? *options_.record : clip_path_;
-      std::cerr << "emag: cannot record " << path.string() << ": " << (*recording)->error()
-                << "\n";
+      std::cerr << "emag: cannot record " << path.string() << ": " << (*recording)->error() << "\n";
       recording->reset();
       // A clip that fails ends alone; the whole run's recording ends the run.
       if (recording == &whole_run_) fine = false;

@@ -58,6 +58,22 @@ TEST(ParseScript, EveryKindOfWordInOrder) {
   }
 }
 
+TEST(ParseScript, RecordingsByTheirNamesExtensionAndTheirEnd) {
+  const ParsedScript parsed =
+      ParseScript("record:Clip.MP4 wait:3 RECORD:STOP record:b.gif record:c.webm record:stop");
+  ASSERT_FALSE(parsed.error) << *parsed.error;
+  const struct {
+    Kind kind;
+    const char* file_name;
+  } kExpected[] = {{Kind::kRecord, "Clip.MP4"}, {Kind::kWait, ""},         {Kind::kRecordStop, ""},
+                   {Kind::kRecord, "b.gif"},    {Kind::kRecord, "c.webm"}, {Kind::kRecordStop, ""}};
+  ASSERT_EQ(parsed.words.size(), std::size(kExpected));
+  for (size_t i = 0; i < parsed.words.size(); ++i) {
+    EXPECT_EQ(parsed.words[i].kind, kExpected[i].kind) << i;
+    EXPECT_EQ(parsed.words[i].file_name, kExpected[i].file_name) << i;
+  }
+}
+
 TEST(ParseScript, EmptyAndCommentOnlyScripts) {
   for (const char* text : {"", "   \n\t", "# nothing\n  # at all"}) {
     const ParsedScript parsed = ParseScript(text);
@@ -72,6 +88,8 @@ TEST(ParseScript, ABadWordFailsTheWholeScriptAndSaysWhy) {
   const char* kWait = "a number of frames or \"end\"";
   const char* kDump = "a dump name is a plain file name";
   const char* kPrefix = "is none of key:, wait:";
+  const char* kRecordName = "a recording's name is a plain file name";
+  const char* kRecordFormat = "a recording's name ends in .mp4, .webm, .mkv or .gif";
   const struct {
     const char* word;
     const char* why;
@@ -94,6 +112,11 @@ TEST(ParseScript, ABadWordFailsTheWholeScriptAndSaysWhy) {
       {"state:..", kDump},
       {"state:.", kDump},
       {"frobnicate:x", kPrefix},
+      {"record:", kRecordName},
+      {"record:../a.mp4", kRecordName},
+      {"record:a.avi", kRecordFormat},
+      {"record:mp4", kRecordFormat},
+      {"record:stop", "no record:NAME before it"},
   };
   for (const auto& c : kCases) {
     const ParsedScript parsed = ParseScript(std::string("esc wait:1 ") + c.word + " enter");

@@ -155,7 +155,8 @@ bool GifFile::Write(const Picture& picture) {
   constexpr int64_t kMaxDelay = 65535;
   int64_t left = picture.delay;
   do {
-    const int64_t delay = left > kMaxDelay + kMinDelay ? kMaxDelay : std::min(left, kMaxDelay - kMinDelay);
+    const int64_t delay =
+        left > kMaxDelay + kMinDelay ? kMaxDelay : std::min(left, kMaxDelay - kMinDelay);
     if (!WriteOnce(picture, static_cast<int>(delay))) return false;
     left -= delay;
   } while (left > 0);
@@ -231,8 +232,8 @@ bool GifFile::WriteOnce(const Picture& picture, int delay) {
   const auto end_line = static_cast<int>(
       std::lower_bound(source_row_.begin(), source_row_.end(), bottom) - source_row_.begin());
   bool fine = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-              EGifPutImageDesc(gif_, out_left, first_line, out_width, end_line - first_line,
-                               false, map) == GIF_OK;
+              EGifPutImageDesc(gif_, out_left, first_line, out_width, end_line - first_line, false,
+                               map) == GIF_OK;
   for (int y = first_line; fine && y < end_line; ++y) {
     const uint8_t* row =
         indexes_.data() + static_cast<size_t>(source_row_[static_cast<size_t>(y)]) * kWidth;

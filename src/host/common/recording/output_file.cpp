@@ -14,12 +14,12 @@ namespace emag::host::recording {
 std::optional<std::string> RefusedTarget(const std::filesystem::path& path) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-  const char* kind = S_ISLNK(status.st_mode)                           ? "a symbolic link"
-                     : S_ISDIR(status.st_mode)                         ? "a directory"
-                     : S_ISFIFO(status.st_mode)                        ? "a FIFO"
+  const char* kind = S_ISLNK(status.st_mode)                              ? "a symbolic link"
+                     : S_ISDIR(status.st_mode)                            ? "a directory"
+                     : S_ISFIFO(status.st_mode)                           ? "a FIFO"
                      : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
-                     : S_ISSOCK(status.st_mode)                        ? "a socket"
-                                                                       : "something";
+                     : S_ISSOCK(status.st_mode)                           ? "a socket"
+                                                                          : "something";
   return std::string("it is ") + kind + ", not a regular file";
 }
 

@@ -2,7 +2,6 @@
 
 namespace emag::host::recording {
 
-
 std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
                                           const RecordFileOptions& options, std::string& error) {
   const auto format = RecordFormatFor(path);

@@ -44,11 +44,22 @@ struct VideoSettings {
 VideoSettings SettingsFor(RecordFormat format) {
   switch (format) {
     case RecordFormat::kMp4:
-      return {"mp4", "libx264", "H.264 (libx264)", AV_PIX_FMT_YUV420P, true,
+      return {"mp4",
+              "libx264",
+              "H.264 (libx264)",
+              AV_PIX_FMT_YUV420P,
+              true,
               {{"preset", "veryfast"}, {"crf", "18"}}};
     case RecordFormat::kWebm:
-      return {"webm", "libvpx-vp9", "VP9 (libvpx)", AV_PIX_FMT_YUV420P, false,
-              {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"b", "0"},
+      return {"webm",
+              "libvpx-vp9",
+              "VP9 (libvpx)",
+              AV_PIX_FMT_YUV420P,
+              false,
+              {{"deadline", "realtime"},
+               {"cpu-used", "8"},
+               {"crf", "24"},
+               {"b", "0"},
                {"row-mt", "1"}}};
     default:
       return {"matroska", "ffv1", "FFV1", AV_PIX_FMT_0RGB32, false, {{"level", "3"}}};
@@ -188,7 +199,8 @@ bool VideoFile::Open(const std::filesystem::path& path, RecordFormat format,
   for (const auto& [name, value] : settings_.options) av_dict_set(&private_options, name, value, 0);
   const int opened = avcodec_open2(codec_, encoder, &private_options);
   av_dict_free(&private_options);
-  if (opened < 0) return Fail(std::string("the ") + settings_.encoder_name + " encoder failed", opened);
+  if (opened < 0)
+    return Fail(std::string("the ") + settings_.encoder_name + " encoder failed", opened);
 
   stream_ = avformat_new_stream(format_, nullptr);
   if (!stream_) return Fail("out of memory");
@@ -202,9 +214,8 @@ bool VideoFile::Open(const std::filesystem::path& path, RecordFormat format,
   if (const int written = avformat_write_header(format_, nullptr); written < 0) {
     return Fail(std::string("cannot start the ") + settings_.muxer + " file", written);
   }
-  scaler_ = sws_getContext(pc::Frame::kWidth, pc::Frame::kHeight, AV_PIX_FMT_0RGB32,
-                           codec_->width, codec_->height, codec_->pix_fmt, SWS_POINT, nullptr,
-                           nullptr, nullptr);
+  scaler_ = sws_getContext(pc::Frame::kWidth, pc::Frame::kHeight, AV_PIX_FMT_0RGB32, codec_->width,
+                           codec_->height, codec_->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
   if (!scaler_) return Fail("cannot convert the frames for the encoder");
   return true;
 }
