@@ -336,6 +336,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.error = "--headless and --terminal cannot be used together";
     return parsed;
   }
+  if (parsed.command_line.terminal && parsed.command_line.record) {
+    parsed.error = "--record works with --headless and in the window, not with --terminal";
+    return parsed;
+  }
   if (!headless_only_option.empty() && !parsed.command_line.headless) {
     parsed.error = headless_only_option + " works only with --headless";
   } else if (parsed.command_line.headless && !state.script_given) {

@@ -174,10 +174,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   if (command_line.terminal) return run_terminal();
   // Where no window can open but emag runs in a terminal, the terminal shows the magazine.
   const bool terminal_there = host::terminal::StandardStreamsAreTerminal();
-  if (command_line.terminal && command_line.record) {
-    err << "emag: --record works with --headless and in the window, not in the terminal\n";
-    return host::kExitUsage;
-  }
   const auto fall_back = [&] {
     if (command_line.record) {
       err << "emag: no display to open a window on, and the terminal cannot record; use "

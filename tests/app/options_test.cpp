@@ -44,6 +44,10 @@ TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
                                                      "--shots",
                                                      dir.str(),
                                                      "--enhanced-keys",
+                                                     "--record",
+                                                     (dir / "run.WEBM").string(),
+                                                     "--record-scale",
+                                                     "3",
                                                      "--charset",
                                                      "CP437"});
   ASSERT_FALSE(parsed.error) << *parsed.error;
@@ -70,6 +74,8 @@ TEST(CommandLine, OptionsSetTheMachineAndTheHosts) {
   EXPECT_TRUE(c.window_options.fullscreen);
   EXPECT_EQ(c.window_options.shots_dir, dir.path());
   EXPECT_TRUE(c.window_options.enhanced_keys);
+  EXPECT_EQ(c.record, dir / "run.WEBM");
+  EXPECT_EQ(c.record_scale, 3);
   EXPECT_EQ(c.terminal_options.charset, host::terminal::Charset::kCp437);
   EXPECT_FALSE(c.terminal);
   EXPECT_TRUE(ParseCommandLine({"--terminal"}).command_line.terminal);
@@ -90,6 +96,8 @@ TEST(CommandLine, Defaults) {
   EXPECT_EQ(c.window_options.aspect, host::sdl::Aspect::k4By3);
   EXPECT_EQ(c.window_options.scale, host::sdl::Scale::kSharp);
   EXPECT_FALSE(c.window_options.size);
+  EXPECT_FALSE(c.record);
+  EXPECT_EQ(c.record_scale, 1);
   EXPECT_FALSE(c.terminal);
   EXPECT_EQ(c.terminal_options.charset, host::terminal::Charset::kUtf8);
 }
@@ -136,6 +144,12 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--headless"}, "--keys or --script"},
       {{"--headless", "--out", "."}, "--keys or --script"},
       {{"--headless", "--keys", "shot:/dir/x.png"}, "shot:/dir/x.png: a dump name is a plain"},
+      {{"--record", "run.avi"}, "--record run.avi: the name ends in none of .mp4"},
+      {{"--record", "mp4"}, "--record mp4"},
+      {{"--record-scale", "0"}, "0"},
+      {{"--record-scale", "9"}, "9"},
+      {{"--terminal", "--record", "a.mp4"}, "not with --terminal"},
+      {{"--headless", "--keys", "wait:1 record:stop"}, "record:stop"},
   };
   for (const auto& c : kCases) {
     const std::string shown = c.arguments.back();

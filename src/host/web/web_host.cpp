@@ -138,6 +138,9 @@ std::optional<std::string> WebHost::QueueScript(std::string_view text) {
   headless::ParsedScript parsed = headless::ParseScript(text);
   if (parsed.error) return parsed.error;
   for (const headless::ScriptWord& word : parsed.words) {
+    if (word.kind == Kind::kRecord || word.kind == Kind::kRecordStop) {
+      return std::string("the page writes no files: it records nothing");
+    }
     if (word.kind == Kind::kShot || word.kind == Kind::kMem || word.kind == Kind::kFont ||
         word.kind == Kind::kState) {
       return "the page writes no files: use emag.shot() and emag.state() instead of \"" +
