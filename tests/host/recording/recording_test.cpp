@@ -229,8 +229,8 @@ TEST(Recording, AnUnchangedDisplayIsOnePictureHowEverLong) {
     machine.Int(0x16, regs);
   };
   const e2e::RunResult run = e2e::RunWithProgram(
-      {"--headless", "--out", dir.str(), "--record", (dir / "still.mkv").string(), "--keys",
-       "record:still.gif wait:" + std::to_string(kFrames)},
+      {"--headless", "--data-dir", EMAG_SAMPLE_DIR, "--out", dir.str(), "--record",
+       (dir / "still.mkv").string(), "--keys", "record:still.gif wait:" + std::to_string(kFrames)},
       program);
   ASSERT_EQ(run.status, host::kExitScriptRanOut) << run.err;
   const auto video = DecodeVideo(dir / "still.mkv", false);
