@@ -108,7 +108,7 @@ class Parser {
 
  private:
   void Problem(const std::string& message,
-               const std::string& outcome = "the design's value is used") {
+               const std::string& outcome = "the reader's own is used") {
     result_.problems.push_back(
         {shown_name_ + ":" + std::to_string(line_), message + "; " + outcome});
   }
@@ -200,7 +200,7 @@ std::optional<FrameFile> LoadIssueFrame(const issue::Issue& issue) {
     if (error.empty()) return std::nullopt;
     FrameFile unread;
     unread.frame = driver::DesignFrame();
-    unread.problems.push_back({shown, error + "; the design's frame is used"});
+    unread.problems.push_back({shown, error + "; the reader's own frame is used"});
     return unread;
   }
   const ReadBeside read_beside = [&issue](const std::string& name, std::string& read_error) {

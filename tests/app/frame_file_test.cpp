@@ -87,7 +87,8 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
   } kCases[] = {
       {"colour = red", "frame.ini:1: unknown key \"colour\"; ignored"},
       {"just words", "frame.ini:1: not a key = value line; ignored"},
-      {"menu2 = fifteen letters", "frame.ini:1: menu2 is longer than 14 characters; the design's"},
+      {"menu2 = fifteen letters",
+       "frame.ini:1: menu2 is longer than 14 characters; the reader's own"},
       {"menu3 =", "frame.ini:1: menu3 is empty"},
       {"menu1 = |0Cred", "frame.ini:1: menu1 is plain text, without pipe codes"},
       {"menu5 = five", "unknown key \"menu5\""},
@@ -96,7 +97,8 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
       {"closing2 = 0123456789012345678901234567890123456789012345678901234567890123456789"
        "0123456789",
        "frame.ini:1: closing2 is longer than 79 characters"},
-      {"header = gone.ans", "frame.ini:1: the header gone.ans is missing; the design's value"},
+      {"header = gone.ans",
+       "frame.ini:1: the header gone.ans is missing; the reader's own is used"},
       {"header = ../up.ans", "the header is a file beside frame.ini, not \"../up.ans\""},
       {"header = head.png", "the header head.png is not .ans, .xb or .bin"},
       {"header = tall.bin", "the header tall.bin is 6 rows; the viewer's header holds 5"},
