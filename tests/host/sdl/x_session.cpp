@@ -214,7 +214,9 @@ std::optional<Capture> XSession::Grab(unsigned long window) const {
 }
 
 bool XSession::Keys(unsigned long window, const std::string& keys) const {
-  const std::string command = "DISPLAY=" + display_ + " xdotool windowfocus --sync " +
+  // `--sync` waits for the focus to arrive, which a window that has gone never gives: a failure
+  // after ten seconds, not a test that hangs until its time is up.
+  const std::string command = "DISPLAY=" + display_ + " timeout 10 xdotool windowfocus --sync " +
                               std::to_string(window) + " key --delay 30 " + keys;
   return std::system(command.c_str()) == 0;
 }
