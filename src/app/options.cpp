@@ -352,6 +352,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
   std::string out = R"(Usage: emag [OPTION]... [PATH [ISSUE]]
 Runs the magazine in a window, or on virtual time with --headless.
+PATH is a directory or an archive (zip, lzh, rar, 7z, cab, tar) that holds the issue's DAT
+files, at its top or in one folder; in a pack of several issues, ISSUE names the folder. A
+frame.ini beside the DAT files gives the issue its own frame (emag-dat frame --default).
 
 Keys in the reader:
   Left, Right           the menu to the left or right
