@@ -47,7 +47,8 @@ std::string ShotEveryFrame(int frames, const std::function<std::string(int)>& ex
 }
 
 std::vector<uint32_t> Shot(const fs::path& dir, int frame) {
-  auto image = common::ReadPng(dir / ("f" + std::to_string(frame) + ".png"));
+  // Appended, not "f" + std::string: that trips GCC 12's -Wrestrict at -O3.
+  auto image = common::ReadPng(dir / std::string("f").append(std::to_string(frame)).append(".png"));
   return image ? image->pixels : std::vector<uint32_t>();
 }
 
@@ -187,7 +188,7 @@ TEST(Recording, GifDelaysAddUpToTheRunInTheFramesOwnColours) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string("aspect ") + c.aspect);
     TempDir dir("emag-record");
-    const std::string last = "f" + std::to_string(c.frames - 1) + ".png";
+    const std::string last = std::string("f").append(std::to_string(c.frames - 1)).append(".png");
     const e2e::RunResult run =
         RunSample({"--out", dir.str(), "--record", (dir / "run.gif").string(), "--record-scale",
                    c.scale, "--aspect", c.aspect, "--no-final-screen", "--keys",

@@ -32,7 +32,10 @@ std::optional<std::string> OutputFile::Open(const std::filesystem::path& path) {
   path_ = path;
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   // A hidden name in the same folder, so that the rename stays on one file system.
-  std::string pattern = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+  // Appended, not "." + std::string: that trips GCC 12's -Wrestrict at -O3.
+  std::string name = ".";
+  name.append(path.filename().string()).append(".partial-XXXXXX");
+  std::string pattern = (folder / name).string();
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return std::string(std::strerror(errno));
   // mkstemp makes the file for its owner alone; a recording gets the usual permissions.
