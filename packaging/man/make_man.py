@@ -29,10 +29,25 @@ def run(program, args):
     return done.stdout
 
 
+def paragraph_then_heading(lines, number):
+    """Whether lines[number] opens a bracket that a later line closes with "):", as a heading
+    too long for one line does: "The terminal (also ... and" then "output are a terminal):"."""
+    first = lines[number]
+    if first.count("(") <= first.count(")"):
+        return False
+    for line in lines[number + 1:]:
+        if not line.strip() or line.startswith(" "):
+            return False
+        if line.endswith("):"):
+            return True
+    return False
+
+
 def convert(text, heading="##", usage=True):
     out = []
     paragraph = []
     row_column = None  # where the open row's description starts, for its continuation lines
+    term_indent = None  # the indentation of a lone term whose description may follow
 
     def flush():
         nonlocal paragraph
@@ -41,15 +56,30 @@ def convert(text, heading="##", usage=True):
             out.append("")
             paragraph = []
 
-    for line in text.splitlines():
-        if row_column is not None and line.strip() and \
-                len(line) - len(line.lstrip(" ")) == row_column:
+    lines_in = text.splitlines()
+    for number, line in enumerate(lines_in):
+        indent = len(line) - len(line.lstrip(" "))
+        if row_column is not None and line.strip() and indent == row_column:
             out[-1] += " " + escape(line.strip())
             continue
+        # A term too long for its column has its description on the next line, indented
+        # deeper: "  --scale sharp|integer|smooth" then "      whole factors ...".
+        if term_indent is not None and line.strip() and indent > term_indent and \
+                not ROW.match(line):
+            out[-1] = "\t" + escape(line.strip())
+            row_column = indent
+            term_indent = None
+            continue
         row_column = None
+        term_indent = None
         match = ROW.match(line)
         if not line.strip():
             flush()
+        elif not line.startswith(" ") and paragraph_then_heading(lines_in, number) and heading:
+            # A heading too long for one line: its first lines are gathered until the one
+            # that ends in ":".
+            paragraph.append(line.strip())
+            continue
         elif re.match(r"^\s*usage:", line, re.IGNORECASE) or \
                 (out and out[-1].endswith("++") and line.startswith(" ") and not match):
             flush()
@@ -58,9 +88,20 @@ def convert(text, heading="##", usage=True):
             synopsis = re.sub(r"^\s*usage:\s*", "", line, flags=re.IGNORECASE).strip()
             out.append(escape(synopsis) + "++")
         elif not line.startswith(" ") and line.endswith(":") and heading:
+            title = " ".join(paragraph + [line.strip()])[:-1]
+            paragraph = []
             flush()
-            out.append(f"{heading} {escape(line[:-1]).upper()}")
+            # "Script words (case-insensitive; ...)": the name is the heading, what the
+            # brackets hold a paragraph under it.
+            aside = ""
+            bracket = re.match(r"^(.*?) \((.*)\)$", title)
+            if bracket:
+                title, aside = bracket.group(1), bracket.group(2)
+            out.append(f"{heading} {escape(title).upper()}")
             out.append("")
+            if aside:
+                out.append(escape(aside[0].upper() + aside[1:]) + ".")
+                out.append("")
         elif match:
             flush()
             out.append("*" + escape(match.group(2)) + "*")
@@ -70,6 +111,7 @@ def convert(text, heading="##", usage=True):
             flush()
             out.append("*" + escape(line.strip()) + "*")
             out.append("")
+            term_indent = indent
         else:
             paragraph.append(escape(line.strip()))
     flush()
