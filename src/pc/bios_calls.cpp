@@ -7,82 +7,59 @@ constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kSystem = 0x15;
 constexpr uint8_t kKeyboard = 0x16;
 
+// Raises `vector` with the registers loaded as given (the others 0) and returns what the
+// service left in them.
 Regs Call(Platform& platform, uint8_t vector, Regs regs) {
   platform.Int(vector, regs);
   return regs;
 }
+
+uint16_t HighLow(uint8_t high, uint8_t low) {
+  return static_cast<uint16_t>(high << 8 | low);
+}
 }  // namespace
 
 void SetVideoMode(Platform& platform, uint8_t mode) {
-  Regs regs;
-  regs.ax = mode;
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo, {.ax = mode});
 }
 
 void SetCursorShape(Platform& platform, uint16_t shape) {
-  Regs regs;
-  regs.ax = 0x0100;
-  regs.cx = shape;
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo, {.ax = 0x0100, .cx = shape});
 }
 
 void SetCursorPosition(Platform& platform, uint8_t row, uint8_t column) {
-  Regs regs;
-  regs.ax = 0x0200;
-  regs.set_dh(row);
-  regs.set_dl(column);
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo, {.ax = 0x0200, .dx = HighLow(row, column)});
 }
 
 CursorState ReadCursor(Platform& platform) {
-  Regs regs;
-  regs.ax = 0x0300;
-  regs = Call(platform, kVideo, regs);
+  const Regs regs = Call(platform, kVideo, {.ax = 0x0300});
   return {regs.dh(), regs.dl(), regs.cx};
 }
 
 void SetBlink(Platform& platform, uint8_t bl) {
-  Regs regs;
-  regs.ax = 0x1003;
-  regs.bx = bl;
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo, {.ax = 0x1003, .bx = bl});
 }
 
 void SetDacBlock(Platform& platform, uint8_t first, uint16_t count, const uint8_t* colours) {
-  Regs regs;
-  regs.ax = 0x1012;
-  regs.bx = first;
-  regs.cx = count;
-  regs.source = colours;
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo, {.ax = 0x1012, .bx = first, .cx = count, .source = colours});
 }
 
 void ReadDacBlock(Platform& platform, uint8_t first, uint16_t count, uint8_t* colours) {
-  Regs regs;
-  regs.ax = 0x1017;
-  regs.bx = first;
-  regs.cx = count;
-  regs.target = colours;
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo, {.ax = 0x1017, .bx = first, .cx = count, .target = colours});
 }
 
 void LoadUserFont(Platform& platform, const uint8_t* glyphs, uint16_t count, uint8_t first,
                   uint8_t bytes_per_glyph, uint8_t block) {
-  Regs regs;
-  regs.ax = 0x1110;
-  regs.set_bh(bytes_per_glyph);
-  regs.set_bl(block);
-  regs.cx = count;
-  regs.dx = first;
-  regs.source = glyphs;
-  Call(platform, kVideo, regs);
+  Call(platform, kVideo,
+       {.ax = 0x1110,
+        .bx = HighLow(bytes_per_glyph, block),
+        .cx = count,
+        .dx = first,
+        .source = glyphs});
 }
 
 uint16_t AlternateSelect(Platform& platform, uint16_t bx) {
-  Regs regs;
-  regs.ax = 0x1200;
-  regs.bx = bx;
-  return Call(platform, kVideo, regs).bx;
+  return Call(platform, kVideo, {.ax = 0x1200, .bx = bx}).bx;
 }
 
 uint16_t EgaInformation(Platform& platform) {
@@ -90,29 +67,22 @@ uint16_t EgaInformation(Platform& platform) {
 }
 
 void Wait(Platform& platform, uint32_t microseconds) {
-  Regs regs;
-  regs.ax = 0x8600;
-  regs.cx = static_cast<uint16_t>(microseconds >> 16);
-  regs.dx = static_cast<uint16_t>(microseconds & 0xFFFF);
-  Call(platform, kSystem, regs);
+  Call(platform, kSystem,
+       {.ax = 0x8600,
+        .cx = static_cast<uint16_t>(microseconds >> 16),
+        .dx = static_cast<uint16_t>(microseconds & 0xFFFF)});
 }
 
 void DesqviewPause(Platform& platform) {
-  Regs regs;
-  regs.ax = 0x1000;
-  Call(platform, kSystem, regs);
+  Call(platform, kSystem, {.ax = 0x1000});
 }
 
 uint16_t ReadKey(Platform& platform) {
-  Regs regs;
-  regs.ax = 0x1000;
-  return Call(platform, kKeyboard, regs).ax;
+  return Call(platform, kKeyboard, {.ax = 0x1000}).ax;
 }
 
 bool KeyWaiting(Platform& platform) {
-  Regs regs;
-  regs.ax = 0x1100;
-  return !Call(platform, kKeyboard, regs).zero;
+  return !Call(platform, kKeyboard, {.ax = 0x1100}).zero;
 }
 
 }  // namespace emag::pc::bios
