@@ -138,6 +138,7 @@ KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
   }
   if (pc.ctrl && !pc.alt && !pc.shift && name == "c") return {KeyAction::Kind::kCtrlBreak};
   if (pc.ctrl && !pc.alt && !pc.shift && name == "q") return {KeyAction::Kind::kQuit};
+  if (!text && !pc.ctrl && !pc.alt && name == "Tab") return {KeyAction::Kind::kFastForward};
   std::optional<uint16_t> usage;
   if (name.size() == 1) {
     usage = CharacterUsage(name[0], pc.shift);
@@ -147,6 +148,22 @@ KeyAction MapTickitKey(bool text, int modifiers, std::string_view name) {
   if (!usage) return {};
   const auto word = PcKeyWord(*usage, pc, KeyboardKind::kDefault);
   return word ? Pc(*word) : KeyAction{};
+}
+
+namespace {
+// The longest auto-repeat delay taken for a repeat, and the longest gap between repeats.
+constexpr int64_t kRepeatDelayUs = 1'000'000;
+constexpr int64_t kRepeatGapUs = 200'000;
+}  // namespace
+
+void HeldKey::Press(int64_t now_us) {
+  repeating_ = pressed_ && now_us - last_us_ <= kRepeatDelayUs;
+  pressed_ = true;
+  last_us_ = now_us;
+}
+
+bool HeldKey::Held(int64_t now_us) const {
+  return repeating_ && now_us - last_us_ <= kRepeatGapUs;
 }
 
 KeyDecoder::KeyDecoder(const char* termtype, bool utf8) {

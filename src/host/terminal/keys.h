@@ -6,7 +6,7 @@
 // window's default mapping: every cursor key gives the numeric keypad's word with Num Lock off,
 // Enter 1C0Dh, letters and digits their main-block words with Shift, Ctrl and Alt applied. A
 // terminal has no Break key, so Ctrl+C is the PC's Ctrl-Break; Ctrl+Q ends emag, as in the
-// window.
+// window. Tab, which the magazine has no use for, is not typed: held, it fast-forwards.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,7 @@ typedef struct TickitTerm TickitTerm;
 namespace emag::host::terminal {
 
 struct KeyAction {
-  enum class Kind { kNone, kPcKey, kCtrlBreak, kQuit };
+  enum class Kind { kNone, kPcKey, kCtrlBreak, kQuit, kFastForward };
   Kind kind = Kind::kNone;
   uint16_t word = 0;  // for kPcKey
   friend bool operator==(const KeyAction&, const KeyAction&) = default;
@@ -28,6 +28,21 @@ struct KeyAction {
 // One key as libtickit names it: `text` for a typed character (`name` is its UTF-8), else a
 // key name ("Up", "PageDown", "F5", "C-c", "M-x"); `modifiers` is its TICKIT_MOD_* set.
 KeyAction MapTickitKey(bool text, int modifiers, std::string_view name);
+
+// Whether a key is held. A terminal sends presses, never releases; a held key is known by the
+// terminal's auto-repeat, which sends it again after a delay (250 to 660 ms on common
+// desktops) and then 10 to 40 times a second. The key counts as held from its first repeat
+// until its repeats stop; a single press is not a hold. Times are microseconds.
+class HeldKey {
+ public:
+  void Press(int64_t now_us);
+  bool Held(int64_t now_us) const;
+
+ private:
+  bool repeating_ = false;
+  bool pressed_ = false;
+  int64_t last_us_ = 0;
+};
 
 class KeyDecoder {
  public:

@@ -25,6 +25,10 @@ constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
 // How late the host may fall and still run the frames it missed, as in the window.
 constexpr int kMaxCatchUpFrames = 4;
 constexpr int kHangupStatus = 128 + SIGHUP;
+// While Tab fast-forwards: how often the terminal's input is read, and pictures written (a
+// terminal over a slow line could not take one a frame).
+constexpr int64_t kFastForwardInputUs = 250;
+constexpr int64_t kFastForwardShowUs = 1'000'000 / 30;
 
 EncoderSettings SettingsFor(const TerminalOptions& options) {
   EncoderSettings settings;
@@ -57,6 +61,10 @@ class TerminalHost : public pc::Host {
   FrameEncoder encoder_;
   KeyDecoder keys_;
   FramePacer pacer_;
+  HeldKey tab_;                  // held, it fast-forwards
+  bool fast_forwarded_ = false;  // at the last boundary
+  int64_t last_input_us_ = 0;
+  int64_t last_show_us_ = 0;
   std::vector<KeyAction> pending_;
   std::optional<int> stop_status_;
   bool fitted_ = false;  // the picture's place is worked out for the terminal's size
@@ -66,9 +74,26 @@ class TerminalHost : public pc::Host {
 };
 
 void TerminalHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
-  WaitUntil(pacer_.Deadline(frame, MonotonicNowUs()));
+  const int64_t now_us = MonotonicNowUs();
+  const bool fast_forward = tab_.Held(now_us);
+  if (fast_forward) {
+    // No waiting for the wall clock; the keys are still read, a few times a millisecond.
+    if (now_us - last_input_us_ >= kFastForwardInputUs) {
+      ReadInput(0);
+      last_input_us_ = now_us;
+    }
+  } else {
+    // After a fast-forward the machine is far ahead of the wall clock: count afresh.
+    if (fast_forwarded_) pacer_ = FramePacer(kFramePeriodUs, kMaxCatchUpFrames);
+    WaitUntil(pacer_.Deadline(frame, now_us));
+  }
+  fast_forwarded_ = fast_forward;
   if (auto status = session_.SignalStatus()) stop_status_ = status;
-  if (!stop_status_ && frame > 0) Show(CapturePicture(machine, frame - 1));
+  if (!stop_status_ && frame > 0 &&
+      (!fast_forward || now_us - last_show_us_ >= kFastForwardShowUs)) {
+    Show(CapturePicture(machine, frame - 1));
+    last_show_us_ = now_us;
+  }
   for (const KeyAction& key : pending_) {
     if (stop_status_) break;
     switch (key.kind) {
@@ -81,6 +106,7 @@ void TerminalHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
       case KeyAction::Kind::kQuit:
         stop_status_ = 0;
         break;
+      case KeyAction::Kind::kFastForward:
       case KeyAction::Kind::kNone:
         break;
     }
@@ -113,6 +139,10 @@ void TerminalHost::ReadInput(int timeout_ms) {
   }
   if (n > 0) keys_.Push(buffer, static_cast<size_t>(n));
   for (const KeyAction& key : keys_.TakeKeys()) {
+    if (key.kind == KeyAction::Kind::kFastForward) {
+      tab_.Press(MonotonicNowUs());
+      continue;
+    }
     pending_.push_back(key);
     // Ctrl+Q acts at once, whatever the frame.
     if (key.kind == KeyAction::Kind::kQuit) stop_status_ = 0;

@@ -19,6 +19,7 @@ KeyAction Pc(uint16_t word) {
 }
 const KeyAction kBreak{KeyAction::Kind::kCtrlBreak};
 const KeyAction kQuit{KeyAction::Kind::kQuit};
+const KeyAction kFastForward{KeyAction::Kind::kFastForward};
 
 std::vector<KeyAction> Decode(const char* termtype, const std::string& bytes) {
   KeyDecoder decoder(termtype);
@@ -63,12 +64,36 @@ TEST(TerminalKeys, SequencesOfXtermAndTmuxBecomeTheKeypadsWords) {
       {"xterm",
        "\x1b[1;2P\x1b[1;5P\x1b[15;2~\x1b[24;3~",
        {Pc(0x5400), Pc(0x5E00), Pc(0x5800), Pc(0x8C00)}},
-      {"xterm", "\t\x7f", {Pc(0x0F09), Pc(0x0E08)}},
+      // Tab is not typed: the host fast-forwards while it is held.
+      {"xterm", "\t\x7f", {kFastForward, Pc(0x0E08)}},
       {"xterm", "\xc3\xa9!", {}},  // characters beyond letters, digits and space give nothing
       {"no-such-terminal", "\x1b[A\x1b[6~", {Pc(0x4800), Pc(0x5100)}},  // as xterm
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Decode(c.termtype, c.bytes), c.keys) << c.termtype << " " << c.bytes.substr(1);
+  }
+}
+
+TEST(TerminalKeys, TabIsHeldFromItsFirstRepeatUntilItsRepeatsStop) {
+  constexpr int64_t kMs = 1000;
+  const struct {
+    const char* what;
+    std::vector<int64_t> presses_ms;
+    int64_t at_ms;
+    bool held;
+  } cases[] = {
+      {"never pressed", {}, 0, false},
+      {"one press", {0}, 10, false},
+      {"the first repeat after a desktop's delay", {0, 500}, 510, true},
+      {"repeating at 25 a second", {0, 500, 540, 580, 620}, 700, true},
+      {"a BIOS-like 10.9 a second", {0, 500, 592, 684}, 770, true},
+      {"released: the repeats stopped", {0, 500, 540, 580}, 900, false},
+      {"two presses too far apart for a repeat", {0, 1500}, 1510, false},
+  };
+  for (const auto& c : cases) {
+    HeldKey tab;
+    for (int64_t press : c.presses_ms) tab.Press(press * kMs);
+    EXPECT_EQ(tab.Held(c.at_ms * kMs), c.held) << c.what;
   }
 }
 
