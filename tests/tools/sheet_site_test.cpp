@@ -135,12 +135,20 @@ TEST(Site, WritesIntoAFolderOnlyWhenNewEmptyOrForced) {
 TEST(Site, TheReaderLink) {
   ToolDir dir;
   dir.Write("issue/int-art.dat", DatFile({{"one", TextRows({"hello"})}}));
-  ASSERT_EQ(dir.Run("site issue -o a").status, 0);
+  // Without a reader in the site or named, no page links to one.
+  ASSERT_EQ(dir.Run("site issue -o plain").status, 0);
+  EXPECT_EQ(dir.Read("plain/index.html").find("?issue="), std::string::npos);
+  EXPECT_EQ(dir.Read("plain/items/int-art-1.html").find("?issue="), std::string::npos);
+  EXPECT_EQ(dir.Run("site issue -o plain2 --issue-url issue/").status, 2);
+
+  dir.Write("built/index.html", "<!DOCTYPE html><title>reader</title>");
+  ASSERT_EQ(dir.Run("site issue -o a --with-reader built").status, 0);
   EXPECT_NE(dir.Read("a/index.html").find("href=\"reader/index.html?issue=../issue/\""),
             std::string::npos);
   EXPECT_NE(
       dir.Read("a/items/int-art-1.html").find("href=\"../reader/index.html?issue=../issue/\""),
       std::string::npos);
+  EXPECT_EQ(dir.Read("a/reader/index.html"), "<!DOCTYPE html><title>reader</title>");
 
   ASSERT_EQ(dir.Run("site issue -o b --reader emag.html").status, 0);
   EXPECT_NE(dir.Read("b/items/int-art-1.html").find("href=\"../emag.html?issue=issue/\""),

@@ -25,16 +25,17 @@ const char kSiteHelp[] =
     "and the contact sheet's thumbnails, and a page for each item with its text as HTML\n"
     "(code page 437 mapped, the 16 colours as CSS classes, bright backgrounds and blinking\n"
     "as the reader shows them, a monospace grid without a web font), its picture as the\n"
-    "reader draws it, and a link that opens the issue in the browser reader. The issue's DAT\n"
-    "files are copied into DIR/issue/. Every link is relative and nothing is fetched from\n"
-    "elsewhere. PATH is an issue's folder or one DAT file. DIR must be new or empty, or\n"
-    "--force writes into it (replacing the files of the same names, removing nothing).\n"
+    "reader draws it, and a link that opens the issue in the browser reader where the site\n"
+    "has one (--with-reader) or is told of one (--reader). The issue's DAT files are copied\n"
+    "into DIR/issue/. Every link is relative and nothing is fetched from elsewhere. PATH is\n"
+    "an issue's folder or one DAT file. DIR must be new or empty, or --force writes into it\n"
+    "(replacing the files of the same names, removing nothing).\n"
     "\n"
-    "  --reader URL       the browser reader's page (reader/index.html, in the site); the\n"
+    "  --reader URL       the browser reader's page (with --with-reader: reader/index.html); the\n"
     "                     link adds ?issue= with the issue folder's URL as seen from it\n"
     "  --issue-url URL    that URL, where --reader is not a relative path in the site\n"
     "  --with-reader DIR  copy a built reader page's folder (build-web/site) to DIR/reader/\n"
-    "  --no-reader        no link to a reader\n"
+    "  --no-reader        no link to a reader (without --reader and --with-reader: none)\n"
     "  --thumb-width W    pixels across each thumbnail, 16 to 720 (240)\n"
     "  --columns N        items in a row of the contact sheet, 1 to 20 (5)\n"
     "  --force            write into a folder that is not empty\n";
@@ -150,7 +151,14 @@ int RunSite(Args& args) {
 
   SitePlan plan;
   plan.thumb_width = sheet_options.thumb_width;
-  if (!no_reader) {
+  if (no_reader && (reader_arg || issue_url_arg || with_reader)) {
+    throw UsageError("--no-reader leaves no reader to name");
+  }
+  if (issue_url_arg && !reader_arg && !with_reader) {
+    throw UsageError("--issue-url is where a --reader finds the issue; name the reader too");
+  }
+  // Without a reader in the site or named, a link would lead nowhere.
+  if (!no_reader && (reader_arg || with_reader)) {
     const std::string reader = reader_arg.value_or("reader/index.html");
     const int depth = DepthInSite(reader);
     std::string issue_url;
@@ -166,8 +174,6 @@ int RunSite(Args& args) {
     plan.reader_link = reader + (reader.find('?') == std::string::npos ? "?" : "&") +
                        "issue=" + QueryValue(issue_url);
     plan.reader_link_relative = depth >= 0;
-  } else if (reader_arg || issue_url_arg || with_reader) {
-    throw UsageError("--no-reader leaves no reader to name");
   }
 
   const fs::path dir = *out_arg;
