@@ -32,6 +32,25 @@ void AppendRgb(int colour, std::string& out) {
   AppendNumber(colour & 0xFF, out);
 }
 
+// SGR's colour codes count from 30 for a foreground and from 40 for a background: 38 and 48
+// take an RGB or a palette index, 30-37 and 40-47 are the 8 colours, and 60 more the bright 8.
+constexpr int kForeground = 30;
+constexpr int kBackground = 40;
+
+void AppendSgrColour(int colour, ColourDepth depth, int base, std::string& out) {
+  if (depth == ColourDepth::kTrueColour) {
+    AppendNumber(base + 8, out);
+    out += ";2;";
+    AppendRgb(colour, out);
+  } else if (depth == ColourDepth::kPalette256) {
+    AppendNumber(base + 8, out);
+    out += ";5;";
+    AppendNumber(colour, out);
+  } else {
+    AppendNumber(colour < 8 ? base + colour : base + 60 + colour - 8, out);
+  }
+}
+
 }  // namespace
 
 void FrameEncoder::SetOrigin(int top, int left) {
@@ -91,27 +110,11 @@ void FrameEncoder::AppendColourCode(const Pen& pen, std::string& out) {
     }
     if (fresh || pen.foreground != pen_->foreground) {
       separate();
-      if (depth == ColourDepth::kTrueColour) {
-        out += "38;2;";
-        AppendRgb(pen.foreground, out);
-      } else if (depth == ColourDepth::kPalette256) {
-        out += "38;5;";
-        AppendNumber(pen.foreground, out);
-      } else {
-        AppendNumber(pen.foreground < 8 ? 30 + pen.foreground : 90 + pen.foreground - 8, out);
-      }
+      AppendSgrColour(pen.foreground, depth, kForeground, out);
     }
     if (fresh || pen.background != pen_->background) {
       separate();
-      if (depth == ColourDepth::kTrueColour) {
-        out += "48;2;";
-        AppendRgb(pen.background, out);
-      } else if (depth == ColourDepth::kPalette256) {
-        out += "48;5;";
-        AppendNumber(pen.background, out);
-      } else {
-        AppendNumber(pen.background < 8 ? 40 + pen.background : 100 + pen.background - 8, out);
-      }
+      AppendSgrColour(pen.background, depth, kBackground, out);
     }
   }
   out += 'm';
