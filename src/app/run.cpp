@@ -64,9 +64,9 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std
 
 // The issue's frame: its frame file's, each problem of it one warning line, or the design's.
 driver::Frame IssueFrame(const issue::Issue& issue, std::ostream& err) {
-  std::optional<FrameFile> frame_file = LoadIssueFrame(issue);
+  std::optional<issue::FrameFile> frame_file = LoadIssueFrame(issue);
   if (!frame_file) return driver::DesignFrame();
-  for (const FrameProblem& problem : frame_file->problems) {
+  for (const issue::FrameProblem& problem : frame_file->problems) {
     err << "emag: warning: " << problem.Line() << "\n";
   }
   return std::move(frame_file->frame);

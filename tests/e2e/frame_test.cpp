@@ -4,7 +4,7 @@
 // exactly the frames of one without a frame file.
 #include <gtest/gtest.h>
 
-#include "src/app/frame_file.h"
+#include "src/common/issue/frame_file.h"
 #include "tests/e2e/menu_fixtures.h"
 
 namespace e2e {
@@ -84,7 +84,7 @@ TEST(IssueFrame, TheFrameFileShowsInEveryPartOfTheFrame) {
 TEST(IssueFrame, ADesignFrameFileOrABadOneShowsTheDesignsFrames) {
   TempDir plain, design, bad;
   for (const TempDir* dir : {&plain, &design, &bad}) WriteIssue(*dir);
-  WriteText(design / "frame.ini", emag::app::DefaultFrameFile());
+  WriteText(design / "frame.ini", emag::issue::DefaultFrameFile());
   WriteText(bad / "frame.ini",
             "colour = red\nheader = gone.ans\nlegend = short\nmenu1 = far too long a name\n");
   const RunResult without = RunIssue(plain);

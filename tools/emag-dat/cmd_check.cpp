@@ -81,9 +81,9 @@ std::vector<std::string> InIssueOrder(std::vector<std::string> found, const std:
 
 // The issue's frame file, as emag reads it: each problem an error here.
 void CheckFrame(const issue::Issue& issue, Tally& tally) {
-  const std::optional<app::FrameFile> frame = app::LoadIssueFrame(issue);
+  const std::optional<issue::FrameFile> frame = app::LoadIssueFrame(issue);
   if (!frame) return;
-  for (const app::FrameProblem& problem : frame->problems) {
+  for (const issue::FrameProblem& problem : frame->problems) {
     ++tally.errors;
     std::printf("%s: error: %s\n", problem.where.c_str(), problem.message.c_str());
   }

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/app/frame_file.h"
+#include "src/common/issue/frame_file.h"
 #include "tools/emag-dat/commands.h"
 
 namespace emag::dat {
@@ -17,7 +17,7 @@ const char kFrameHelp[] =
 int RunFrame(Args& args) {
   if (!args.Flag("--default")) throw UsageError("frame needs --default");
   args.Operands(0, 0);
-  const std::string text = app::DefaultFrameFile();
+  const std::string text = issue::DefaultFrameFile();
   std::fwrite(text.data(), 1, text.size(), stdout);
   return kExitOk;
 }

@@ -1,6 +1,6 @@
 // The issue's frame file: what each key makes of the frame, and every kind of bad line giving
 // its one warning while the design's value stays.
-#include "src/app/frame_file.h"
+#include "src/common/issue/frame_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "src/pc/memory.h"
 #include "src/screen/crunch.h"
 
-namespace emag::app {
+namespace emag::issue {
 namespace {
 
 // Files beside the frame file, by their names in lower case.
@@ -124,4 +124,4 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
 }
 
 }  // namespace
-}  // namespace emag::app
+}  // namespace emag::issue

@@ -1,0 +1,225 @@
+#include "src/common/issue/frame_file.h"
+
+#include <algorithm>
+
+#include "src/screen/crunch.h"
+#include "tools/emag-dat/ansi.h"
+#include "tools/emag-dat/bin.h"
+#include "tools/emag-dat/text.h"
+#include "tools/emag-dat/xbin.h"
+
+namespace emag::issue {
+
+namespace {
+
+constexpr size_t kMenuNameCells = 14;  // the cells a design title takes
+constexpr size_t kHintCells = 51;      // from column 30 to the end of row 25
+constexpr size_t kLegendCells = 24;
+constexpr size_t kClosingCells = 79;  // so that the line break keeps the cursor's row
+constexpr int kHeaderRows = 5;
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// What a pipe-coded string shows: its characters without the codes.
+std::string WithoutPipeCodes(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+      i += 2;
+      continue;
+    }
+    shown += text[i];
+  }
+  return shown;
+}
+
+class Parser {
+ public:
+  Parser(const ReadBeside& read_beside, const std::string& shown_name)
+      : read_beside_(read_beside), shown_name_(shown_name) {
+    result_.frame = driver::DesignFrame();
+  }
+
+  void Line(int number, std::string_view line) {
+    line_ = number;
+    line = Trim(line);
+    if (line.empty() || line.front() == '#' || line.front() == ';') return;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      Problem("not a key = value line", "ignored");
+      return;
+    }
+    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string value = dat::ToCp437(Trim(line.substr(equals + 1)));
+    driver::Frame& frame = result_.frame;
+    if (key.size() == 5 && key.rfind("menu", 0) == 0 && key[4] >= '1' && key[4] <= '4') {
+      Menu(static_cast<size_t>(key[4] - '1'), value);
+    } else if (key == "hint") {
+      if (WithoutPipeCodes(value).size() > kHintCells) {
+        Problem("the hint shows more than " + std::to_string(kHintCells) + " characters");
+      } else {
+        frame.HintLine = value;
+      }
+    } else if (key == "header") {
+      Header(value);
+    } else if (key == "title") {
+      const std::string word = Lower(value);
+      if (word == "article" || word == "fixed") {
+        frame.Viewer.ArticleTitle = word == "article";
+      } else {
+        Problem("title is article or fixed, not \"" + value + "\"");
+      }
+    } else if (key == "legend") {
+      if (value.size() != kLegendCells) {
+        Problem("the legend is " + std::to_string(kLegendCells) + " characters, not " +
+                std::to_string(value.size()));
+      } else {
+        frame.Viewer.ProgressLegend = value;
+      }
+    } else if (key == "closing1" || key == "closing2") {
+      if (value.size() > kClosingCells) {
+        Problem(key + " is longer than " + std::to_string(kClosingCells) + " characters");
+      } else {
+        (key == "closing1" ? frame.CreditsLine : frame.LastLine) = value;
+      }
+    } else {
+      Problem("unknown key \"" + key + "\"", "ignored");
+    }
+  }
+
+  FrameFile Take() { return std::move(result_); }
+
+ private:
+  void Problem(const std::string& message,
+               const std::string& outcome = "the reader's own is used") {
+    result_.problems.push_back(
+        {shown_name_ + ":" + std::to_string(line_), message + "; " + outcome});
+  }
+
+  void Menu(size_t index, const std::string& name) {
+    if (name.empty()) return Problem("menu" + std::to_string(index + 1) + " is empty");
+    if (name.size() > kMenuNameCells) {
+      return Problem("menu" + std::to_string(index + 1) + " is longer than " +
+                     std::to_string(kMenuNameCells) + " characters");
+    }
+    if (name.find('|') != std::string::npos) {
+      return Problem("menu" + std::to_string(index + 1) + " is plain text, without pipe codes");
+    }
+    std::string& normal = result_.frame.MenuTitles[index * 2];
+    std::string& highlighted = result_.frame.MenuTitles[index * 2 + 1];
+    // The design's own name keeps the design's own strings, codes and all.
+    if (name == WithoutPipeCodes(data::MenuTitles[index * 2])) {
+      normal = std::string(data::MenuTitles[index * 2]);
+      highlighted = std::string(data::MenuTitles[index * 2 + 1]);
+      return;
+    }
+    // The initial in white, the rest light grey; highlighted, the initial in colour 10 and
+    // the rest in colour 11, the two entries that pulse.
+    normal = "|0F" + name.substr(0, 1) + "|07" + name.substr(1);
+    highlighted = "|0A" + name.substr(0, 1) + "|0B" + name.substr(1);
+  }
+
+  void Header(const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
+      return Problem("the header is a file beside " + std::string(kFrameFileName) + ", not \"" +
+                     name + "\"");
+    }
+    const std::string extension = Lower(name.substr(std::min(name.size(), name.rfind('.'))));
+    if (extension != ".ans" && extension != ".xb" && extension != ".bin") {
+      return Problem("the header " + name + " is not .ans, .xb or .bin");
+    }
+    std::string error;
+    const auto bytes = read_beside_(name, error);
+    if (!bytes) {
+      return Problem("the header " + name + (error.empty() ? " is missing" : ": " + error));
+    }
+    dat::Art art;
+    dat::ArtError art_error;
+    const dat::ImportOptions options;
+    const bool parsed =
+        extension == ".ans"  ? dat::ParseAnsi(bytes->data(), bytes->size(), options, art, art_error)
+        : extension == ".xb" ? dat::ParseXBin(bytes->data(), bytes->size(), options, art, art_error)
+                             : dat::ParseBin(bytes->data(), bytes->size(), options, art, art_error);
+    if (!parsed) return Problem("the header " + name + ": " + art_error.message);
+    if (art.rows() > kHeaderRows) {
+      return Problem("the header " + name + " is " + std::to_string(art.rows()) +
+                     " rows; the viewer's header holds " + std::to_string(kHeaderRows));
+    }
+    dat::GrowRows(art, kHeaderRows);
+    result_.frame.Viewer.HeaderImage = screen::EncodeCrunched(art.cells.data(), kHeaderRows);
+  }
+
+  const ReadBeside& read_beside_;
+  std::string shown_name_;
+  FrameFile result_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
+                         const std::string& shown_name) {
+  Parser parser(read_beside, shown_name);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);  // a UTF-8 byte order mark
+  int number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    parser.Line(++number, line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return parser.Take();
+}
+
+std::string DefaultFrameFile() {
+  const driver::Frame design = driver::DesignFrame();
+  std::string out =
+      "# frame.ini: the frame the reader shows around this issue's screens. Every key is\n"
+      "# optional; a key left out keeps the value shown here, which is the reader's own.\n"
+      "# Text is UTF-8 or code page 437.\n"
+      "\n"
+      "# The menu bar's four names, plain text of at most 14 characters each.\n";
+  for (size_t i = 0; i < 4; ++i) {
+    out +=
+        "menu" + std::to_string(i + 1) + " = " + WithoutPipeCodes(design.MenuTitles[i * 2]) + "\n";
+  }
+  out +=
+      "\n# The hint line on row 25 from column 30, with pipe codes (|BF, background and\n"
+      "# foreground in hexadecimal) for its colours.\n"
+      "hint = " +
+      design.HintLine +
+      "\n\n# The viewer's header: a file beside this one (.ans, .xb or .bin, 80 columns, at\n"
+      "# most 5 rows). The viewer writes the percentage into row 3, columns 36-39, and the\n"
+      "# legend into row 4, columns 17-40; row 3, columns 22-33, is the title slot.\n"
+      "# header = header.ans\n"
+      "\n# The title slot: fixed (the header's own text) or article (the open article's title).\n"
+      "title = fixed\n"
+      "\n# The progress legend, exactly 24 characters.\n"
+      "legend = " +
+      design.Viewer.ProgressLegend +
+      "\n\n# The two closing lines under the exit screen, at most 79 characters each.\n"
+      "closing1 = " +
+      design.CreditsLine + "\nclosing2 = " + design.LastLine + "\n";
+  return out;
+}
+
+}  // namespace emag::issue
