@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,37 @@ TEST_F(Grep, SearchesFoldersForDatFilesInAnyCase) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "issue/a.dat:1:1: modem\nissue/b/Z.DAT:1:1: modem\n");
   EXPECT_EQ(dir_.Run("grep -l nothing-like-this issue").status, 1);
+}
+
+TEST_F(Grep, SearchesArchivesTheirMembersAndTheArchivesInAFolder) {
+  const std::string dat = DatFile({{"t", TextRows({"modem"})}});
+  dir_.Write("pack/one/int-art.dat", dat);
+  dir_.Write("pack/two/ABOUT.DAT", dat);
+  dir_.Write("pack/notes.txt", "modem\n");
+  dir_.Write("issue/c.dat", dat);
+  ASSERT_EQ(std::system(("cd '" + dir_.path().string() +
+                         "/pack' && zip -q -r ../issue/pack.ZIP one two notes.txt")
+                            .c_str()),
+            0);
+  ToolRun run = dir_.Run("grep modem issue");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "issue/c.dat:1:1: modem\n"
+            "issue/pack.ZIP:one/int-art.dat:1:1: modem\n"
+            "issue/pack.ZIP:two/ABOUT.DAT:1:1: modem\n");
+  EXPECT_EQ(dir_.Run("grep -l modem issue/pack.ZIP").out,
+            "issue/pack.ZIP:one/int-art.dat\nissue/pack.ZIP:two/ABOUT.DAT\n");
+  // A member named as every command names one, and its matches named so that `text` reads it.
+  EXPECT_EQ(dir_.Run("grep -c modem issue/pack.ZIP:two/ABOUT.DAT").out,
+            "issue/pack.ZIP:two/ABOUT.DAT:1\n");
+  EXPECT_EQ(dir_.Run("text issue/pack.ZIP:two/ABOUT.DAT 1").out, "modem\n");
+
+  dir_.Write("damaged/a.dat", dat);
+  dir_.Write("damaged/b.zip", "PK\x03\x04 not really a zip");
+  run = dir_.Run("grep modem damaged");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("b.zip"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "damaged/a.dat:1:1: modem\n") << "the walk goes on past it";
 }
 
 // What `args` writes when standard output is a terminal: a pseudo-terminal of its own, read
