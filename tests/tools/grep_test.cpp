@@ -1,4 +1,5 @@
-// `emag-dat grep`: matches row by row, its options and its exit statuses, as grep has them.
+// `emag-dat grep`: matches row by row, its options and its exit statuses, as grep has them,
+// in DAT files, folders and archives.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -128,6 +129,82 @@ TEST_F(Grep, SearchesArchivesTheirMembersAndTheArchivesInAFolder) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("b.zip"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "damaged/a.dat:1:1: modem\n") << "the walk goes on past it";
+}
+
+// A shell command run in the test's directory, for the archivers that make its fixtures.
+int Shell(const ToolDir& dir, const std::string& command) {
+  return std::system(("cd '" + dir.path().string() + "' && " + command).c_str());
+}
+
+TEST_F(Grep, SearchesArchivesGivenOrFoundInAFolder) {
+  const std::string one = DatFile({{"t", TextRows({"modem"})}});
+  dir_.Write("pack/INT-ART.DAT",
+             DatFile({{"a", TextRows({"none"})}, {"b", TextRows({"x", "a modem here"})}}));
+  dir_.Write("pack/sub/About.Dat", one);
+  dir_.Write("pack/readme.txt", "modem\n");
+  dir_.Write("lib/loose.dat", one);
+  dir_.Write("lib/notes.txt", "modem\n");
+  dir_.Write("mixed/a.dat", one);
+  dir_.Write("mixed/z.dat", one);
+  dir_.Write("junk.zip", "not an archive at all, though named as one\n");
+  ASSERT_EQ(Shell(dir_,
+                  "cd pack && zip -q -r ../mag.zip INT-ART.DAT sub readme.txt && cd .. && "
+                  "cp mag.zip lib/MAG.ZIP && mkdir lib/old && "
+                  "tar -czf lib/old/issue.tar.gz -C pack sub && cp mag.zip mixed/bad.zip && "
+                  "cd pack && zip -q ../secret.zip sub/About.Dat && "
+                  "zip -q -P password ../secret.zip INT-ART.DAT"),
+            0);
+  {
+    // Damages the first member's compressed data: the bytes after its local header.
+    std::string bad = dir_.Read("mixed/bad.zip");
+    const auto field = [&](size_t at) {
+      return static_cast<size_t>(static_cast<uint8_t>(bad[at])) +
+             static_cast<size_t>(static_cast<uint8_t>(bad[at + 1])) * 256;
+    };
+    const size_t data = 30 + field(26) + field(28);
+    ASSERT_LT(data + 8, bad.size());
+    bad.replace(data, 8, 8, '\xFF');
+    dir_.Write("mixed/bad.zip", bad);
+  }
+
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;
+    const char* in_err;  // part of standard error; "" for none at all
+  } const cases[] = {
+      // At the top, in a folder, names in any case; other members are not searched.
+      {"grep modem mag.zip", 0,
+       "mag.zip:INT-ART.DAT:2:2: a modem here\nmag.zip:sub/About.Dat:1:1: modem\n", ""},
+      {"grep -c modem mag.zip", 0, "mag.zip:INT-ART.DAT:1\nmag.zip:sub/About.Dat:1\n", ""},
+      {"grep -l -i MODEM mag.zip", 0, "mag.zip:INT-ART.DAT\nmag.zip:sub/About.Dat\n", ""},
+      {"grep nothing-like-this mag.zip", 1, "", ""},
+      // One member named, in any case.
+      {"grep modem mag.zip:sub/about.dat", 0, "mag.zip:sub/about.dat:1:1: modem\n", ""},
+      // A folder's archives, known by their names in any case, a compressed tar among them.
+      {"grep modem lib", 0,
+       "lib/MAG.ZIP:INT-ART.DAT:2:2: a modem here\nlib/MAG.ZIP:sub/About.Dat:1:1: modem\n"
+       "lib/loose.dat:1:1: modem\nlib/old/issue.tar.gz:sub/About.Dat:1:1: modem\n",
+       ""},
+      // A damaged member is an error; the search goes on with the rest, in the archive too.
+      {"grep modem mixed", 2,
+       "mixed/a.dat:1:1: modem\nmixed/bad.zip:sub/About.Dat:1:1: modem\nmixed/z.dat:1:1: modem\n",
+       "mixed/bad.zip:INT-ART.DAT: "},
+      {"grep modem secret.zip", 2, "secret.zip:sub/About.Dat:1:1: modem\n",
+       "secret.zip:INT-ART.DAT: encrypted"},
+      {"grep modem junk.zip mag.zip:sub/About.Dat", 2, "mag.zip:sub/About.Dat:1:1: modem\n",
+       "junk.zip: not an archive"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = dir_.Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args;
+    if (*c.in_err == '\0') {
+      EXPECT_EQ(run.err, "") << c.args;
+    } else {
+      EXPECT_NE(run.err.find(c.in_err), std::string::npos) << c.args << ": " << run.err;
+    }
+  }
 }
 
 // What `args` writes when standard output is a terminal: a pseudo-terminal of its own, read

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -101,13 +102,62 @@ TEST(Sheet, Errors) {
   dir.Write("empty/notes.txt", "no DAT files here");
   dir.Write("a.dat", DatFile({{"one", GreenScreen()}}));
   EXPECT_EQ(dir.Run("sheet empty -o s.png").status, 1);
-  EXPECT_NE(dir.Run("sheet empty -o s.png").err.find("none of the six"), std::string::npos);
+  EXPECT_NE(dir.Run("sheet empty -o s.png").err.find("no issue here (none of misc.dat"),
+            std::string::npos);
   EXPECT_EQ(dir.Run("sheet missing.dat -o s.png").status, 1);
   for (const char* args : {"sheet a.dat", "sheet a.dat -o s.png --thumb-width 8",
                            "sheet a.dat -o s.png --columns 0", "sheet a.dat -o s.png --bogus"}) {
     EXPECT_EQ(dir.Run(args).status, 2) << args;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.png"));
+}
+
+// A pack of two issues, each one screen in its own colour, zipped as a whole and the first
+// alone: "pack.zip" (one/ and two/) and "one.zip" (its files at the top).
+void WritePacks(const ToolDir& dir) {
+  std::vector<uint8_t> red = GreenScreen();
+  for (size_t i = 1; i < red.size(); i += 2) red[i] = 0x0C;
+  dir.Write("pack/one/INT-ART.DAT", DatFile({{"green", GreenScreen()}}));
+  dir.Write("pack/two/int-art.dat", DatFile({{"red", red}}));
+  ASSERT_EQ(
+      std::system(("cd '" + dir.path().string() +
+                   "/pack' && zip -q -r ../pack.zip one two && cd one && zip -q ../../one.zip "
+                   "INT-ART.DAT")
+                      .c_str()),
+      0);
+}
+
+TEST(Sheet, AnIssueInAnArchiveAsEmagOpensIt) {
+  ToolDir dir;
+  WritePacks(dir);
+  constexpr uint32_t kLightRed = 0xFF5555;
+  const struct {
+    const char* args;
+    uint32_t shown;  // the colour of the one screen on the sheet
+  } cases[] = {
+      {"one.zip", kLightGreen}, {"pack.zip two", kLightRed}, {"pack.zip ONE", kLightGreen}};
+  for (const auto& c : cases) {
+    const ToolRun run = dir.Run(std::string("sheet ") + c.args + " -o sheet.png --force");
+    ASSERT_EQ(run.status, 0) << c.args << ": " << run.err;
+    const std::optional<common::Image> sheet = common::ReadPng(dir.path() / "sheet.png");
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_EQ(BoxOf(*sheet, c.shown).pixels, 240L * 133) << c.args;
+    EXPECT_EQ(BoxOf(*sheet, c.shown == kLightRed ? kLightGreen : kLightRed).pixels, 0) << c.args;
+  }
+
+  ToolRun run = dir.Run("sheet pack.zip -o other.png");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("pack.zip holds 2 issues: one, two; name one as emag-dat sheet pack.zip "
+                         "ISSUE"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.Run("sheet pack.zip three -o other.png").status, 1);
+  EXPECT_EQ(dir.Run("sheet pack/one/INT-ART.DAT one -o other.png").status, 2)
+      << "a DAT file holds no issues to name";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "other.png"));
+  run = dir.Run("sheet one.zip -o one.zip --force");
+  EXPECT_EQ(run.status, 2) << "the archive read is an input, never replaced";
+  EXPECT_NE(run.err.find("is also an input"), std::string::npos) << run.err;
 }
 
 TEST(Site, WritesIntoAFolderOnlyWhenNewEmptyOrForced) {
@@ -170,6 +220,20 @@ TEST(Site, TheReaderLink) {
   ASSERT_EQ(dir.Run("site issue -o e --no-reader").status, 0);
   EXPECT_EQ(dir.Read("e/index.html").find("?issue="), std::string::npos);
   EXPECT_EQ(dir.Run("site issue -o f --with-reader nowhere").status, 1);
+}
+
+TEST(Site, OfAnIssueInAnArchive) {
+  ToolDir dir;
+  WritePacks(dir);
+  const ToolRun run = dir.Run("site pack.zip two -o site");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Read("site/issue/int-art.dat"), dir.Read("pack/two/int-art.dat"))
+      << "the issue's files are copied out of the archive as they are";
+  EXPECT_NE(dir.Read("site/index.html").find("<h1>two</h1>"), std::string::npos);
+  EXPECT_NE(dir.Read("site/items/int-art-1.html").find("red"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "site/pictures/int-art-1.png"));
+  EXPECT_EQ(dir.Run("site pack.zip -o other").status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "other"));
 }
 
 TEST(Site, ARecordThatCannotBeReadGetsAPageSayingSo) {

@@ -1,6 +1,7 @@
 // `emag-dat text`: a record's cells as UTF-8, plain and with colours.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,40 @@ TEST(TextOut, AllRecordsAndErrors) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.Run("text a.dat").status, 2);
   EXPECT_EQ(dir.Run("text missing.dat 1").status, 1);
+}
+
+TEST(TextOut, ReadsAMemberOfAnArchive) {
+  ToolDir dir;
+  std::vector<uint8_t> row = TextRows({"AB"});
+  row[3] = 0xC1;  // bright light red background in an interface screen, else blinking red
+  dir.Write("pack/one/INTRFACE.DAT", DatFile({{"first", TextRows({"one"})}, {"second", row}}));
+  dir.Write("pack/two/misc.dat", DatFile({{"intro", TextRows({"two"})}}));
+  ASSERT_EQ(std::system(
+                ("cd '" + dir.path().string() + "/pack' && zip -q -r ../pack.zip one two").c_str()),
+            0);
+  const struct {
+    const char* args;
+    int status;
+    const char* out;  // or, for a failure, part of standard error
+  } cases[] = {
+      {"text pack.zip:one/intrface.dat 2 --ansi", 0, "A\x1b[0;34;101mB\x1b[0m\n"},
+      {"text pack.zip:ONE/Intrface.Dat --all", 0,
+       "--- record 1: first\none\n--- record 2: second\nAB\n"},
+      {"text pack.zip:two/misc.dat 1", 0, "two\n"},
+      {"text pack.zip:one/misc.dat 1", 1, "pack.zip:one: no misc.dat in it"},
+      {"text pack.zip:misc.dat 1", 1,
+       "pack.zip holds 2 issues: one, two; name one as pack.zip:ISSUE/misc.dat"},
+      {"text pack.zip:one/intrface.dat 3", 1, "has no record 3"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = dir.Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, c.out) << c.args;
+    } else {
+      EXPECT_NE(run.err.find(c.out), std::string::npos) << c.args << ": " << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -28,10 +28,13 @@ const char kGrepHelp[] =
     "(records as 'list' counts them). On a terminal each record's title is shown once\n"
     "before its matches.\n"
     "\n"
-    "PATH is a DAT file, whatever its name; an archive's member, PACK.zip:int-art.dat; an\n"
-    "archive (zip, lzh, rar, 7z, cab, tar and its compressions): its *.dat members, written\n"
-    "as PACK.zip:FOLDER/NAME.dat; or a folder: every *.dat file and every archive in it and\n"
-    "in the folders below, in any case, in name order; other files in a folder are skipped.\n"
+    "PATH is a DAT file, whatever its name, an archive's member (PACK.zip:int-art.dat), an\n"
+    "archive, or a folder: every *.dat file in it and in the folders below, in any case, in\n"
+    "name order. An archive (zip, lzh, lha, rar, 7z, cab, tar and its compressions; in a\n"
+    "folder, known by its name in any case) is searched for *.dat members in any case, in\n"
+    "the archive's order, each written as PACK.zip:MEMBER:RECORD:ROW: TEXT; archives inside\n"
+    "it are not opened. Other files in a folder are skipped, ARJ, ARC, ZOO and HA archives\n"
+    "among them; named on their own they are an error.\n"
     "\n"
     "  -i          ignore case, of accented letters too\n"
     "  -l          only the name of each file that has a match\n"
@@ -41,7 +44,8 @@ const char kGrepHelp[] =
     "              FILE:RECORD:ROW: and the rows it covers, ROW the first of them\n"
     "  -e PATTERN  the pattern, also one that begins with '-'\n"
     "Short options combine (-ic). Exit status: 0 something matched, 1 nothing did, 2 an\n"
-    "error (a bad pattern, a file that cannot be read), even when something matched.\n";
+    "error (a bad pattern, a file, archive or member that cannot be read), even when\n"
+    "something matched; the search goes on with the rest.\n";
 
 namespace {
 

@@ -14,16 +14,19 @@ namespace emag::dat {
 namespace fs = std::filesystem;
 
 const char kSheetHelp[] =
-    "usage: emag-dat sheet PATH -o SHEET.png [--thumb-width W] [--columns N] [--force]\n"
+    "usage: emag-dat sheet PATH [ISSUE] -o SHEET.png [--thumb-width W] [--columns N] [--force]\n"
     "\n"
     "Draws a whole issue on one picture: for each menu its name and a grid of its items,\n"
     "each the first screen (25 rows) of its record as the reader shows it: the intro and\n"
     "the exit screen, the two interface screens (the program's font, bright backgrounds),\n"
     "every article (the VGA font, blinking characters in their on phase), scaled down\n"
-    "smoothly, with its title under it in the VGA font. PATH is an issue's folder (the six\n"
-    "DAT files, found in any case) or one DAT file. A record that cannot be read is drawn\n"
-    "as an empty frame with a note, and said on standard error; the sheet is written all\n"
-    "the same. -o - writes the PNG to standard output.\n"
+    "smoothly, with its title under it in the VGA font. PATH is an issue's folder or\n"
+    "archive (zip, lzh, rar, 7z, cab, tar), opened as emag opens it: the six DAT files,\n"
+    "found in any case, in it or in its one subfolder that holds them; ISSUE names one\n"
+    "issue of a pack of several. PATH may also be one DAT file or an archive's member,\n"
+    "PACK.zip:int-art.dat. A record that cannot be read is drawn as an empty frame with a\n"
+    "note, and said on standard error; the sheet is written all the same. -o - writes the\n"
+    "PNG to standard output.\n"
     "\n"
     "  --thumb-width W  pixels across each screen, 16 to 720 (240)\n"
     "  --columns N      items in a row, 1 to 20 (5)\n"
@@ -33,9 +36,10 @@ int RunSheet(Args& args) {
   const bool force = args.Flag("--force");
   const SheetOptions options = TakeSheetOptions(args);
   const std::optional<std::string> out_arg = args.Option("-o");
-  const std::vector<std::string> operands = args.Operands(1, 1);
+  const std::vector<std::string> operands = args.Operands(1, 2);
   if (!out_arg) throw UsageError("-o SHEET.png is needed");
-  const Issue issue = LoadIssue(operands[0]);
+  const Issue issue =
+      LoadIssue(operands[0], operands.size() > 1 ? operands[1] : "", "emag-dat sheet PATH ISSUE");
   ReportUnreadable(issue);
   const Image sheet = DrawSheet(issue, options);
   const std::vector<uint8_t> png =

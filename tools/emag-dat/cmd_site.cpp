@@ -19,7 +19,7 @@ namespace emag::dat {
 namespace fs = std::filesystem;
 
 const char kSiteHelp[] =
-    "usage: emag-dat site PATH -o DIR [options]\n"
+    "usage: emag-dat site PATH [ISSUE] -o DIR [options]\n"
     "\n"
     "Makes a folder that a web server can serve as it is: index.html with the issue's menus\n"
     "and the contact sheet's thumbnails, and a page for each item with its text as HTML\n"
@@ -28,8 +28,10 @@ const char kSiteHelp[] =
     "reader draws it, and a link that opens the issue in the browser reader where the site\n"
     "has one (--with-reader) or is told of one (--reader). The issue's DAT files are copied\n"
     "into DIR/issue/. Every link is relative and nothing is fetched from elsewhere. PATH is\n"
-    "an issue's folder or one DAT file. DIR must be new or empty, or --force writes into it\n"
-    "(replacing the files of the same names, removing nothing).\n"
+    "an issue's folder or archive, opened as emag opens it (ISSUE names one issue of a pack\n"
+    "of several), or one DAT file, an archive's member among them (PACK.zip:int-art.dat).\n"
+    "DIR must be new or empty, or --force writes into it (replacing the files of the same\n"
+    "names, removing nothing).\n"
     "\n"
     "  --reader URL       the browser reader's page (with --with-reader: reader/index.html); the\n"
     "                     link adds ?issue= with the issue folder's URL as seen from it\n"
@@ -145,7 +147,7 @@ int RunSite(Args& args) {
   const std::optional<std::string> with_reader = args.Option("--with-reader");
   const SheetOptions sheet_options = TakeSheetOptions(args);
   const std::optional<std::string> out_arg = args.Option("-o");
-  const std::vector<std::string> operands = args.Operands(1, 1);
+  const std::vector<std::string> operands = args.Operands(1, 2);
   if (!out_arg) throw UsageError("-o DIR is needed");
   if (*out_arg == "-") throw UsageError("a site is a folder; -o - cannot hold it");
 
@@ -178,7 +180,8 @@ int RunSite(Args& args) {
 
   const fs::path dir = *out_arg;
   CheckOutputFolder(dir, force);
-  const Issue issue = LoadIssue(operands[0]);
+  const Issue issue =
+      LoadIssue(operands[0], operands.size() > 1 ? operands[1] : "", "emag-dat site PATH ISSUE");
   ReportUnreadable(issue);
   // The reader opens only the six files of an issue; a DAT file of another name gets no link.
   const bool readable =

@@ -1,14 +1,11 @@
 #include "tools/emag-dat/dat_sources.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
-#include <map>
 #include <string_view>
 #include <system_error>
 
 #include "src/common/issue/archive.h"
-#include "src/common/issue/issue.h"
 #include "tools/emag-dat/cli.h"
 
 namespace emag::dat {
@@ -17,8 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ReadOne(const fs::path& file, const std::function<void(const DatSource&)>& visit,
-             const std::function<void(const std::string&)>& problem) {
+using Visit = std::function<void(const DatSource&)>;
+using Problem = std::function<void(const std::string&)>;
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void ReadOne(const fs::path& file, const Visit& visit, const Problem& problem) {
   DatSource source;
   source.name = file.string();
   try {
@@ -30,55 +33,32 @@ void ReadOne(const fs::path& file, const std::function<void(const DatSource&)>& 
   visit(source);
 }
 
-// The endings of the archives that emag opens, as a folder's files are told apart by name.
-bool IsArchiveName(const fs::path& name) {
-  static constexpr std::array<std::string_view, 15> kEndings = {
-      ".zip",    ".lzh",  ".lha", ".rar",     ".7z",  ".cab",    ".tar",    ".tgz",
-      ".tar.gz", ".tbz2", ".tbz", ".tar.bz2", ".txz", ".tar.xz", ".tar.zst"};
-  const std::string lower = Lowercase(name.filename().string());
-  return std::any_of(kEndings.begin(), kEndings.end(), [&](std::string_view ending) {
-    return lower.size() > ending.size() &&
-           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
-  });
-}
-
-// Every *.dat member of an archive, in the order of their paths, named ARCHIVE:MEMBER as
-// every command reads a member.
-void WalkArchive(const fs::path& archive, const std::function<void(const DatSource&)>& visit,
-                 const std::function<void(const std::string&)>& problem) {
-  std::vector<issue::ArchiveMember> members;
-  std::string error;
-  if (!issue::ListArchive(archive, members, error)) {
-    problem(Where(archive) + error);
+void ReadArchive(const fs::path& archive, const Visit& visit, const Problem& problem) {
+  const std::string shown = archive.string();
+  if (!issue::IsReadableArchive(archive)) {
+    const std::string format = issue::UnreadableArchiveFormat(archive);
+    problem(shown + (format.empty() ? ": not an archive emag-dat can read"
+                                    : ": an " + format + " archive, which emag-dat cannot read"));
     return;
   }
-  // The members of each folder, read folder by folder.
-  std::map<std::string, std::vector<std::string>> folders;
-  for (const issue::ArchiveMember& member : members) {
-    if (member.regular && IsDatName(member.path)) {
-      folders[issue::FolderOf(member.path)].push_back(member.path);
-    }
-  }
-  for (auto& [folder, paths] : folders) {
-    std::vector<issue::File> files;
-    if (!issue::ReadArchiveFolder(archive, folder, issue::kMaxArchiveBytes, files, error)) {
-      problem(archive.string() + ":" + error);
-      continue;
-    }
-    std::sort(files.begin(), files.end(),
-              [](const issue::File& a, const issue::File& b) { return a.name < b.name; });
-    for (const issue::File& file : files) {
-      if (!IsDatName(file.name) || !file.content) continue;
-      DatSource source;
-      source.name = archive.string() + ":" + (folder.empty() ? "" : folder + "/") + file.name;
-      source.bytes = *file.content;
-      visit(source);
-    }
-  }
+  DatSource source;
+  std::string error;
+  const bool whole = issue::ForEachArchiveMember(
+      archive, [](const std::string& member) { return IsDatName(issue::BaseName(member)); },
+      kMaxInputBytes,
+      [&](const std::string& member, const std::vector<uint8_t>& bytes) {
+        source.name = shown + ":" + member;
+        source.bytes = bytes;
+        visit(source);
+      },
+      [&](const std::string& member, const std::string& reason) {
+        problem(shown + ":" + member + ": " + reason);
+      },
+      error);
+  if (!whole && !error.empty()) problem(shown + ": " + error);
 }
 
-void WalkFolder(const fs::path& folder, const std::function<void(const DatSource&)>& visit,
-                const std::function<void(const std::string&)>& problem) {
+void WalkFolder(const fs::path& folder, const Visit& visit, const Problem& problem) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   std::vector<fs::directory_entry> entries;
@@ -95,10 +75,12 @@ void WalkFolder(const fs::path& folder, const std::function<void(const DatSource
     if (entry.is_symlink(ec)) continue;
     if (entry.is_directory(ec)) {
       WalkFolder(entry.path(), visit, problem);
-    } else if (entry.is_regular_file(ec) && IsDatName(entry.path())) {
+    } else if (!entry.is_regular_file(ec)) {
+      continue;
+    } else if (IsDatName(entry.path())) {
       ReadOne(entry.path(), visit, problem);
-    } else if (entry.is_regular_file(ec) && IsArchiveName(entry.path())) {
-      WalkArchive(entry.path(), visit, problem);
+    } else if (IsArchiveName(entry.path())) {
+      ReadArchive(entry.path(), visit, problem);
     }
   }
 }
@@ -109,25 +91,33 @@ bool IsDatName(const fs::path& name) {
   return Lowercase(name.extension().string()) == ".dat";
 }
 
-void ForEachDatFile(const fs::path& path, const std::function<void(const DatSource&)>& visit,
-                    const std::function<void(const std::string&)>& problem) {
+bool IsArchiveName(const fs::path& name) {
+  const std::string lower = Lowercase(name.filename().string());
+  for (const std::string_view end : {".zip", ".lzh", ".lha", ".rar", ".7z", ".cab", ".tar", ".tgz",
+                                     ".tbz", ".tbz2", ".txz", ".tlz", ".tzst", ".taz"}) {
+    if (EndsWith(lower, end)) return true;
+  }
+  // A tar file under any compression: NAME.tar.gz, NAME.tar.bz2, NAME.tar.xz, ...
+  const size_t last_dot = lower.rfind('.');
+  return last_dot != std::string::npos && EndsWith(lower.substr(0, last_dot), ".tar");
+}
+
+void ForEachDatFile(const fs::path& path, const Visit& visit, const Problem& problem) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    problem(Where(path) + ec.message());
-    return;
-  }
   if (fs::is_directory(status)) {
     WalkFolder(path, visit, problem);
-    return;
+  } else if (fs::is_regular_file(status) && !IsDatName(path) &&
+             (IsArchiveName(path) || issue::IsReadableArchive(path) ||
+              !issue::UnreadableArchiveFormat(path).empty())) {
+    // A DAT file's first byte is its first title's length, 0 to 19, which no archive starts
+    // with.
+    ReadArchive(path, visit, problem);
+  } else {
+    // A DAT file whatever its name, or a member of an archive, "PACK.zip:int-art.dat"; what
+    // is neither, the reading names.
+    ReadOne(path, visit, problem);
   }
-  // A file named *.dat is one whatever it holds; another may be an archive.
-  if (!ec && !IsDatName(path) && issue::IsArchive(path)) {
-    WalkArchive(path, visit, problem);
-    return;
-  }
-  // Also "PACK.zip:FILE", a member of an archive, which every command reads as a file.
-  ReadOne(path, visit, problem);
 }
 
 }  // namespace emag::dat

@@ -10,19 +10,26 @@
 namespace emag::dat {
 
 struct DatSource {
-  std::string name;  // as output shows it: the path as given, or as found under a folder given
+  // As output shows it: the path as given, or as found under a folder given; for a member of
+  // an archive, the archive's path and the member's path in it, "PACK.zip:ISSUE/INT-ART.DAT".
+  std::string name;
   std::vector<uint8_t> bytes;
 };
 
 // Whether a file found in a folder is one to read: a name ending in ".dat" in any case.
 bool IsDatName(const std::filesystem::path& name);
 
+// Whether a file found in a folder is an archive to look into, by its name in any case: .zip,
+// .lzh, .lha, .rar, .7z, .cab, .tar and a compressed tar (.tar.gz, .tgz, ...).
+bool IsArchiveName(const std::filesystem::path& name);
+
 // Calls `visit` for each DAT file that `path` names: a file as it is, whatever its name; an
-// archive's member as ARCHIVE:MEMBER; in an archive, every *.dat member; in a folder, every
-// *.dat file and every archive (by its name: .zip, .lzh, .rar, .7z, .tar.gz, ...) in any case,
-// in the folders below it too, in the order of their names. Other files in a folder are
-// skipped without a word; so are links met inside it, as grep -r does. A file, folder or
-// archive that cannot be read is passed to `problem` as a message, and the walk goes on.
+// archive's member as PACK.zip:MEMBER; in a folder, every *.dat file in any case, in the
+// folders below it too, in the order of their names. An archive (given, or found in a folder
+// by its name) is searched for *.dat members in any case, in the archive's order. Other files
+// in a folder are skipped without a word; so are links met inside it, as grep -r does. A file,
+// folder, archive or member that cannot be read is passed to `problem` as a message, and the
+// walk goes on.
 void ForEachDatFile(const std::filesystem::path& path,
                     const std::function<void(const DatSource&)>& visit,
                     const std::function<void(const std::string&)>& problem);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "src/common/issue/issue.h"
 #include "src/data/catalogue.h"
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/dat_scan.h"
@@ -19,32 +20,16 @@ namespace {
 
 constexpr const char* kMenuFiles[] = {"int-art.dat", "bbs-pack.dat", "top20.dat", "about.dat"};
 
-// The file in `folder` whose name is `name` in any case, as DOS finds it; empty if none.
-fs::path FindInFolder(const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  fs::path found;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (Lowercase(it->path().filename().string()) != name) continue;
-    // An exact match wins over one in another case, as on a file system that keeps both.
-    if (found.empty() || it->path().filename() == name) found = it->path();
-  }
-  return found;
-}
-
-// Reads the section's file and makes an item of each of `records` (record numbers with
-// their labels; an empty label takes the record's title). With no list, every record.
+// Makes an item of each of `records` (record numbers with their labels; an empty label takes
+// the record's title) from the section's file, read into its bytes. With no list, every
+// record.
 void Fill(IssueSection& section, const std::vector<std::pair<int, std::string>>& records,
           size_t limit) {
   if (section.path.empty()) {
     section.problem = section.file_name + " is not in this issue";
     return;
   }
-  try {
-    section.bytes = ReadInputFile(section.path);
-  } catch (const std::exception& e) {
-    section.problem = e.what();
-    return;
-  }
+  if (!section.problem.empty()) return;
   const std::vector<uint8_t>& bytes = section.bytes;
   const DatScan scan = ScanDat(bytes.data(), bytes.size());
   std::vector<std::pair<int, std::string>> wanted = records;
@@ -88,6 +73,7 @@ void ReportUnreadable(const Issue& issue) {
 }
 
 std::vector<fs::path> Issue::Files() const {
+  if (!archive.empty()) return {archive};
   std::vector<fs::path> files;
   for (const IssueSection& s : sections) {
     if (!s.path.empty()) files.push_back(s.path);
@@ -95,22 +81,51 @@ std::vector<fs::path> Issue::Files() const {
   return files;
 }
 
-Issue LoadIssue(const fs::path& path) {
+Issue LoadIssue(const fs::path& path, const std::string& folder, const std::string& how_to_name) {
   Issue issue;
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  issue.name =
-      (absolute.filename().empty() ? absolute.parent_path() : absolute).filename().string();
-  if (!fs::is_directory(path, ec)) {
+  const bool whole_issue =
+      fs::is_directory(path, ec) ||
+      (Lowercase(path.extension().string()) != ".dat" && emag::issue::IsArchive(path));
+  if (!whole_issue) {
+    if (!folder.empty()) {
+      throw UsageError("ISSUE names an issue in a folder or an archive, and " + path.string() +
+                       " is neither");
+    }
+    const fs::path absolute = fs::absolute(path, ec);
+    issue.name =
+        (absolute.filename().empty() ? absolute.parent_path() : absolute).filename().string();
     IssueSection section;
     section.file_name = path.filename().string();
     section.role = RoleOf(section.file_name);
     section.heading = "|0F" + ToCp437(path.filename().string());
     section.path = path;
+    try {
+      section.bytes = ReadInputFile(section.path);
+    } catch (const std::exception& e) {
+      throw InputError(e.what());
+    }
     Fill(section, {}, SIZE_MAX);
-    if (!section.problem.empty()) throw InputError(section.problem);
     issue.sections.push_back(std::move(section));
     return issue;
+  }
+
+  emag::issue::OpenOptions options;
+  options.folder = folder;
+  options.how_to_name = how_to_name;
+  const emag::issue::OpenResult opened = emag::issue::OpenIssue(path, options);
+  if (!opened.issue) throw InputError(opened.error);
+  const emag::issue::Issue& found = *opened.issue;
+  if (found.files) {
+    issue.archive = path;
+    // "PACK.zip" for an issue at the archive's top, "PACK.zip:FOLDER" for one in a folder.
+    const size_t colon = found.name.find(':', path.string().size());
+    const std::string inner = colon == std::string::npos ? "" : found.name.substr(colon + 1);
+    issue.name = inner.empty() ? path.filename().string() : fs::path(inner).filename().string();
+  } else {
+    const fs::path absolute = fs::absolute(found.directory, ec);
+    issue.name =
+        (absolute.filename().empty() ? absolute.parent_path() : absolute).filename().string();
   }
 
   const auto add = [&](const std::string& file_name, const std::string& heading,
@@ -119,7 +134,22 @@ Issue LoadIssue(const fs::path& path) {
     section.file_name = file_name;
     section.role = RoleOf(file_name);
     section.heading = heading;
-    section.path = FindInFolder(path, file_name);
+    std::string error, spelled;
+    std::optional<std::vector<uint8_t>> bytes =
+        emag::issue::ReadIssueFile(found, file_name, kMaxInputBytes, error, &spelled);
+    if (!spelled.empty()) {
+      // As messages name it: FOLDER/INT-ART.DAT on disk, PACK.zip:FOLDER/INT-ART.DAT in an
+      // archive, the member's path as the archive spells it.
+      section.path =
+          found.files ? fs::path(found.name +
+                                 (found.name.size() > path.string().size() ? "/" : ":") + spelled)
+                      : found.directory / spelled;
+    }
+    if (bytes) {
+      section.bytes = std::move(*bytes);
+    } else if (!error.empty()) {
+      section.problem = error;
+    }
     Fill(section, records, data::kMaxMenuItems);
     issue.sections.push_back(std::move(section));
   };
@@ -127,11 +157,6 @@ Issue LoadIssue(const fs::path& path) {
   add("intrface.dat", "|0Fi|07nterface", {{1, "interface 1"}, {2, "interface 2"}});
   for (size_t m = 0; m < 4; ++m) {
     add(kMenuFiles[m], std::string(data::MenuTitles[2 * m]), {});
-  }
-  if (issue.Files().empty()) {
-    throw InputError(Where(path) +
-                     "holds none of the six DAT files of an issue (misc.dat, intrface.dat, "
-                     "int-art.dat, bbs-pack.dat, top20.dat, about.dat)");
   }
   return issue;
 }

@@ -34,17 +34,22 @@ struct IssueSection {
 };
 
 struct Issue {
-  std::string name;  // the folder's or the file's name
+  std::string name;  // the issue folder's, the archive's or the file's name
   std::vector<IssueSection> sections;
+  std::filesystem::path archive;  // the archive the issue was read from, if it was
 
-  std::vector<std::filesystem::path> Files() const;  // the DAT files read
+  std::vector<std::filesystem::path> Files() const;  // the files read: DAT files or the archive
 };
 
-// A folder: the six files of an issue found by name in any case, in the order the reader
-// shows them (intro and exit, interface, the four menus), a missing file a section with its
-// problem. A single DAT file: one section of all its records. Throws InputError when `path`
-// is neither, or when a folder holds none of the six files.
-Issue LoadIssue(const std::filesystem::path& path);
+// An issue's folder or archive, opened as emag opens it (a folder or an archive whose issue
+// sits in one subfolder opens it; `folder` names one issue of a pack of several): the six
+// files found by name in any case, in the order the reader shows them (intro and exit,
+// interface, the four menus), a missing file a section with its problem. A single DAT file
+// (or an archive's member, PACK.zip:int-art.dat): one section of all its records. Throws
+// InputError when `path` is none of these, or holds none of the six files; a pack's message
+// says to name one of its issues as `how_to_name` does ("emag-dat sheet PATH ISSUE").
+Issue LoadIssue(const std::filesystem::path& path, const std::string& folder = "",
+                const std::string& how_to_name = "");
 
 // A warning on standard error for each record and file of `issue` that cannot be read.
 void ReportUnreadable(const Issue& issue);

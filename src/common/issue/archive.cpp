@@ -168,4 +168,69 @@ bool ReadArchiveFolder(const std::filesystem::path& path, const std::string& fol
   }
 }
 
+bool ForEachArchiveMember(
+    const std::filesystem::path& path, const std::function<bool(const std::string&)>& wanted,
+    uint64_t max_bytes,
+    const std::function<void(const std::string& member, const std::vector<uint8_t>& bytes)>& visit,
+    const std::function<void(const std::string& member, const std::string& reason)>& member_problem,
+    std::string& error) {
+  std::vector<uint8_t> content;
+  std::array<uint8_t, kBlockBytes> block;
+  // After damage the reader cannot go past, the archive is opened again and the members up to
+  // the damaged one are passed over: a zip finds the next one from its central directory.
+  size_t resume_at = 0;
+  for (;;) {
+    ArchivePtr reader = OpenReader(path, error);
+    if (!reader) return false;
+    bool reopen = false;
+    for (size_t index = 0; !reopen; ++index) {
+      archive_entry* entry = nullptr;
+      const int status = archive_read_next_header(reader.get(), &entry);
+      if (status == ARCHIVE_EOF) return true;
+      if (status < ARCHIVE_WARN) {
+        error = ReaderError(reader.get(), "a damaged member header");
+        // Where the damaged member cannot be passed over, its own problem has said it.
+        if (resume_at > 0 && index <= resume_at) error.clear();
+        return false;
+      }
+      if (index < resume_at) continue;
+      const std::string member = MemberPath(entry);
+      if (archive_entry_filetype(entry) != AE_IFREG || !wanted(member)) continue;
+      if (archive_entry_is_encrypted(entry)) {
+        member_problem(member, "encrypted; no encrypted member is read");
+        continue;
+      }
+      const std::string too_large = "larger than " + std::to_string(max_bytes) + " bytes";
+      if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0 &&
+          static_cast<uint64_t>(archive_entry_size(entry)) > max_bytes) {
+        member_problem(member, too_large);
+        continue;
+      }
+      content.clear();
+      std::string reason;
+      for (;;) {
+        const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
+        if (got == 0) break;
+        if (got < 0) {
+          reason = ReaderError(reader.get(), "damaged");
+          reopen = got == ARCHIVE_FATAL;
+          break;
+        }
+        if (static_cast<uint64_t>(got) > max_bytes - content.size()) {
+          reason = too_large;
+          break;
+        }
+        content.insert(content.end(), block.begin(), block.begin() + got);
+      }
+      // The rest of a member left unread is skipped by the next header's read.
+      if (reason.empty()) {
+        visit(member, content);
+      } else {
+        member_problem(member, reason);
+      }
+      if (reopen) resume_at = index + 1;
+    }
+  }
+}
+
 }  // namespace emag::issue

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ bool ListArchive(const std::filesystem::path& path, std::vector<ArchiveMember>& 
 // would hold more than `max_bytes`.
 bool ReadArchiveFolder(const std::filesystem::path& path, const std::string& folder,
                        uint64_t max_bytes, std::vector<File>& files, std::string& error);
+
+// Reads the regular members whose path `wanted` accepts, one at a time in the archive's order,
+// and hands each with its bytes to `visit`; none is kept. A member that cannot be read
+// (encrypted, damaged, or larger than `max_bytes`) goes to `member_problem` with the reason,
+// and the reading goes on with the next member where the archive lets it. False when the
+// archive cannot be opened or read on past a damaged part: `error` says why, or is empty when
+// the damage lies in a member whose problem has said it.
+bool ForEachArchiveMember(
+    const std::filesystem::path& path, const std::function<bool(const std::string&)>& wanted,
+    uint64_t max_bytes,
+    const std::function<void(const std::string& member, const std::vector<uint8_t>& bytes)>& visit,
+    const std::function<void(const std::string& member, const std::string& reason)>& member_problem,
+    std::string& error);
 
 // "FOLDER/NAME" into "FOLDER" and "NAME" ("" and "NAME" at the top).
 std::string FolderOf(const std::string& member_path);
