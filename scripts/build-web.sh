@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/: index.html, emag.js (the page's script with the
-# module's loader), emag-core.wasm and sample/ with the sample issue's DAT files. It installs
+# module's loader), emag-core.wasm and sample/ with the sample issue's DAT files and its frame. It installs
 # what it needs first: Debian's emscripten, node-acorn (for Emscripten's optimizer under a
 # Node.js that is not Debian's) and chromium (for the browser tests), and the npm packages of
 # web/package.json.
@@ -63,5 +63,12 @@ cp "$wasm/emag-core.wasm" "$site/"
 for dat in misc intrface int-art bbs-pack top20 about; do
   cp "$native/sample/$dat.dat" "$site/sample/"
 done
+# The sample's own frame: its frame file and the header picture that it names.
+if [ -f "$native/sample/frame.ini" ]; then
+  cp "$native/sample/frame.ini" "$site/sample/"
+  header=$(sed -n 's/^[[:space:]]*header[[:space:]]*=[[:space:]]*\([^[:space:]]*\)[[:space:]]*$/\1/p' \
+    "$native/sample/frame.ini" | tail -n 1)
+  if [ -n "$header" ]; then cp "$native/sample/$header" "$site/sample/"; fi
+fi
 node --check "$site/emag.js"
 echo "built $root/$site: $(du -sh "$site" | cut -f1)"

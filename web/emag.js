@@ -25,6 +25,9 @@ const kWidth = 720;
 const kHeight = 400;
 const kDatNames = ['misc.dat', 'intrface.dat', 'int-art.dat', 'bbs-pack.dat', 'top20.dat',
   'about.dat'];
+const kFrameName = 'frame.ini';
+// The pictures a frame file may name as its header.
+const kHeaderPicture = /\.(ans|xb|bin)$/i;
 const kTouchKeys = [
   ['Escape', 'Esc'], ['F2', 'F2'], ['PageUp', 'PgUp'], ['PageDown', 'PgDn'],
   ['ArrowLeft', '\u2190'], ['ArrowUp', '\u2191'], ['ArrowDown', '\u2193'],
@@ -241,9 +244,10 @@ class Reader {
     return module.UTF8ToString(result);
   }
 
-  // Starts a machine on the issue at `url`, or on `files` when given: a map of names to bytes,
-  // or the bytes of a zip archive that `label` names.
-  async open(url, files, label) {
+  // Starts a machine on the issue at `url`, or on `issue` when given: {files, frameName} (a map
+  // of names to bytes, and what warnings call its frame file), or the bytes of a zip archive
+  // that `label` names.
+  async open(url, issue, label) {
     this.ended = false;
     this.exitCode = null;
     this.hideMessage();
@@ -252,12 +256,12 @@ class Reader {
     this.instance = instance;
     try {
       instance.module = await this.createModule(instance);
-      if (!files) files = await this.fetchIssue(instance.module, url);
-      else if (files instanceof Uint8Array) files = await this.readZip(instance.module, files, label);
+      if (!issue) issue = await this.fetchIssue(instance.module, url);
+      else if (issue instanceof Uint8Array) issue = await this.readZip(instance.module, issue, label);
       if (!instance.alive) return;
       const fs = instance.module.FS;
       fs.mkdir('/issue');
-      for (const [name, bytes] of files) fs.writeFile('/issue/' + name, bytes);
+      for (const [name, bytes] of issue.files) fs.writeFile('/issue/' + name, bytes);
     } catch (error) {
       if (!instance.alive) return;
       this.showError(error);
@@ -265,8 +269,8 @@ class Reader {
       return;
     }
     const enhanced = this.enhancedKeys() ? 1 : 0;
-    const run = instance.module.ccall('emag_run', 'number', ['string', 'number'],
-      ['/issue', enhanced], {async: true});
+    const run = instance.module.ccall('emag_run', 'number', ['string', 'number', 'string'],
+      ['/issue', enhanced, issue.frameName || kFrameName], {async: true});
     instance.started = true;
     this.settleWaiters();
     const code = await run;
@@ -349,13 +353,40 @@ class Reader {
         `None of the six DAT files could be fetched from ${directory.href}`,
         'Tried:', ...failures.flat().map((line) => '  ' + line)]);
     }
-    return files;
+    return {files, frameName: await this.fetchFrame(directory, files)};
   }
 
-  // The DAT files of a zip archive, wherever they lie in it and in any case.
+  // The issue's frame file in `directory` and the header pictures it names, added to `files`;
+  // what warnings call the frame file. An issue without one has the reader's own frame.
+  async fetchFrame(directory, files) {
+    for (const spelling of [kFrameName, kFrameName.toUpperCase()]) {
+      const url = new URL(spelling, directory);
+      const {bytes} = await fetchBytes(url);
+      if (!bytes) continue;
+      files.set(spelling, bytes);
+      // The reader parses the file; here it is only read for the pictures to fetch beside it.
+      const text = new TextDecoder().decode(bytes);
+      for (const [, name] of text.matchAll(/^[ \t]*header[ \t]*=[ \t]*(.*?)[ \t]*\r?$/gim)) {
+        if (!kHeaderPicture.test(name) || /[/\\?#%]/.test(name)) continue;
+        for (const picture of new Set([name, name.toLowerCase(), name.toUpperCase()])) {
+          const fetched = await fetchBytes(new URL(picture, directory));
+          if (fetched.bytes) {
+            files.set(picture, fetched.bytes);
+            break;
+          }
+        }
+      }
+      return url.href;
+    }
+    return null;
+  }
+
+  // The DAT files of a zip archive, wherever they lie in it and in any case, and the frame file
+  // and pictures beside them.
   async readZip(module, bytes, label) {
     const pointer = module._emag_alloc(bytes.length);
     const files = new Map();
+    let frameName = null;
     try {
       module.HEAPU8.set(bytes, pointer);
       const listing = JSON.parse(module.UTF8ToString(
@@ -370,7 +401,7 @@ class Reader {
           `file${listing.entries === 1 ? '' : 's'} in it).`,
           `Looked for ${kDatNames.join(', ')}, in any folder and any case.`]);
       }
-      for (const file of listing.files) {
+      for (const file of [...listing.files, ...listing.beside]) {
         const fail = (why) => new IssueError('The issue cannot be opened.',
           [`${file.path} in ${label} ${why}.`]);
         if (file.encrypted) throw fail('is encrypted');
@@ -383,11 +414,12 @@ class Reader {
           throw fail('is damaged (its data does not unpack to what the archive lists)');
         }
         files.set(file.name, out);
+        if (file.name.toLowerCase() === kFrameName) frameName = `${label}:${file.name}`;
       }
     } finally {
       module._emag_free(pointer);
     }
-    return files;
+    return {files, frameName};
   }
 
   crc32(module, bytes) {
@@ -405,18 +437,27 @@ class Reader {
       this.open(null, new Uint8Array(await zip.arrayBuffer()), zip.name);
       return;
     }
+    // The DAT files, and a frame file and the pictures it may name.
     const files = new Map();
+    let dats = 0;
+    let frameName = null;
     for (const file of dropped) {
       const name = file.name.toLowerCase();
-      if (kDatNames.includes(name)) files.set(name, new Uint8Array(await file.arrayBuffer()));
+      if (kDatNames.includes(name)) {
+        files.set(name, new Uint8Array(await file.arrayBuffer()));
+        ++dats;
+      } else if ((name === kFrameName || kHeaderPicture.test(name)) && !/[/\\]/.test(name)) {
+        files.set(file.name, new Uint8Array(await file.arrayBuffer()));
+        if (name === kFrameName) frameName = file.name;
+      }
     }
-    if (files.size === 0) {
+    if (dats === 0) {
       this.showError(new IssueError('Nothing to open.', [
         `Drop a .zip of an issue, or its DAT files (${kDatNames.join(', ')}).`,
         `Dropped: ${dropped.map((file) => file.name).join(', ') || 'nothing'}`]));
       return;
     }
-    this.open(null, files);
+    this.open(null, {files, frameName});
   }
 
   onKeyDown(event) {

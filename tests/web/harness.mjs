@@ -105,23 +105,29 @@ export async function launchBrowser() {
   };
 }
 
-// Runs the native emag headless on `dataDir` with `words` and returns the PNG files that its
-// shot: words wrote, by name. The script may end while the program still runs (status 3).
-export function headlessShots(dataDir, words) {
+// Runs the native emag headless on `dataDir` with `words`: the PNG files that its shot: words
+// wrote, by name, and the lines it wrote to stderr. The script may end while the program still
+// runs (status 3).
+export function headlessRun(dataDir, words) {
   const out = makeTempDir('emag-headless-');
   try {
     const run = spawnSync(emagBinary,
       ['--headless', '--data-dir', dataDir, '--out', out, '--keys', words],
-      {stdio: ['ignore', 'ignore', 'inherit']});
+      {stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8'});
     if (run.status !== 0 && run.status !== 3) {
+      process.stderr.write(run.stderr || '');
       throw new Error(`emag --headless --keys "${words}" ended with ${run.status}`);
     }
     const shots = {};
     for (const name of fs.readdirSync(out)) shots[name] = fs.readFileSync(path.join(out, name));
-    return shots;
+    return {shots, stderr: run.stderr.split('\n').filter((line) => line)};
   } finally {
     fs.rmSync(out, {recursive: true, force: true});
   }
+}
+
+export function headlessShots(dataDir, words) {
+  return headlessRun(dataDir, words).shots;
 }
 
 // The sample issue with an intro of three lines instead of its long roll, so that a test

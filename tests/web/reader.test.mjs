@@ -6,8 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {comparePngs, datNames, headlessShots, launchBrowser, makeQuickIssue, makeTempDir,
-  makeZip, startServer} from './harness.mjs';
+import {comparePngs, datNames, headlessRun, headlessShots, launchBrowser, makeQuickIssue,
+  makeTempDir, makeZip, sampleDir, startServer} from './harness.mjs';
 
 // Frames after which the quick issue's first article, opened by keys during its intro, is at
 // rest (it is so from about 250 frames on, whenever in the intro the keys come).
@@ -19,11 +19,25 @@ let server;
 let base;
 let fixtures;
 let quickDir;
+let framedDir;
+
+// The quick issue's own frame: a menu name, the sample's header picture under a name of its
+// own, and two bad lines, each of which the reader warns about once.
+const kFrameFile = 'menu1 = Stories\ncolour = red\nheader = head.ans\nlegend = too short\n';
 
 before(async () => {
   fixtures = makeTempDir('emag-web-fixtures-');
   quickDir = path.join(fixtures, 'quick');
   makeQuickIssue(quickDir);
+  framedDir = path.join(fixtures, 'framed');
+  fs.mkdirSync(framedDir);
+  for (const name of datNames) fs.copyFileSync(path.join(quickDir, name), path.join(framedDir, name));
+  fs.writeFileSync(path.join(framedDir, 'frame.ini'), kFrameFile);
+  fs.copyFileSync(path.join(sampleDir, 'header.ans'), path.join(framedDir, 'head.ans'));
+  fs.writeFileSync(path.join(fixtures, 'framed.zip'), makeZip([
+    ['FRAMED/FRAME.INI', Buffer.from('# the frame of another folder\nmenu1 = Elsewhere\n')],
+    ...['frame.ini', 'head.ans', ...datNames].map((name) =>
+      [`FRAMED/KRONIK1/${name.toUpperCase()}`, fs.readFileSync(path.join(framedDir, name))])]));
   // The quick issue as archivers of the time packed it: upper-case names in a folder.
   fs.writeFileSync(path.join(fixtures, 'quick.zip'), makeZip(datNames.map((name) =>
     [`KRONIK1/${name.toUpperCase()}`, fs.readFileSync(path.join(quickDir, name))])));
@@ -54,6 +68,13 @@ async function openPage(address) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  // The reader's warnings, one console line each.
+  page.warnings = [];
+  page.on('console', (message) => {
+    if (message.type() === 'warning' && message.text().startsWith('emag: ')) {
+      page.warnings.push(message.text());
+    }
+  });
   await page.goto(new URL(address, base).href);
   return page;
 }
@@ -113,6 +134,73 @@ test('real keys open an article: at rest the frame is the headless frame, on the
   assert.ok(scrolled.differing > 0);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('the sample page shows the sample in its own frame, as emag does with its frame.ini',
+  async () => {
+    // The sample's intro rolls for about 1300 frames, keeping the keys in the BIOS buffer.
+    const words = 'space enter wait:1600';
+    const page = await openPage('/');
+    await page.evaluate(() => window.emag.ready);
+    await page.evaluate((script) => window.emag.keys(script), words);
+    const shot = await page.evaluate(() => window.emag.shot());
+    const framed = headlessShots(sampleDir, `${words} shot:article.png`)['article.png'];
+    assert.equal((await comparePngs(page, shot, framed)).differing, 0);
+    // The frame shows: the same DAT files without it are another picture.
+    const bare = makeTempDir('emag-bare-');
+    try {
+      for (const name of datNames) fs.copyFileSync(path.join(sampleDir, name), path.join(bare, name));
+      const unframed = headlessShots(bare, `${words} shot:article.png`)['article.png'];
+      assert.ok((await comparePngs(page, shot, unframed)).differing > 0);
+    } finally {
+      fs.rmSync(bare, {recursive: true, force: true});
+    }
+    assert.deepEqual(page.warnings, []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+test('an issue\'s frame.ini and its header are read from a directory, a zip and dropped files, ' +
+  'with emag\'s warnings on the console', async () => {
+  const native = headlessRun(framedDir, `${kArticleWords} shot:article.png`);
+  const expected = native.shots['article.png'];
+  // Each warning without the place of the file: the page names it by its URL.
+  const withoutPlace = (lines) => lines.map((line) => line.replace(/^.*frame\.ini(:\d+: )/i, '$1'));
+  const expectedWarnings = withoutPlace(native.stderr);
+  assert.equal(expectedWarnings.length, 2, native.stderr.join('\n'));
+  const unframed = headlessShots(quickDir, `${kArticleWords} shot:article.png`)['article.png'];
+
+  const dropFramed = (page) => page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, data] of files) {
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    }
+    document.querySelector('[data-emag-issue]').dispatchEvent(
+      new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, ['frame.ini', 'head.ans', ...datNames].map((name) =>
+    [name, fs.readFileSync(path.join(framedDir, name)).toString('base64')]));
+  const cases = [
+    {how: 'a directory', address: '/?issue=/fixtures/framed/', place: /fixtures\/framed\/frame\.ini:/},
+    {how: 'a zip', address: '/?issue=/fixtures/framed.zip', place: /framed\.zip:FRAME\.INI:/},
+    {how: 'dropped files', address: '/?issue=/fixtures/missing/', drop: dropFramed,
+      place: /^emag: warning: frame\.ini:/},
+  ];
+  for (const {how, address, drop, place} of cases) {
+    const page = await openPage(address);
+    if (drop) {
+      await page.locator('.emag-message').waitFor({state: 'visible'});
+      await drop(page);
+    }
+    await page.waitForFunction(() => window.emag.frame > 0, null, {polling: 20});
+    await page.evaluate((words) => window.emag.keys(words), kArticleWords);
+    const shot = await page.evaluate(() => window.emag.shot());
+    assert.equal((await comparePngs(page, shot, expected)).differing, 0, how);
+    assert.ok((await comparePngs(page, shot, unframed)).differing > 0, how);
+    assert.deepEqual(withoutPlace(page.warnings), expectedWarnings, how);
+    for (const line of page.warnings) assert.match(line, place, how);
+    assert.deepEqual(page.errors, [], how);
+    await page.close();
+  }
 });
 
 test('Esc Esc ends the program with exit code 0 and leaves the headless final frame',

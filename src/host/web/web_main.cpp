@@ -7,11 +7,17 @@
 // program's exit code.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "src/common/issue/frame_file.h"
 #include "src/driver/program.h"
 #include "src/host/headless/state_json.h"
 #include "src/host/web/web_host.h"
@@ -74,18 +80,103 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The file `name` of `directory`, in any case of its name, up to `max_bytes`.
+std::optional<std::vector<uint8_t>> ReadFileOf(const std::filesystem::path& directory,
+                                               const std::string& name, size_t max_bytes,
+                                               std::string& error) {
+  std::error_code fs_error;
+  std::filesystem::directory_iterator entries(directory, fs_error);
+  if (fs_error) return std::nullopt;
+  const std::string wanted = Lower(name);
+  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(fs_error)) {
+    if (fs_error) break;
+    const std::string entry = it->path().filename().string();
+    if (Lower(entry) != wanted) continue;
+    if (it->file_size(fs_error) > max_bytes) {
+      error = entry + " is larger than " + std::to_string(max_bytes) + " bytes";
+      return std::nullopt;
+    }
+    std::ifstream in(it->path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return bytes;
+  }
+  return std::nullopt;
+}
+
+// The issue's frame: its frame file's when `data_dir` holds one, each problem of it one line of
+// the console (as emag writes them to stderr), or the design's. `shown_name` names the file.
+emag::driver::Frame IssueFrame(const std::filesystem::path& data_dir,
+                               const std::string& shown_name) {
+  namespace issue = emag::issue;
+  std::string error;
+  const auto text =
+      ReadFileOf(data_dir, std::string(issue::kFrameFileName), issue::kMaxFrameFileBytes, error);
+  if (!text) {
+    if (!error.empty()) {
+      std::fprintf(stderr, "warning: %s: %s; the reader's own frame is used\n", shown_name.c_str(),
+                   error.c_str());
+    }
+    return emag::driver::DesignFrame();
+  }
+  const issue::ReadBeside read_beside = [&data_dir](const std::string& name,
+                                                    std::string& read_error) {
+    return ReadFileOf(data_dir, name, issue::kMaxHeaderFileBytes, read_error);
+  };
+  issue::FrameFile parsed = issue::ParseFrameFile(
+      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), read_beside,
+      shown_name);
+  for (const issue::FrameProblem& problem : parsed.problems) {
+    std::fprintf(stderr, "warning: %s\n", problem.Line().c_str());
+  }
+  return std::move(parsed.frame);
+}
+
+// Members of a zip as a JSON array of {name, path, method, encrypted, offset, compressed, size,
+// crc}.
+void AppendMembers(const std::vector<emag::host::web::DatMember>& members, std::string& json) {
+  json += '[';
+  bool first = true;
+  for (const emag::host::web::DatMember& member : members) {
+    if (!first) json += ',';
+    first = false;
+    const emag::host::web::ZipEntry& e = member.entry;
+    json += "{\"name\":";
+    AppendJsonString(member.name, json);
+    json += ",\"path\":";
+    AppendJsonString(e.path, json);
+    json += ",\"method\":" + std::to_string(e.method);
+    json += std::string(",\"encrypted\":") + (e.encrypted ? "true" : "false");
+    json += ",\"offset\":" + std::to_string(e.data_offset);
+    json += ",\"compressed\":" + std::to_string(e.compressed_size);
+    json += ",\"size\":" + std::to_string(e.size);
+    json += ",\"crc\":" + std::to_string(e.crc32) + "}";
+  }
+  json += ']';
+}
+
 }  // namespace
 
 extern "C" {
 
-// Runs the reader on the DAT files in `data_dir` of the module's file system.
-EMSCRIPTEN_KEEPALIVE int emag_run(const char* data_dir, int enhanced_keys) {
+// Runs the reader on the DAT files in `data_dir` of the module's file system, in the frame of
+// the frame.ini beside them (named `frame_name` in warnings) when there is one.
+EMSCRIPTEN_KEEPALIVE int emag_run(const char* data_dir, int enhanced_keys, const char* frame_name) {
   using emag::host::KeyboardKind;
   g_host = std::make_unique<emag::host::web::WebHost>(
       g_page, enhanced_keys ? KeyboardKind::kEnhanced : KeyboardKind::kDefault);
   emag::pc::MachineConfig config;
   config.data_dir = data_dir;
-  return g_host->Run(config, [](emag::pc::Machine& machine) { emag::driver::RunProgram(machine); });
+  const emag::driver::Frame frame = IssueFrame(data_dir, frame_name);
+  return g_host->Run(
+      config, [&frame](emag::pc::Machine& machine) { emag::driver::RunProgram(machine, frame); });
 }
 
 // A DOM keydown: 1 when the key is the program's (the page then keeps it from the browser).
@@ -134,8 +225,8 @@ EMSCRIPTEN_KEEPALIVE void emag_stop(int exit_code) {
   if (g_host) g_host->Stop(exit_code);
 }
 
-// The DAT files of a zip archive as JSON: {"entries": N, "files": [{name, path, method,
-// encrypted, offset, compressed, size, crc}]} or {"error": "..."}.
+// The DAT files of a zip archive as JSON: {"entries": N, "files": [MEMBER...], "beside":
+// [MEMBER...]} (the frame file and pictures in the DAT files' folder) or {"error": "..."}.
 EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t size) {
   const emag::host::web::ZipListing listing = emag::host::web::ListZip(data, size);
   std::string json = "{";
@@ -144,24 +235,13 @@ EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t 
     AppendJsonString(*listing.error, json);
     return Text(json + "}");
   }
-  json += "\"entries\":" + std::to_string(listing.entries.size()) + ",\"files\":[";
-  bool first = true;
-  for (const emag::host::web::DatMember& member : emag::host::web::FindDatFiles(listing.entries)) {
-    if (!first) json += ',';
-    first = false;
-    const emag::host::web::ZipEntry& e = member.entry;
-    json += "{\"name\":";
-    AppendJsonString(member.name, json);
-    json += ",\"path\":";
-    AppendJsonString(e.path, json);
-    json += ",\"method\":" + std::to_string(e.method);
-    json += std::string(",\"encrypted\":") + (e.encrypted ? "true" : "false");
-    json += ",\"offset\":" + std::to_string(e.data_offset);
-    json += ",\"compressed\":" + std::to_string(e.compressed_size);
-    json += ",\"size\":" + std::to_string(e.size);
-    json += ",\"crc\":" + std::to_string(e.crc32) + "}";
-  }
-  return Text(json + "]}");
+  const std::vector<emag::host::web::DatMember> dat_files =
+      emag::host::web::FindDatFiles(listing.entries);
+  json += "\"entries\":" + std::to_string(listing.entries.size()) + ",\"files\":";
+  AppendMembers(dat_files, json);
+  json += ",\"beside\":";
+  AppendMembers(emag::host::web::FindFrameFiles(listing.entries, dat_files), json);
+  return Text(json + "}");
 }
 
 EMSCRIPTEN_KEEPALIVE double emag_crc32(const uint8_t* data, size_t size) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace emag::host::web {
 namespace {
@@ -121,6 +122,31 @@ std::vector<DatMember> FindDatFiles(const std::vector<ZipEntry>& entries) {
       if (!best || depth(entry.path) < depth(best->path)) best = &entry;
     }
     if (best) found.push_back({std::string(name), *best});
+  }
+  return found;
+}
+
+std::vector<DatMember> FindFrameFiles(const std::vector<ZipEntry>& entries,
+                                      const std::vector<DatMember>& dat_files) {
+  std::vector<DatMember> found;
+  if (dat_files.empty()) return found;
+  // A path's folder in lower case with "/" between folders, and its name as stored.
+  const auto split = [](const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? "" : Lower(path.substr(0, slash + 1));
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return std::make_pair(folder, slash == std::string::npos ? path : path.substr(slash + 1));
+  };
+  const std::string dat_folder = split(dat_files.front().entry.path).first;
+  for (const ZipEntry& entry : entries) {
+    const auto [folder, base] = split(entry.path);
+    if (folder != dat_folder) continue;
+    const std::string lower = Lower(base);
+    const size_t dot = lower.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : lower.substr(dot);
+    if (lower == "frame.ini" || extension == ".ans" || extension == ".xb" || extension == ".bin") {
+      found.push_back({base, entry});
+    }
   }
   return found;
 }

@@ -46,6 +46,12 @@ struct DatMember {
 // in several folders is taken from the one nearest the top (the first listed among equals).
 std::vector<DatMember> FindDatFiles(const std::vector<ZipEntry>& entries);
 
+// The files beside the DAT files that the frame file may read: frame.ini and header
+// pictures (.ans, .xb, .bin), in any case, from the folder of the first DAT file found (none
+// without a DAT file). Their names are kept as stored.
+std::vector<DatMember> FindFrameFiles(const std::vector<ZipEntry>& entries,
+                                      const std::vector<DatMember>& dat_files);
+
 // The CRC-32 of zip (and PNG): polynomial EDB88320h, initial and final value FFFFFFFFh.
 uint32_t Crc32(const uint8_t* data, size_t size);
 

@@ -1,9 +1,9 @@
+#include "src/host/web/zip_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "src/host/web/zip_directory.h"
 
 namespace emag::host::web {
 namespace {
@@ -140,6 +140,28 @@ TEST(ZipDirectory, FindsTheSixDatFilesInAnyFolderAndCaseNearestTheTopFirst) {
   EXPECT_EQ(found[2].name, "top20.dat");
   EXPECT_EQ(DataOf(zip, found[2].entry), "top twenty");
   EXPECT_TRUE(FindDatFiles({}).empty());
+}
+
+TEST(ZipDirectory, TheFrameFileAndPicturesComeFromTheDatFilesFolderOnly) {
+  const std::vector<uint8_t> zip = Zip({
+      M("FRAME.INI", "a frame of another folder"),
+      M("Kronik\\MISC.DAT", "misc"),
+      M("kronik/Frame.Ini", "header = head.ans"),
+      M("KRONIK/HEAD.ANS", "header picture"),
+      M("kronik/logo.XB", "picture"),
+      M("kronik/wide.bin", "picture"),
+      M("kronik/readme.txt", "no picture"),
+      M("kronik/art/other.ans", "a deeper folder"),
+  });
+  const ZipListing listing = ListZip(zip.data(), zip.size());
+  ASSERT_FALSE(listing.error);
+  std::vector<std::string> names;
+  for (const DatMember& member : FindFrameFiles(listing.entries, FindDatFiles(listing.entries))) {
+    names.push_back(member.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Frame.Ini", "HEAD.ANS", "logo.XB", "wide.bin"}));
+  // Without a DAT file there is no folder to take them from.
+  EXPECT_TRUE(FindFrameFiles(listing.entries, {}).empty());
 }
 
 TEST(ZipDirectory, DamagedOrUnreadableArchivesAreReportedNotRead) {
