@@ -24,7 +24,7 @@ try_installed='
   grep -q "opening the sample issue in /usr/share/emag/sample" err.txt
   grep -q "thanks for reading" out.txt
   emag-dat check /usr/share/emag/sample | tail -n 1
-  test -s /usr/share/man/man1/emag.1 && test -s /usr/share/man/man1/emag-dat.1
+  test -s /usr/share/man/man1/emag.1.gz && test -s /usr/share/man/man1/emag-dat.1.gz
   cd / && rm -rf /tmp/emag-try
 '
 

@@ -24,18 +24,20 @@ for f in bin/emag bin/emag-dat share/applications/emag.desktop \
          share/emag/sample/bbs-pack.dat share/emag/sample/top20.dat share/emag/sample/about.dat; do
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
-# The man pages are built with every build (scdoc is required).
+# The man pages are built with every build (scdoc is required), and installed compressed.
+man_page() {
+  gzip -dc "$prefix/share/man/man1/$1.1.gz" || fail "$1.1.gz is not installed or not gzip"
+}
 for page in emag emag-dat; do
-  grep -q '^\.SH NAME' "$prefix/share/man/man1/$page.1" || fail "$page.1 is not a man page"
+  man_page "$page" | grep -q '^\.SH NAME' || fail "$page.1 is not a man page"
 done
-grep -q 'max-frames' "$prefix/share/man/man1/emag.1" || fail "emag.1 lacks the options"
-grep -qi 'uncrunch' "$prefix/share/man/man1/emag-dat.1" || fail "emag-dat.1 lacks the commands"
+man_page emag | grep -q 'max-frames' || fail "emag.1 lacks the options"
+man_page emag-dat | grep -qi 'uncrunch' || fail "emag-dat.1 lacks the commands"
 # --help's long forms: a heading that takes two lines, an option whose description starts on
 # the line below it.
-grep -qx '\.SS THE TERMINAL' "$prefix/share/man/man1/emag.1" ||
-  fail "emag.1 breaks the terminal's two-line heading"
-grep -A1 -x '\\fB--scale sharp|integer|smooth\\fR' "$prefix/share/man/man1/emag.1" |
-  grep -qx '\.RS 4' || fail "emag.1 does not indent --scale's description under it"
+man_page emag | grep -qx '\.SS THE TERMINAL' || fail "emag.1 breaks the terminal's two-line heading"
+man_page emag | grep -A1 -x '\\fB--scale sharp|integer|smooth\\fR' | grep -qx '\.RS 4' ||
+  fail "emag.1 does not indent --scale's description under it"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/emag.desktop"
 fi
