@@ -469,9 +469,10 @@ void Window::ToggleRecording() {
   if (clip_) {
     if (machine_ && FinishRecording(clip_, clip_path_, *machine_)) {
       FlashTitle("recorded " + clip_path_.filename().string());
+    } else {
+      clip_.reset();
+      FlashTitle("cannot record " + clip_path_.string());
     }
-    clip_.reset();
-    SDL_SetWindowTitle(window_, Title().c_str());
     return;
   }
   if (!machine_ || !options_.open_recording) return;
