@@ -48,7 +48,8 @@ void Keep(Demuxer& d, DecodedVideo& video, bool keep_pixels) {
 
 }  // namespace
 
-std::optional<DecodedVideo> DecodeVideo(const std::filesystem::path& path, bool keep_pixels) {
+std::optional<DecodedVideo> DecodeVideo(const std::filesystem::path& path,
+                                        size_t keep_pixels_from) {
   Demuxer d;
   if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
   if (avformat_find_stream_info(d.format, nullptr) < 0) return std::nullopt;
@@ -88,7 +89,7 @@ std::optional<DecodedVideo> DecodeVideo(const std::filesystem::path& path, bool 
       const int got = avcodec_receive_frame(d.codec, d.frame);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
       if (got < 0) return false;
-      Keep(d, video, keep_pixels);
+      Keep(d, video, video.frames.size() >= keep_pixels_from);
     }
   };
   while (av_read_frame(d.format, d.packet) >= 0) {

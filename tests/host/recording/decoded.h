@@ -2,6 +2,7 @@
 // a GIF's pictures composed as a viewer shows them, with giflib.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,8 +30,10 @@ struct DecodedVideo {
   std::vector<DecodedFrame> frames;  // in presentation order, as 0x00RRGGBB
 };
 
-// Null when the file cannot be opened or decoded.
-std::optional<DecodedVideo> DecodeVideo(const std::filesystem::path& path, bool keep_pixels);
+// Null when the file cannot be opened or decoded. The frames from `keep_pixels_from` on (counted
+// from 0) keep their pixels.
+inline constexpr size_t kNoPixels = SIZE_MAX;
+std::optional<DecodedVideo> DecodeVideo(const std::filesystem::path& path, size_t keep_pixels_from);
 
 struct GifPicture {
   int delay = 0;    // hundredths of a second

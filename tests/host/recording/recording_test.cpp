@@ -76,7 +76,7 @@ std::vector<uint32_t> Scaled(const std::vector<uint32_t>& shot, int scale, int h
 void ExpectFramesAreShots(const fs::path& video, const fs::path& shots, int first_frame,
                           int end_frame, int scale) {
   SCOPED_TRACE(video.filename().string());
-  const auto decoded = DecodeVideo(video, true);
+  const auto decoded = DecodeVideo(video, 0);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->codec, "ffv1");
   EXPECT_EQ(decoded->pixel_format, "bgr0");
@@ -128,7 +128,7 @@ TEST(Recording, LosslessFramesAreTheRunsShots) {
     const int scale = std::atoi(c.scale);
     ExpectFramesAreShots(dir / "all.mkv", dir.path(), 0, kFrames, scale);
     ExpectFramesAreShots(dir / "part.mkv", dir.path(), kStretchFirst, kStretchEnd, scale);
-    const auto decoded = DecodeVideo(dir / "all.mkv", false);
+    const auto decoded = DecodeVideo(dir / "all.mkv", kNoPixels);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->sar_num, c.sar_num);
     EXPECT_EQ(decoded->sar_den, c.sar_den);
@@ -140,10 +140,10 @@ TEST(Recording, Mp4HoldsEveryFrameAtTheExactRate) {
   TempDir dir("emag-record");
   const e2e::RunResult run =
       RunSample({"--out", dir.str(), "--record", (dir / "run.mp4").string(), "--keys",
-                 "record:run.webm wait:" + std::to_string(kFrames)});
+                 "record:run.webm wait:" + std::to_string(kFrames - 1) + " shot:last.png wait:1"});
   ASSERT_EQ(run.status, host::kExitScriptRanOut) << run.err;
 
-  const auto mp4 = DecodeVideo(dir / "run.mp4", false);
+  const auto mp4 = DecodeVideo(dir / "run.mp4", kFrames - 1);
   ASSERT_TRUE(mp4);
   EXPECT_EQ(mp4->codec, "h264");
   EXPECT_EQ(mp4->pixel_format, "yuv420p");
@@ -165,7 +165,28 @@ TEST(Recording, Mp4HoldsEveryFrameAtTheExactRate) {
         << k;
   }
 
-  const auto webm = DecodeVideo(dir / "run.webm", false);
+  // The colours survive the way through yuv420p: the mean of each channel stays within a few
+  // steps of the frame's, and so does the mean error of a pixel.
+  const auto shot = common::ReadPng(dir / "last.png");
+  ASSERT_TRUE(shot);
+  const std::vector<uint32_t>& decoded = mp4->frames.back().pixels;
+  ASSERT_EQ(decoded.size(), shot->pixels.size());
+  for (int shift : {16, 8, 0}) {
+    SCOPED_TRACE("channel at bit " + std::to_string(shift));
+    double shot_sum = 0, decoded_sum = 0, error_sum = 0;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+      const int a = static_cast<int>((shot->pixels[i] >> shift) & 0xFF);
+      const int b = static_cast<int>((decoded[i] >> shift) & 0xFF);
+      shot_sum += a;
+      decoded_sum += b;
+      error_sum += std::abs(a - b);
+    }
+    const auto n = static_cast<double>(decoded.size());
+    EXPECT_NEAR(decoded_sum / n, shot_sum / n, 3.0);
+    EXPECT_LT(error_sum / n, 8.0);
+  }
+
+  const auto webm = DecodeVideo(dir / "run.webm", kNoPixels);
   ASSERT_TRUE(webm);
   EXPECT_EQ(webm->codec, "vp9");
   ASSERT_FALSE(webm->frames.empty());
@@ -234,7 +255,7 @@ TEST(Recording, AnUnchangedDisplayIsOnePictureHowEverLong) {
        (dir / "still.mkv").string(), "--keys", "record:still.gif wait:" + std::to_string(kFrames)},
       program);
   ASSERT_EQ(run.status, host::kExitScriptRanOut) << run.err;
-  const auto video = DecodeVideo(dir / "still.mkv", false);
+  const auto video = DecodeVideo(dir / "still.mkv", kNoPixels);
   ASSERT_TRUE(video);
   EXPECT_LE(video->frames.size(), 2u);
   EXPECT_NEAR(video->seconds, kFrames / kRate, 0.002);

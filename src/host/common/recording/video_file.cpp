@@ -3,6 +3,9 @@
 // container through an I/O context of our own over the partial file, so the file name is only
 // ever a file name (never one of FFmpeg's protocols).
 //
+// At the frame's own size the pixels are converted here (yuv420.h) or copied (FFV1 takes them as
+// they are); libswscale scales them, without filtering, to a larger size.
+//
 // A picture is held back until the next one comes, which gives its length. MP4 holds every
 // frame at the constant rate (players, editors and the exact 70.0866 frames a second all see a
 // plain stream): an unchanged frame is the same converted picture handed to the encoder again.
@@ -12,11 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "src/host/common/recording/output_file.h"
 #include "src/host/common/recording/record_file.h"
+#include "src/host/common/recording/yuv420.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -230,9 +235,20 @@ bool VideoFile::Add(uint64_t index, const uint32_t* pixels) {
   held_->height = codec_->height;
   held_->sample_aspect_ratio = codec_->sample_aspect_ratio;
   if (const int made = av_frame_get_buffer(held_, 0); made < 0) return Fail("out of memory", made);
-  const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
-  const int source_stride[1] = {pc::Frame::kWidth * 4};
-  sws_scale(scaler_, source, source_stride, 0, pc::Frame::kHeight, held_->data, held_->linesize);
+  if (codec_->pix_fmt == AV_PIX_FMT_YUV420P && codec_->width == pc::Frame::kWidth) {
+    FrameToYuv420(pixels, held_->data[0], held_->linesize[0], held_->data[1], held_->linesize[1],
+                  held_->data[2], held_->linesize[2]);
+  } else if (codec_->width == pc::Frame::kWidth) {
+    for (int row = 0; row < pc::Frame::kHeight; ++row) {
+      std::memcpy(held_->data[0] + static_cast<ptrdiff_t>(row) * held_->linesize[0],
+                  pixels + static_cast<ptrdiff_t>(row) * pc::Frame::kWidth,
+                  pc::Frame::kWidth * sizeof(uint32_t));
+    }
+  } else {
+    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
+    const int source_stride[1] = {pc::Frame::kWidth * 4};
+    sws_scale(scaler_, source, source_stride, 0, pc::Frame::kHeight, held_->data, held_->linesize);
+  }
   holding_ = true;
   held_index_ = index;
   return true;
