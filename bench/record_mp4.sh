@@ -5,6 +5,7 @@
 #   - the same recording against Debian's ffmpeg command encoding the same frames from raw
 #     video (the run's frames taken losslessly, then written out as raw 0RGB32 frames, every
 #     frame at 70.0866 a second) with the same codec settings (goal: emag <= 1.3x ffmpeg).
+# Each is run three times, in turn, and the best time counts.
 # The raw video is about 5 GB; it is made in a scratch folder (under TMPDIR) and removed.
 # Usage: bench/record_mp4.sh [BUILD_DIR]   (default: build-release)
 set -euo pipefail
@@ -53,26 +54,37 @@ run() {  # run FILE: the headless run recorded to FILE
     --keys "$script" || [ $? -eq 3 ]  # 3: the script ran out, as it is meant to
 }
 
-echo "== emag --headless --record run.mp4 (720x400, $frames frames, 60.0 s) =="
-start=$(seconds)
-run "$work/run.mp4"
-end=$(seconds)
-emag_s=$(elapsed "$start" "$end")
-speed=$(python3 -c "print(f'{($frames * 4041 / 283220) / $emag_s:.1f}')")
-echo "wall time: ${emag_s} s, ${speed}x real time (goal: >= 20x)"
-verdict "$speed >= 20"
-
-echo "== ffmpeg -f rawvideo ... (the same frames, the same codec settings) =="
+# The raw video, made once: the run's frames taken losslessly, every frame at the exact rate.
 run "$work/run.mkv"
 ffmpeg -v error -i "$work/run.mkv" -fps_mode cfr -r "$rate" -f rawvideo -pix_fmt bgr0 \
   "$work/raw.bgr0"
-start=$(seconds)
-ffmpeg -v error -y -f rawvideo -pix_fmt bgr0 -s 720x400 -framerate "$rate" -i "$work/raw.bgr0" \
-  "${x264[@]}" "$work/ffmpeg.mp4"
-end=$(seconds)
+
+# Three rounds of both, in turn, so that the load of a shared machine falls on both alike; the
+# best time of each counts.
+emag_s=""
+ffmpeg_s=""
+for round in 1 2 3; do
+  start=$(seconds)
+  run "$work/run.mp4"
+  end=$(seconds)
+  t=$(elapsed "$start" "$end")
+  emag_s=$(python3 -c "print(min([$t] + [${emag_s:-$t}]))")
+  start=$(seconds)
+  ffmpeg -v error -y -f rawvideo -pix_fmt bgr0 -s 720x400 -framerate "$rate" \
+    -i "$work/raw.bgr0" "${x264[@]}" "$work/ffmpeg.mp4"
+  end=$(seconds)
+  f=$(elapsed "$start" "$end")
+  ffmpeg_s=$(python3 -c "print(min([$f] + [${ffmpeg_s:-$f}]))")
+  echo "round $round: emag ${t} s, ffmpeg ${f} s"
+done
 rm -f "$work/raw.bgr0"
-ffmpeg_s=$(elapsed "$start" "$end")
+
 count() { ffprobe -v error -select_streams v -show_entries stream=nb_frames -of csv=p=0 "$1"; }
+echo "== emag --headless --record run.mp4 (720x400, $frames frames, 60.0 s) =="
+speed=$(python3 -c "print(f'{($frames * 4041 / 283220) / $emag_s:.1f}')")
+echo "best wall time: ${emag_s} s, ${speed}x real time (goal: >= 20x)"
+verdict "$speed >= 20"
+echo "== against ffmpeg -f rawvideo ... (the same frames, the same codec settings) =="
 echo "ffmpeg: ${ffmpeg_s} s for $(count "$work/ffmpeg.mp4") frames ($(stat -c %s "$work/ffmpeg.mp4") bytes)"
 echo "emag:   ${emag_s} s for $(count "$work/run.mp4") frames ($(stat -c %s "$work/run.mp4") bytes)"
 ratio=$(python3 -c "print(f'{$emag_s / $ffmpeg_s:.2f}')")
