@@ -147,6 +147,7 @@ TEST_F(Grep, SearchesArchivesGivenOrFoundInAFolder) {
   dir_.Write("mixed/a.dat", one);
   dir_.Write("mixed/z.dat", one);
   dir_.Write("junk.zip", "not an archive at all, though named as one\n");
+  dir_.Write("word.zip", "garbage\n");  // which libarchive could take for a list of files
   ASSERT_EQ(Shell(dir_,
                   "cd pack && zip -q -r ../mag.zip INT-ART.DAT sub readme.txt && cd .. && "
                   "cp mag.zip lib/MAG.ZIP && mkdir lib/old && "
@@ -194,6 +195,7 @@ TEST_F(Grep, SearchesArchivesGivenOrFoundInAFolder) {
        "secret.zip:INT-ART.DAT: encrypted"},
       {"grep modem junk.zip mag.zip:sub/About.Dat", 2, "mag.zip:sub/About.Dat:1:1: modem\n",
        "junk.zip: not an archive"},
+      {"grep modem word.zip", 2, "", "word.zip: not an archive"},
   };
   for (const Case& c : cases) {
     const ToolRun run = dir_.Run(c.args);

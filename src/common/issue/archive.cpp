@@ -18,7 +18,7 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
 constexpr size_t kBlockBytes = 64 * 1024;
 
-// A reader of every format and compression libarchive has, open on `path`.
+// A reader of every archive format and compression libarchive has, open on `path`.
 ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
   ArchivePtr reader(archive_read_new());
   if (!reader) {
@@ -26,7 +26,17 @@ ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
     return nullptr;
   }
   archive_read_support_filter_all(reader.get());
-  archive_read_support_format_all(reader.get());
+  // Every format but mtree, a text listing of files rather than an archive of them, which
+  // libarchive would otherwise make of a short text file: such a file is no archive.
+  for (const auto support : {archive_read_support_format_7zip, archive_read_support_format_ar,
+                             archive_read_support_format_cab, archive_read_support_format_cpio,
+                             archive_read_support_format_empty, archive_read_support_format_iso9660,
+                             archive_read_support_format_lha, archive_read_support_format_rar,
+                             archive_read_support_format_rar5, archive_read_support_format_tar,
+                             archive_read_support_format_warc, archive_read_support_format_xar,
+                             archive_read_support_format_zip}) {
+    support(reader.get());
+  }
   if (archive_read_open_filename(reader.get(), path.c_str(), kBlockBytes) != ARCHIVE_OK) {
     const char* message = archive_error_string(reader.get());
     error = message != nullptr ? message : "not an archive emag can read";
