@@ -126,8 +126,7 @@ const std::vector<Option> kOptions = {
                                                                                    : kBadValue;
      }},
     {"--record", "FILE",
-     "record every frame the display shows: .mp4 (H.264), .webm (VP9), .mkv (lossless), .gif",
-     kGeneral,
+     "record every frame the display shows: .mp4, .webm, .mkv (lossless) or .gif", kGeneral,
      [](const std::string& v, S& s) -> Result {
        if (!host::RecordFormatFor(v)) {
          return "--record " + v + ": the name ends in none of " + host::RecordExtensions();
