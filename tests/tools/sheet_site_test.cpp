@@ -224,11 +224,16 @@ TEST(Site, TheReaderLink) {
 
 TEST(Site, OfAnIssueInAnArchive) {
   ToolDir dir;
+  // The second issue has a frame of its own, with a header picture of 80 by 5 cells.
+  dir.Write("pack/two/Frame.INI", "menu1 = Stories\nheader = Top.bin\n");
+  dir.Write("pack/two/Top.bin", std::string(80 * 5 * 2, '\x07'));
   WritePacks(dir);
   const ToolRun run = dir.Run("site pack.zip two -o site");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.Read("site/issue/int-art.dat"), dir.Read("pack/two/int-art.dat"))
       << "the issue's files are copied out of the archive as they are";
+  EXPECT_EQ(dir.Read("site/issue/frame.ini"), dir.Read("pack/two/Frame.INI"));
+  EXPECT_EQ(dir.Read("site/issue/Top.bin"), dir.Read("pack/two/Top.bin"));
   EXPECT_NE(dir.Read("site/index.html").find("<h1>two</h1>"), std::string::npos);
   EXPECT_NE(dir.Read("site/items/int-art-1.html").find("red"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "site/pictures/int-art-1.png"));

@@ -27,7 +27,8 @@ const char kSiteHelp[] =
     "as the reader shows them, a monospace grid without a web font), its picture as the\n"
     "reader draws it, and a link that opens the issue in the browser reader where the site\n"
     "has one (--with-reader) or is told of one (--reader). The issue's DAT files are copied\n"
-    "into DIR/issue/. Every link is relative and nothing is fetched from elsewhere. PATH is\n"
+    "into DIR/issue/, with its frame.ini and header picture. Every link is relative and nothing is "
+    "fetched from elsewhere. PATH is\n"
     "an issue's folder or archive, opened as emag opens it (ISSUE names one issue of a pack\n"
     "of several), or one DAT file, an archive's member among them (PACK.zip:int-art.dat).\n"
     "DIR must be new or empty, or --force writes into it (replacing the files of the same\n"
@@ -197,6 +198,9 @@ int RunSite(Args& args) {
   if (sheet_png.empty()) throw InputError("the PNG encoder failed");
   site.Put("sheet.png", sheet_png);
 
+  // The frame file and its picture go beside the DAT files, where the browser reader looks;
+  // the parser takes a picture's name only as a plain file name beside the frame file.
+  for (const auto& [name, bytes] : issue.frame_files) site.Put(kIssueFolder + name, bytes);
   std::vector<std::pair<const IssueSection*, const IssueItem*>> order;
   for (const IssueSection& section : issue.sections) {
     if (!section.problem.empty()) continue;

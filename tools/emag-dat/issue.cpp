@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "src/common/issue/frame_file.h"
 #include "src/common/issue/issue.h"
 #include "src/data/catalogue.h"
 #include "tools/emag-dat/cli.h"
@@ -157,6 +158,25 @@ Issue LoadIssue(const fs::path& path, const std::string& folder, const std::stri
   add("intrface.dat", "|0Fi|07nterface", {{1, "interface 1"}, {2, "interface 2"}});
   for (size_t m = 0; m < 4; ++m) {
     add(kMenuFiles[m], std::string(data::MenuTitles[2 * m]), {});
+  }
+
+  std::string error;
+  const std::optional<std::vector<uint8_t>> frame = emag::issue::ReadIssueFile(
+      found, emag::issue::kFrameFileName, emag::issue::kMaxFrameFileBytes, error);
+  if (frame) {
+    issue.frame_files.emplace_back(std::string(emag::issue::kFrameFileName), *frame);
+    // The parser asks for the header picture by the name the file gives; problems with the
+    // file are for 'check' to report.
+    const emag::issue::ReadBeside read_beside = [&](const std::string& name,
+                                                    std::string& read_error) {
+      auto bytes =
+          emag::issue::ReadIssueFile(found, name, emag::issue::kMaxHeaderFileBytes, read_error);
+      if (bytes) issue.frame_files.emplace_back(name, *bytes);
+      return bytes;
+    };
+    emag::issue::ParseFrameFile(
+        std::string_view(reinterpret_cast<const char*>(frame->data()), frame->size()), read_beside,
+        found.name);
   }
   return issue;
 }

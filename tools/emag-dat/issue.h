@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/emag-dat/dat_check.h"
@@ -37,6 +38,9 @@ struct Issue {
   std::string name;  // the issue folder's, the archive's or the file's name
   std::vector<IssueSection> sections;
   std::filesystem::path archive;  // the archive the issue was read from, if it was
+  // The issue's frame.ini and the header picture it names, as the reader finds them beside
+  // the DAT files: each file's name and bytes.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> frame_files;
 
   std::vector<std::filesystem::path> Files() const;  // the files read: DAT files or the archive
 };
