@@ -235,6 +235,34 @@ TEST(Recording, GifDelaysAddUpToTheRunInTheFramesOwnColours) {
   }
 }
 
+TEST(Recording, GifMergingKeepsTheTimeAndEndsOnTheLastPicture) {
+  // A new picture every frame, for every length up to half a second: however the last
+  // pictures fall against the hundredths, no delay is under two, the sum stays within one
+  // hundredth of the length, and the last frame is what the GIF ends on.
+  for (int frames = 1; frames <= 36; ++frames) {
+    SCOPED_TRACE(std::to_string(frames) + " frames");
+    TempDir dir("emag-record");
+    std::string error;
+    auto gif = host::recording::OpenRecordFile(dir / "a.gif", {1, false}, error);
+    ASSERT_TRUE(gif) << error;
+    std::vector<uint32_t> picture(720 * 400);
+    for (int k = 0; k < frames; ++k) {
+      std::fill(picture.begin(), picture.end(), 0x010203u * static_cast<uint32_t>(k + 1));
+      ASSERT_TRUE(gif->Add(static_cast<uint64_t>(k), picture.data())) << gif->error();
+    }
+    ASSERT_TRUE(gif->Finish(static_cast<uint64_t>(frames))) << gif->error();
+    const auto decoded = DecodeGif(dir / "a.gif");
+    ASSERT_TRUE(decoded);
+    int64_t total = 0;
+    for (const GifPicture& p : decoded->pictures) {
+      EXPECT_GE(p.delay, 2);
+      total += p.delay;
+    }
+    EXPECT_NEAR(static_cast<double>(total), std::max(frames * 100 / kRate, 2.0), 1.0);
+    EXPECT_EQ(decoded->canvas.front(), picture.front());
+  }
+}
+
 TEST(Recording, AnUnchangedDisplayIsOnePictureHowEverLong) {
   // Ten minutes of one screen: one picture in the video, and in the GIF a picture whose delay
   // outgrows the 16-bit field, carried on by more.
