@@ -5,13 +5,17 @@
 // the DAC, and from them the foreground and background of all 256 attributes with the blink
 // phase applied. Then the 400 display lines are drawn one after another as the CRT controller
 // walks memory (text_walk.h: start address, preset row scan, maximum scan line, offset, line
-// compare). Each line draws its cells (one more when the pel panning shifts the picture left,
-// so that part of an 81st cell shows), lays the cursor over its cell, and lands in the frame
-// from the panned pixel on.
+// compare). The lines that show the same cells at consecutive scan lines with the same panning
+// (a text row, or the part of it the frame's edges and the split leave) are a run: its cells
+// are decoded once and drawn cell by cell down all the run's lines, one more cell when the pel
+// panning shifts the picture left (so that part of an 81st cell shows); then each line gets
+// its partial edge cells, the cursor over its cell and the overscan past the text.
 //
 // A cell's scan line is one glyph byte and one attribute. A precomputed table turns the glyph
 // byte into eight lane masks, and the pixels are background ^ ((foreground ^ background) &
-// mask), four pixels to a vector operation, so no pixel is decided one at a time.
+// mask), eight pixels to one or two vector operations, so no pixel is decided one at a time.
+// The 9th column is background for all but the line-drawing characters, so only their cells
+// take it from the glyph.
 #include "src/pc/scanout.h"
 
 #include <algorithm>
@@ -118,31 +122,46 @@ void DecodeCells(const uint8_t* cells, int count, const CellLook& look,
   }
 }
 
-// Scan line `row_scan` of `count` decoded cells.
+// Scan lines [first_scan, first_scan + lines) of `count` decoded cells, one display line after
+// another `stride` pixels apart. The cells are drawn one after another, each down all its scan
+// lines, so that a cell's colours and glyph are fetched once for the lot and each of its scan
+// lines costs a glyph byte, a mask and its stores.
 template <bool kNineDot>
-void DrawCellLine(const DecodedCell* cells, int count, int row_scan, uint32_t* out) {
-  // Two cells a pass: the loop's own counting is a fair part of so short a body.
-#pragma GCC unroll 2
+void DrawCellColumns(const DecodedCell* cells, int count, int first_scan, int lines, uint32_t* out,
+                     size_t stride) {
+  constexpr int kCellWidth = kNineDot ? 9 : 8;
   for (int i = 0; i < count; ++i) {
-    const DecodedCell& cell = cells[i];
-    const uint8_t bits = cell.glyph[row_scan];
-    StoreEight(cell.background, cell.flip, kLaneMasks[bits].lane, out);
-    if constexpr (kNineDot) {
-      // The 8th column's lane of the same mask, without a branch: in random text the 8th
-      // column is as often set as not.
-      out[8] = cell.background ^ (cell.ninth_flip & kLaneMasks[bits].lane[7]);
-      out += 9;
-    } else {
-      out += 8;
+    const DecodedCell cell = cells[i];
+    const uint8_t* glyph = cell.glyph + first_scan;
+    uint32_t* target = out + static_cast<size_t>(i) * kCellWidth;
+    if (!kNineDot || cell.ninth_flip == 0) {
+      // The 9th column, if any, is background all the way down.
+#pragma GCC unroll 4
+      for (int s = 0; s < lines; ++s) {
+        StoreEight(cell.background, cell.flip, kLaneMasks[glyph[s]].lane, target);
+        if constexpr (kNineDot) target[8] = cell.background;
+        target += stride;
+      }
+      continue;
+    }
+    // A line-drawing character: the 9th column repeats the 8th, taken from the 8th lane of
+    // the same mask without a branch.
+#pragma GCC unroll 4
+    for (int s = 0; s < lines; ++s) {
+      const uint32_t* mask = kLaneMasks[glyph[s]].lane;
+      StoreEight(cell.background, cell.flip, mask, target);
+      target[8] = cell.background ^ (cell.ninth_flip & mask[7]);
+      target += stride;
     }
   }
 }
 
-void DrawLine(const DecodedCell* cells, int count, int row_scan, bool nine_dot, uint32_t* out) {
+void DrawColumns(const DecodedCell* cells, int count, int first_scan, int lines, bool nine_dot,
+                 uint32_t* out, size_t stride) {
   if (nine_dot) {
-    DrawCellLine<true>(cells, count, row_scan, out);
+    DrawCellColumns<true>(cells, count, first_scan, lines, out, stride);
   } else {
-    DrawCellLine<false>(cells, count, row_scan, out);
+    DrawCellColumns<false>(cells, count, first_scan, lines, out, stride);
   }
 }
 
@@ -197,10 +216,9 @@ void RenderCells(const uint8_t* cells, int columns, int rows, int char_height, c
   for (int row = 0; row < rows; ++row) {
     DecodeCells(cells + static_cast<size_t>(row) * columns * 2, columns, look, table,
                 decoded.data());
-    for (int scan = 0; scan < char_height; ++scan) {
-      DrawLine(decoded.data(), columns, scan, look.nine_dot, out);
-      out += out_stride;
-    }
+    DrawColumns(decoded.data(), columns, 0, char_height, look.nine_dot, out,
+                static_cast<size_t>(out_stride));
+    out += static_cast<size_t>(out_stride) * static_cast<size_t>(std::max(char_height, 0));
   }
 }
 
@@ -261,10 +279,23 @@ void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
   std::array<uint32_t, 9> edge;
   TextWalk walk(geometry);
   while (walk.y() < first_line) walk.Step();
-  for (; walk.y() < end_line; walk.Step()) {
-    const TextLine& at = walk.line();
+  while (walk.y() < end_line) {
+    // A run of display lines that show the same cells at consecutive scan lines with the same
+    // panning (a text row, or the part of it between the frame's edges and the split) is drawn
+    // cell by cell down all its lines.
+    const TextLine at = walk.line();
+    const int run_first = walk.y();
+    int lines = 1;
+    for (walk.Step(); walk.y() < end_line; walk.Step()) {
+      const TextLine& next = walk.line();
+      if (next.address != at.address || next.pan_shift != at.pan_shift ||
+          next.row_scan != at.row_scan + lines) {
+        break;
+      }
+      ++lines;
+    }
     const int shift = at.pan_shift;
-    uint32_t* target = pixels + static_cast<size_t>(walk.y() - first_line) * stride;
+    uint32_t* target = pixels + static_cast<size_t>(run_first - first_line) * stride;
     const int count =
         std::min(columns + (shift ? 1 : 0), (shift + width + cell_width - 1) / cell_width);
     if (at.address != decoded_address || count > decoded_count) {
@@ -281,34 +312,37 @@ void RenderLines(const VgaAdapter& vga, const std::array<uint8_t, kTextWindowByt
     }
     // A line that the panning shifts starts inside its first cell and may end inside its
     // last: those two are drawn aside and their visible pixels copied, every other cell
-    // straight into the target. Cells [whole_first, whole_end) lie wholly inside the line's `width`
-    // pixels.
+    // straight into the target. Cells [whole_first, whole_end) lie wholly inside the line's
+    // `width` pixels.
     const int whole_first = shift ? 1 : 0;
     const int whole_end = std::max(whole_first, std::min(count, (width + shift) / cell_width));
-    DrawLine(decoded.data() + whole_first, whole_end - whole_first, at.row_scan, look.nine_dot,
-             target + whole_first * cell_width - shift);
-    const auto draw_edge = [&](int cell) {
-      const DecodedCell& edge_cell = decoded[static_cast<size_t>(cell)];
-      const uint8_t bits = edge_cell.glyph[at.row_scan];
-      StoreEight(edge_cell.background, edge_cell.flip, kLaneMasks[bits].lane, edge.data());
-      edge[8] = edge_cell.background ^ (edge_cell.ninth_flip & kLaneMasks[bits].lane[7]);
-      const int x = cell * cell_width - shift;
-      const int from = std::max(0, -x);
-      const int to = std::min(cell_width, width - x);
-      if (from < to) std::copy(edge.data() + from, edge.data() + to, target + x + from);
-    };
-    if (whole_first > 0) draw_edge(0);
-    for (int cell = whole_end; cell < count; ++cell) draw_edge(cell);
-    if (cursor.shown && at.row_scan >= cursor.first_line && at.row_scan <= cursor.last_line) {
-      const uint32_t column = (cursor.address + kTextWindowCells - at.address) % kTextWindowCells;
-      if (column < static_cast<uint32_t>(count)) {
-        const uint8_t attribute = text[(2 * cursor.address + 1) % kTextWindowBytes];
-        const int x = static_cast<int>(column) * cell_width - shift;
-        std::fill(target + std::max(x, 0), target + std::min(x + 8, width),
-                  look.colours[attribute & 0x0F]);
+    DrawColumns(decoded.data() + whole_first, whole_end - whole_first, at.row_scan, lines,
+                look.nine_dot, target + whole_first * cell_width - shift, stride);
+    for (int line = 0; line < lines; ++line, target += stride) {
+      const int row_scan = at.row_scan + line;
+      const auto draw_edge = [&](int cell) {
+        const DecodedCell& edge_cell = decoded[static_cast<size_t>(cell)];
+        const uint8_t bits = edge_cell.glyph[row_scan];
+        StoreEight(edge_cell.background, edge_cell.flip, kLaneMasks[bits].lane, edge.data());
+        edge[8] = edge_cell.background ^ (edge_cell.ninth_flip & kLaneMasks[bits].lane[7]);
+        const int x = cell * cell_width - shift;
+        const int from = std::max(0, -x);
+        const int to = std::min(cell_width, width - x);
+        if (from < to) std::copy(edge.data() + from, edge.data() + to, target + x + from);
+      };
+      if (whole_first > 0) draw_edge(0);
+      for (int cell = whole_end; cell < count; ++cell) draw_edge(cell);
+      if (cursor.shown && row_scan >= cursor.first_line && row_scan <= cursor.last_line) {
+        const uint32_t column = (cursor.address + kTextWindowCells - at.address) % kTextWindowCells;
+        if (column < static_cast<uint32_t>(count)) {
+          const uint8_t attribute = text[(2 * cursor.address + 1) % kTextWindowBytes];
+          const int x = static_cast<int>(column) * cell_width - shift;
+          std::fill(target + std::max(x, 0), target + std::min(x + 8, width),
+                    look.colours[attribute & 0x0F]);
+        }
       }
+      std::fill(target + width, target + Frame::kWidth, overscan);
     }
-    std::fill(target + width, target + Frame::kWidth, overscan);
   }
 }
 
