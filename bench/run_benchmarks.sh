@@ -5,14 +5,21 @@
 #   - a headless run of 10,000 frames on the menu screen, as emulated frames a second of wall
 #     time against the real 70.0866 (goal: >= 1000x);
 #   - the peak resident memory of that run (goal: <= 30 MiB).
-# Usage: bench/run_benchmarks.sh [BUILD_DIR]   (default: build-release)
+# Usage: bench/run_benchmarks.sh [--march ARCH] [BUILD_DIR]   (default: build-release)
+#   --march ARCH: the build takes -march=ARCH (x86-64-v3: AVX2), in BUILD_DIR or by default in
+#   build-release-ARCH, so that the goals are checked for a build tuned to the processor too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${1:-build-release}
+march=
+if [ "${1:-}" = --march ]; then
+  march=${2:?--march needs an architecture, such as x86-64-v3}
+  shift 2
+fi
+build_dir=${1:-build-release${march:+-$march}}
 
 bash scripts/deps.sh >/dev/null
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake --preset release -B "$build_dir" >/dev/null
+  cmake --preset release -B "$build_dir" ${march:+"-DCMAKE_CXX_FLAGS=-march=$march"} >/dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target emag emag_bench_scanout >/dev/null
 # The sample issue makes the menu screen a real one; without it the menus run on black.
@@ -39,19 +46,23 @@ verdict() {  # verdict OK_EXPRESSION: prints PASS or FAIL and remembers a failur
 }
 
 echo "== scan-out against fill (same run) =="
-"$scanout_bench" --benchmark_filter='^BM_(FillFrame|RenderFrame)$' --benchmark_format=json \
+"$scanout_bench" --benchmark_filter='^BM_(FillFrame|RenderFrame|RenderSplitPannedFrame)$' \
+  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json \
   >"$work/scanout.json"
-read -r fill_ms render_ms < <(python3 - "$work/scanout.json" <<'PY'
+while read -r label fill_ms render_ms; do
+  ratio=$(python3 -c "print(f'{$render_ms / $fill_ms:.2f}')")
+  printf '%s: fill %.4f ms, scan-out %.4f ms: %sx the fill (goal <= 3x) ' "$label" "$fill_ms" \
+    "$render_ms" "$ratio"
+  verdict "$ratio <= 3"
+done < <(python3 - "$work/scanout.json" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-ms = lambda b: b["real_time"] * scale[b["time_unit"]]
-print(ms(runs["BM_FillFrame"]), ms(runs["BM_RenderFrame"]))
+ms = lambda name: runs[name + "_median"]["cpu_time"] * scale[runs[name + "_median"]["time_unit"]]
+for name, label in (("BM_RenderFrame", "frame"), ("BM_RenderSplitPannedFrame", "split-and-panned")):
+    print(label, ms("BM_FillFrame"), ms(name))
 PY
 )
-ratio=$(python3 -c "print(f'{$render_ms / $fill_ms:.2f}')")
-printf 'fill %.4f ms, scan-out %.4f ms: %sx the fill (goal <= 3x) ' "$fill_ms" "$render_ms" "$ratio"
-verdict "$ratio <= 3"
 
 scaler_bench=$build_dir/bench/emag_bench_window_scaler
 if cmake --build "$build_dir" -j8 --target emag_bench_window_scaler >/dev/null 2>&1; then
