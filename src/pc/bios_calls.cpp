@@ -1,18 +1,13 @@
 #include "src/pc/bios_calls.h"
 
+#include "src/pc/interrupt_call.h"
+
 namespace emag::pc::bios {
 
 namespace {
 constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kSystem = 0x15;
 constexpr uint8_t kKeyboard = 0x16;
-
-// Raises `vector` with the registers loaded as given (the others 0) and returns what the
-// service left in them.
-Regs Call(Platform& platform, uint8_t vector, Regs regs) {
-  platform.Int(vector, regs);
-  return regs;
-}
 
 uint16_t HighLow(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>(high << 8 | low);

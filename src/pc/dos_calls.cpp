@@ -1,5 +1,7 @@
 #include "src/pc/dos_calls.h"
 
+#include "src/pc/interrupt_call.h"
+
 namespace emag::pc::dos {
 
 namespace {
@@ -7,11 +9,6 @@ constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kDosIdle = 0x28;
 constexpr uint8_t kMultiplex = 0x2F;
 constexpr uint8_t kIpx = 0x7A;
-
-Regs Call(Platform& platform, uint8_t vector, Regs regs) {
-  platform.Int(vector, regs);
-  return regs;
-}
 
 // AL after a call with only AX (and CX:DX) loaded.
 uint8_t CheckAl(Platform& platform, uint8_t vector, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
