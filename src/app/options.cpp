@@ -1,6 +1,7 @@
 #include "src/app/options.h"
 
 #include "src/app/input_file.h"
+#include "src/common/ascii.h"
 #include "src/host/common/exit_status.h"
 #include "src/host/common/recording.h"
 #include "src/host/common/text.h"
@@ -25,7 +26,7 @@ std::optional<uint64_t> ParseCount(const std::string& text, uint64_t max) {
 // "A,B" or "AxB" into two counts of at least 1 and at most the maxima.
 bool ParsePair(const std::string& text, char separator, uint64_t max_first, uint64_t max_second,
                int& first, int& second) {
-  const size_t at = host::AsciiLower(text).find(separator);
+  const size_t at = common::AsciiLower(text).find(separator);
   if (at == std::string::npos) return false;
   const auto a = ParseCount(text.substr(0, at), max_first);
   const auto b = ParseCount(text.substr(at + 1), max_second);
@@ -102,7 +103,7 @@ const std::vector<Option> kOptions = {
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, uint8_t> kModes[] = {
            {"3", 0x03}, {"12h", 0x12}, {"13h", 0x13}};
-       return Choose(host::AsciiLower(v), kModes, s.command_line.machine.video_mode);
+       return Choose(common::AsciiLower(v), kModes, s.command_line.machine.video_mode);
      }},
     {"--screen", "FILE", "4000 bytes of text cells on the screen at start", kMachine,
      [](const std::string& v, S& s) -> Result {
@@ -249,7 +250,7 @@ const std::vector<Option> kOptions = {
        using host::terminal::Charset;
        constexpr std::pair<std::string_view, Charset> kCharsets[] = {{"utf-8", Charset::kUtf8},
                                                                      {"cp437", Charset::kCp437}};
-       return Choose(host::AsciiLower(v), kCharsets, s.command_line.terminal_options.charset);
+       return Choose(common::AsciiLower(v), kCharsets, s.command_line.terminal_options.charset);
      }},
 };
 

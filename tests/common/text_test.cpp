@@ -1,13 +1,31 @@
-// Code page 437 as Unicode and UTF-8, as the final screen, a terminal and the tools write it.
+// Code page 437 as Unicode and UTF-8, as the final screen, a terminal and the tools write it;
+// ASCII case for matching names.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "src/common/ascii.h"
 #include "src/common/cp437.h"
 #include "src/common/utf8.h"
 
 namespace emag::common {
 namespace {
+
+TEST(AsciiLower, OnlyTheAsciiCapitalsChange) {
+  const struct {
+    std::string text;
+    std::string lower;
+  } kCases[] = {
+      {"", ""},
+      {"ISSUE01.ZIP", "issue01.zip"},
+      {"@AZ[`az{", "@az[`az{"},  // the neighbours of A-Z and a-z stay
+      // Code page 437 letters and UTF-8 bytes are no ASCII capitals, whatever the locale.
+      {"\x8E\x99\x9A", "\x8E\x99\x9A"},
+      {"\xC3\x84RGER", "\xC3\x84rger"},
+      {std::string("A\0B", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(AsciiLower(c.text), c.lower) << c.text;
+}
 
 TEST(Utf8, EachLengthAtItsBoundaries) {
   const struct {

@@ -1,6 +1,6 @@
 #include "tools/emag-dat/cli.h"
 
-#include <cctype>
+#include "src/common/ascii.h"
 
 namespace emag::dat {
 
@@ -68,12 +68,6 @@ int ParseRecordNumber(const std::string& text) {
   const int n = std::stoi(text);
   if (n < 1 || n > 255) throw UsageError("record number " + text + " is not 1 to 255");
   return n;
-}
-
-std::string Lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string Where(const fs::path& file, int record, int line, int column) {

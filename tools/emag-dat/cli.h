@@ -52,9 +52,6 @@ class Args {
 // A record number operand: 1 to 255, as the reader counts them.
 int ParseRecordNumber(const std::string& text);
 
-// ASCII letters in lower case, for matching names and extensions in any case, as DOS does.
-std::string Lowercase(std::string_view text);
-
 // "FILE: record N: " and similar prefixes for messages.
 std::string Where(const std::filesystem::path& file, int record = 0, int line = 0, int column = 0);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/app/frame_file.h"
+#include "src/common/ascii.h"
 #include "src/common/issue/issue.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_check.h"
@@ -66,7 +67,7 @@ std::vector<std::string> InIssueOrder(std::vector<std::string> found, const std:
   std::vector<std::string> names;
   for (const char* name : kIssueFiles) {
     auto it = std::find_if(found.begin(), found.end(),
-                           [&](const std::string& p) { return Lowercase(p) == name; });
+                           [&](const std::string& p) { return common::AsciiLower(p) == name; });
     if (it == found.end()) {
       Report(where + name, {Severity::kWarning, 0, "missing; the reader runs on without it"},
              tally);
@@ -93,7 +94,8 @@ void CheckFrame(const issue::Issue& issue, Tally& tally) {
 void CheckArchiveIssue(const issue::Issue& issue, Tally& tally) {
   std::vector<std::string> found;
   for (const issue::File& file : *issue.files) {
-    if (Lowercase(fs::path(file.name).extension().string()) == ".dat") found.push_back(file.name);
+    if (common::AsciiLower(fs::path(file.name).extension().string()) == ".dat")
+      found.push_back(file.name);
   }
   const std::string where = issue.name + ":";
   for (const std::string& name : InIssueOrder(found, where, tally)) {
@@ -110,7 +112,7 @@ std::vector<fs::path> IssueFiles(const fs::path& dir, Tally& tally) {
   std::vector<fs::path> found;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (Lowercase(e.path().extension().string()) == ".dat") {
+    if (common::AsciiLower(e.path().extension().string()) == ".dat") {
       found.push_back(e.path());
     } else if (IsLeftOverTemporary(name)) {
       Report(e.path(),
@@ -134,9 +136,10 @@ int RunCheck(Args& args) {
   Tally tally;
   std::vector<fs::path> files;
   std::error_code ec;
-  const bool issue_path = fs::is_directory(operands[0], ec) ||
-                          (Lowercase(fs::path(operands[0]).extension().string()) != ".dat" &&
-                           issue::IsArchive(operands[0]));
+  const bool issue_path =
+      fs::is_directory(operands[0], ec) ||
+      (common::AsciiLower(fs::path(operands[0]).extension().string()) != ".dat" &&
+       issue::IsArchive(operands[0]));
   if (issue_path) {
     if (operands.size() > 2) throw UsageError("a folder or an archive is checked on its own");
     issue::OpenOptions options;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/ascii.h"
 #include "tools/emag-dat/ansi_writer.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_record.h"
@@ -25,7 +26,7 @@ const char kExtractHelp[] =
 namespace {
 
 std::string FormatOf(const fs::path& out) {
-  const std::string ext = Lowercase(out.extension().string());
+  const std::string ext = common::AsciiLower(out.extension().string());
   if (ext == ".ans") return "ans";
   if (ext == ".png") return "png";
   return "bin";

@@ -1,9 +1,9 @@
 #include "tools/emag-dat/dat_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "src/common/ascii.h"
 #include "tools/emag-dat/art.h"
 
 namespace emag::dat {
@@ -19,12 +19,6 @@ constexpr int kScreenRows = 25;
 constexpr int kScanLinesPerRow = 16;
 constexpr int kDisplayScanLines = 400;
 constexpr int kTextWindowRows = 32768 / kRowBytes;  // 204 whole rows and a part
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string RowsText(int rows) {
   return std::to_string(rows) + (rows == 1 ? " row" : " rows");
@@ -148,7 +142,7 @@ void CheckInterface(const DatRecordInfo& r, const uint8_t* data, DatScan& scan) 
 DatRole RoleOf(std::string_view file_name) {
   const size_t slash = file_name.find_last_of("/\\:");
   const std::string name =
-      Lower(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
+      common::AsciiLower(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
   if (name == "misc.dat") return DatRole::kMisc;
   if (name == "intrface.dat") return DatRole::kInterface;
   if (name == "int-art.dat" || name == "bbs-pack.dat" || name == "top20.dat" ||

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "src/common/ascii.h"
 #include "src/common/issue/archive.h"
 #include "tools/emag-dat/cli.h"
 
@@ -88,11 +89,11 @@ void WalkFolder(const fs::path& folder, const Visit& visit, const Problem& probl
 }  // namespace
 
 bool IsDatName(const fs::path& name) {
-  return Lowercase(name.extension().string()) == ".dat";
+  return common::AsciiLower(name.extension().string()) == ".dat";
 }
 
 bool IsArchiveName(const fs::path& name) {
-  const std::string lower = Lowercase(name.filename().string());
+  const std::string lower = common::AsciiLower(name.filename().string());
   for (const std::string_view end : {".zip", ".lzh", ".lha", ".rar", ".7z", ".cab", ".tar", ".tgz",
                                      ".tbz", ".tbz2", ".txz", ".tlz", ".tzst", ".taz"}) {
     if (EndsWith(lower, end)) return true;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "src/common/ascii.h"
 #include "src/common/issue/frame_file.h"
 #include "src/common/issue/issue.h"
 #include "src/data/catalogue.h"
@@ -87,7 +88,7 @@ Issue LoadIssue(const fs::path& path, const std::string& folder, const std::stri
   std::error_code ec;
   const bool whole_issue =
       fs::is_directory(path, ec) ||
-      (Lowercase(path.extension().string()) != ".dat" && emag::issue::IsArchive(path));
+      (common::AsciiLower(path.extension().string()) != ".dat" && emag::issue::IsArchive(path));
   if (!whole_issue) {
     if (!folder.empty()) {
       throw UsageError("ISSUE names an issue in a folder or an archive, and " + path.string() +

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/ascii.h"
 #include "tools/emag-dat/ansi.h"
 #include "tools/emag-dat/bin.h"
 #include "tools/emag-dat/cli.h"
@@ -14,7 +15,7 @@ namespace emag::dat {
 
 LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& options) {
   const std::vector<uint8_t> bytes = ReadInputFile(path);
-  const std::string ext = Lowercase(path.extension().string());
+  const std::string ext = common::AsciiLower(path.extension().string());
   const SauceSplit split = ReadSauce(bytes.data(), bytes.size());
   LoadedArt loaded;
   loaded.sauce = split.sauce;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "src/common/ascii.h"
 #include "tools/emag-dat/art.h"
 #include "tools/emag-dat/cell_html.h"
 #include "tools/emag-dat/cli.h"
@@ -123,7 +124,7 @@ std::string ReaderAnchor(const SitePlan& plan, const std::string& up, const std:
 }  // namespace
 
 std::string ItemId(const IssueSection& section, const IssueItem& item) {
-  std::string stem = Lowercase(section.file_name);
+  std::string stem = common::AsciiLower(section.file_name);
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".dat") == 0)
     stem.resize(stem.size() - 4);
   for (char& c : stem) {

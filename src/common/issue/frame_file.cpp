@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/common/ascii.h"
 #include "src/screen/crunch.h"
 #include "tools/emag-dat/ansi.h"
 #include "tools/emag-dat/bin.h"
@@ -17,14 +18,6 @@ constexpr size_t kHintCells = 51;      // from column 30 to the end of row 25
 constexpr size_t kLegendCells = 24;
 constexpr size_t kClosingCells = 79;  // so that the line break keeps the cursor's row
 constexpr int kHeaderRows = 5;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -66,7 +59,7 @@ class Parser {
       Problem("not a key = value line", "ignored");
       return;
     }
-    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string key = common::AsciiLower(Trim(line.substr(0, equals)));
     const std::string value = dat::ToCp437(Trim(line.substr(equals + 1)));
     driver::Frame& frame = result_.frame;
     if (key.size() == 5 && key.rfind("menu", 0) == 0 && key[4] >= '1' && key[4] <= '4') {
@@ -80,7 +73,7 @@ class Parser {
     } else if (key == "header") {
       Header(value);
     } else if (key == "title") {
-      const std::string word = Lower(value);
+      const std::string word = common::AsciiLower(value);
       if (word == "article" || word == "fixed") {
         frame.Viewer.ArticleTitle = word == "article";
       } else {
@@ -141,7 +134,8 @@ class Parser {
       return Problem("the header is a file beside " + std::string(kFrameFileName) + ", not \"" +
                      name + "\"");
     }
-    const std::string extension = Lower(name.substr(std::min(name.size(), name.rfind('.'))));
+    const std::string extension =
+        common::AsciiLower(name.substr(std::min(name.size(), name.rfind('.'))));
     if (extension != ".ans" && extension != ".xb" && extension != ".bin") {
       return Problem("the header " + name + " is not .ans, .xb or .bin");
     }

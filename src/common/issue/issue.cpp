@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "src/common/ascii.h"
 #include "src/common/issue/archive.h"
 
 namespace emag::issue {
@@ -16,14 +17,6 @@ namespace emag::issue {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 OpenResult Failure(std::string error, int status = 1) {
   OpenResult result;
@@ -53,9 +46,9 @@ std::string SeveralIssues(const std::string& path, const std::vector<std::string
 // Whether the folder names `wanted`: the same path, or (for a folder deeper down) the same
 // last component, in any case.
 bool FolderMatches(const std::string& folder, const std::string& wanted) {
-  const std::string a = Lower(folder);
-  const std::string b = Lower(wanted);
-  return a == b || Lower(BaseName(folder)) == b;
+  const std::string a = common::AsciiLower(folder);
+  const std::string b = common::AsciiLower(wanted);
+  return a == b || common::AsciiLower(BaseName(folder)) == b;
 }
 
 // Picks the issue's folder among those holding DAT files ("" for the top).
@@ -161,7 +154,7 @@ std::string DatNameList() {
 }
 
 bool IsDatName(std::string_view name) {
-  const std::string lower = Lower(name);
+  const std::string lower = common::AsciiLower(name);
   return std::find(kDatNames.begin(), kDatNames.end(), lower) != kDatNames.end();
 }
 
@@ -187,10 +180,10 @@ OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
 std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
                                                   size_t max_bytes, std::string& error,
                                                   std::string* actual_name) {
-  const std::string wanted = Lower(name);
+  const std::string wanted = common::AsciiLower(name);
   if (issue.files) {
     for (const File& file : *issue.files) {
-      if (Lower(file.name) != wanted) continue;
+      if (common::AsciiLower(file.name) != wanted) continue;
       if (actual_name != nullptr) *actual_name = file.name;
       if (file.content->size() > max_bytes) {
         error = issue.name + ": " + file.name + " is larger than " + std::to_string(max_bytes) +
@@ -208,7 +201,7 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
   for (auto it = entries; it != fs::directory_iterator(); it.increment(fs_error)) {
     if (fs_error) break;
     std::string entry = it->path().filename().string();
-    if (Lower(entry) == wanted) spellings.push_back(std::move(entry));
+    if (common::AsciiLower(entry) == wanted) spellings.push_back(std::move(entry));
   }
   if (spellings.empty()) return std::nullopt;
   std::sort(spellings.begin(), spellings.end());

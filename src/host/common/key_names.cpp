@@ -1,10 +1,9 @@
 #include "src/host/common/key_names.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
-#include "src/host/common/text.h"
+#include "src/common/ascii.h"
 
 namespace emag::host {
 
@@ -39,15 +38,15 @@ uint16_t Word(uint8_t scan_code, char character) {
 }  // namespace
 
 std::optional<uint16_t> KeyWordForName(std::string_view name) {
-  if (name.size() == 1) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  const std::string lower = common::AsciiLower(name);
+  if (lower.size() == 1) {
+    const char c = lower[0];
     if (c >= 'a' && c <= 'z') return Word(kLetterScanCodes[c - 'a'], c);
     // The main row: 1 is scan code 02h, ..., 9 is 0Ah, 0 is 0Bh.
     if (c >= '1' && c <= '9') return Word(static_cast<uint8_t>(c - '1' + 0x02), c);
     if (c == '0') return Word(0x0B, c);
     return std::nullopt;
   }
-  const std::string lower = AsciiLower(name);
   for (const NamedKey& key : kNamedKeys) {
     if (key.name == lower) return key.word;
   }

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "src/host/common/text.h"
+#include "src/common/ascii.h"
 
 namespace emag::host {
 
 std::optional<RecordFormat> RecordFormatFor(const std::filesystem::path& path) {
-  const std::string extension = AsciiLower(path.extension().string());
+  const std::string extension = common::AsciiLower(path.extension().string());
   if (extension == ".mp4") return RecordFormat::kMp4;
   if (extension == ".webm") return RecordFormat::kWebm;
   if (extension == ".mkv") return RecordFormat::kMkv;

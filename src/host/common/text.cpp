@@ -2,14 +2,6 @@
 
 namespace emag::host {
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 std::optional<uint64_t> ParseDecimal(std::string_view digits) {
   if (digits.empty() || digits.size() > 18) return std::nullopt;
   uint64_t value = 0;

@@ -3,12 +3,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace emag::host {
-
-std::string AsciiLower(std::string_view text);
 
 // A count written as decimal digits only, at most 18 of them so that it cannot overflow.
 std::optional<uint64_t> ParseDecimal(std::string_view digits);

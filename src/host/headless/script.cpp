@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "src/common/ascii.h"
 #include "src/host/common/key_names.h"
 #include "src/host/common/recording.h"
 #include "src/host/common/text.h"
@@ -31,7 +32,7 @@ struct WordOrWhy {
 
 WordOrWhy ParseWord(std::string_view text) {
   using Kind = ScriptWord::Kind;
-  const std::string lower = AsciiLower(text);
+  const std::string lower = common::AsciiLower(text);
   ScriptWord word;
   const size_t colon = lower.find(':');
   if (colon == std::string::npos) {
@@ -55,7 +56,7 @@ WordOrWhy ParseWord(std::string_view text) {
     return {word, {}};
   }
   if (prefix == "wait") {
-    if (AsciiLower(argument) == "end") {
+    if (common::AsciiLower(argument) == "end") {
       word.kind = Kind::kWaitEnd;
       return {word, {}};
     }
@@ -66,7 +67,7 @@ WordOrWhy ParseWord(std::string_view text) {
     return {word, {}};
   }
   if (prefix == "record") {
-    if (AsciiLower(argument) == "stop") {
+    if (common::AsciiLower(argument) == "stop") {
       word.kind = Kind::kRecordStop;
       return {word, {}};
     }
