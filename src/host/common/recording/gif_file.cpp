@@ -270,10 +270,7 @@ bool GifFile::Finish(uint64_t end_index) {
   const int closed = EGifCloseFile(gif_, &code);
   gif_ = nullptr;
   if (closed != GIF_OK) return Fail(std::string("cannot end the GIF: ") + GifErrorString(code));
-  if (auto failure = file_.Commit()) {
-    error_ = *failure;
-    return false;
-  }
+  if (!file_.Commit(error_)) return false;
   finished_ = true;
   return true;
 }

@@ -60,7 +60,7 @@ bool OutputFile::Write(const void* data, size_t size) {
   return true;
 }
 
-std::optional<std::string> OutputFile::Commit() {
+bool OutputFile::Commit(std::string& error) {
   std::optional<std::string> failure;
   if (close(fd_) != 0) failure = std::strerror(errno);
   fd_ = -1;
@@ -70,10 +70,11 @@ std::optional<std::string> OutputFile::Commit() {
   }
   if (failure) {
     Discard();
-  } else {
-    partial_.clear();
+    error = *failure;
+    return false;
   }
-  return failure;
+  partial_.clear();
+  return true;
 }
 
 void OutputFile::Discard() {

@@ -26,8 +26,9 @@ class OutputFile {
   int fd() const { return fd_; }
   // Writes all of `size` bytes at the file position; false on an error (error() says it).
   bool Write(const void* data, size_t size);
-  // Closes the file and renames it to the path; nullopt, or why not (the partial file is gone).
-  std::optional<std::string> Commit();
+  // Closes the file and renames it to the path; false with why in `error` (the partial file
+  // is gone then).
+  bool Commit(std::string& error);
   // Closes and removes the partial file.
   void Discard();
   const std::string& error() const { return error_; }

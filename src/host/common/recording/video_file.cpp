@@ -301,10 +301,7 @@ bool VideoFile::Finish(uint64_t end_index) {
   avio_flush(io_);
   if (io_->error < 0 || write_failed_) return Fail("cannot write the file", io_->error);
   Close();
-  if (auto failure = file_.Commit()) {
-    error_ = *failure;
-    return false;
-  }
+  if (!file_.Commit(error_)) return false;
   finished_ = true;
   return true;
 }
