@@ -1,4 +1,4 @@
-#include "tests/host/recording/decoded.h"
+#include "tests/host/common/recording/decoded.h"
 
 #include <gif_lib.h>
 

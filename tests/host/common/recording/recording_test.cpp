@@ -18,7 +18,7 @@
 #include "src/host/common/recording/record_file.h"
 #include "src/pc/bios_calls.h"
 #include "tests/e2e/fixtures.h"
-#include "tests/host/recording/decoded.h"
+#include "tests/host/common/recording/decoded.h"
 
 namespace emag::testing {
 namespace {
