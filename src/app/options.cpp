@@ -366,13 +366,16 @@ In the viewer:
   Down, Up              the scrolling speed, a scan line a frame a press (up to 4 either way)
   PgDn, PgUp            20 rows down or up
   Esc                   back to the menus
-In the window:
+In the window and in the terminal:
   Tab (held)            fast-forward: the machine runs as fast as it goes
+  Ctrl+Q                quit at once
+In the window:
   mouse wheel           Down and Up
   Alt+Enter             full screen and back
   Ctrl+F5               a screenshot (see --shots)
   Ctrl+F6               start or stop a recording (MP4, beside the screenshots)
-  Ctrl+Q                quit at once
+In the terminal:
+  Ctrl+C                the PC's Ctrl-Break
 
 Options:
 )";
@@ -400,7 +403,8 @@ Script words (case-insensitive; # starts a comment to the end of the line):
          " when the script ran out while the program still\nran; " +
          to_string(host::kExitMaxFrames) + " when --max-frames frames passed first; " +
          to_string(host::kExitInterrupted) + " and " + to_string(host::kExitTerminated) +
-         " when SIGINT or SIGTERM\nstopped the window.\n";
+         " when SIGINT or SIGTERM\nstopped the window or the terminal; " +
+         to_string(host::kExitHangup) + " when SIGHUP stopped the terminal or its input ended.\n";
   out += "\nThe window:\n";
   AppendOptions(HelpSection::kWindow, out);
   out +=

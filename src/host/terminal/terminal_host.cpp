@@ -24,7 +24,6 @@ namespace {
 constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
 // How late the host may fall and still run the frames it missed, as in the window.
 constexpr int kMaxCatchUpFrames = 4;
-constexpr int kHangupStatus = 128 + SIGHUP;
 // While Tab fast-forwards: how often the terminal's input is read, and pictures written (a
 // terminal over a slow line could not take one a frame).
 constexpr int64_t kFastForwardInputUs = 250;
@@ -134,7 +133,7 @@ void TerminalHost::ReadInput(int timeout_ms) {
   char buffer[4096];
   const int n = session_.Read(buffer, sizeof buffer, timeout_ms);
   if (n < 0) {
-    stop_status_ = kHangupStatus;
+    stop_status_ = kExitHangup;
     return;
   }
   if (n > 0) keys_.Push(buffer, static_cast<size_t>(n));
@@ -173,7 +172,7 @@ void TerminalHost::Show(const Picture& picture) {
     }
   }
   if (!too_small_) encoder_.Update(picture, out);
-  if (!out.empty() && !session_.Write(out)) stop_status_ = kHangupStatus;
+  if (!out.empty() && !session_.Write(out)) stop_status_ = kExitHangup;
 }
 
 void TerminalHost::MoveBelowPicture() {
