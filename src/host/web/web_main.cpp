@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/ascii.h"
 #include "src/common/issue/frame_file.h"
 #include "src/driver/program.h"
 #include "src/host/headless/state_json.h"
@@ -80,13 +81,6 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The file `name` of `directory`, in any case of its name, up to `max_bytes`.
 std::optional<std::vector<uint8_t>> ReadFileOf(const std::filesystem::path& directory,
                                                const std::string& name, size_t max_bytes,
@@ -94,11 +88,11 @@ std::optional<std::vector<uint8_t>> ReadFileOf(const std::filesystem::path& dire
   std::error_code fs_error;
   std::filesystem::directory_iterator entries(directory, fs_error);
   if (fs_error) return std::nullopt;
-  const std::string wanted = Lower(name);
+  const std::string wanted = emag::common::AsciiLower(name);
   for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(fs_error)) {
     if (fs_error) break;
     const std::string entry = it->path().filename().string();
-    if (Lower(entry) != wanted) continue;
+    if (emag::common::AsciiLower(entry) != wanted) continue;
     if (it->file_size(fs_error) > max_bytes) {
       error = entry + " is larger than " + std::to_string(max_bytes) + " bytes";
       return std::nullopt;
