@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -72,22 +71,6 @@ int DepthInSite(const std::string& url) {
   }
   if (path.substr(start) == "..") return -1;
   return depth;
-}
-
-// A URL as a query value: what is not a letter, a digit or one of -._~/: is %-escaped.
-std::string QueryValue(const std::string& url) {
-  std::string out;
-  for (const char c : url) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((std::isalnum(u) && u < 0x80) || std::string_view("-._~/:").find(c) != std::string::npos) {
-      out += c;
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", u);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 // Writes the files of the site under its folder, making the folders on the way.
@@ -175,7 +158,7 @@ int RunSite(Args& args) {
                        " lies outside the site: --issue-url says where it finds the issue");
     }
     plan.reader_link = reader + (reader.find('?') == std::string::npos ? "?" : "&") +
-                       "issue=" + QueryValue(issue_url);
+                       "issue=" + PercentEscaped(issue_url, "-._~/:");
     plan.reader_link_relative = depth >= 0;
   }
 

@@ -101,18 +101,7 @@ std::string PlainUtf8(const std::string& text) {
 
 // A file name as one segment of a URL's path.
 std::string UrlSegment(const std::string& name) {
-  std::string out;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((std::isalnum(u) && u < 0x80) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", u);
-      out += hex;
-    }
-  }
-  return out;
+  return PercentEscaped(name, "-._~");
 }
 
 std::string ReaderAnchor(const SitePlan& plan, const std::string& up, const std::string& words) {
@@ -122,6 +111,21 @@ std::string ReaderAnchor(const SitePlan& plan, const std::string& up, const std:
 }
 
 }  // namespace
+
+std::string PercentEscaped(std::string_view text, std::string_view kept) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((std::isalnum(u) && u < 0x80) || kept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", u);
+      out += hex;
+    }
+  }
+  return out;
+}
 
 std::string ItemId(const IssueSection& section, const IssueItem& item) {
   std::string stem = common::AsciiLower(section.file_name);

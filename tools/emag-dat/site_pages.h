@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/emag-dat/issue.h"
@@ -22,6 +23,10 @@ struct SitePlan {
 // A name for the item's files, unique in the site: the file's name without ".dat" and the
 // record number, in letters, digits and '-' ("int-art-3").
 std::string ItemId(const IssueSection& section, const IssueItem& item);
+
+// `text` with every byte that is not an ASCII letter, a digit or one of `kept` %-escaped:
+// "-._~" for one segment of a URL's path, "-._~/:" for a URL as a query value.
+std::string PercentEscaped(std::string_view text, std::string_view kept);
 
 // The site's style sheet, emag.css.
 std::string SiteStyles();
