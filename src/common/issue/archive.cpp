@@ -63,6 +63,19 @@ std::string ReaderError(archive* reader, const std::string& fallback) {
   return message != nullptr && *message != '\0' ? message : fallback;
 }
 
+enum class Header { kMember, kEnd, kDamaged };
+
+// Reads the next member's header into `entry`; on a damaged one `error` says so.
+Header NextHeader(archive* reader, archive_entry*& entry, std::string& error) {
+  const int status = archive_read_next_header(reader, &entry);
+  if (status == ARCHIVE_EOF) return Header::kEnd;
+  if (status < ARCHIVE_WARN) {
+    error = ReaderError(reader, "a damaged member header");
+    return Header::kDamaged;
+  }
+  return Header::kMember;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& member_path) {
@@ -108,12 +121,8 @@ bool ListArchive(const std::filesystem::path& path, std::vector<ArchiveMember>& 
   members.clear();
   for (;;) {
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) return true;
-    if (status < ARCHIVE_WARN) {
-      error = ReaderError(reader.get(), "a damaged member header");
-      return false;
-    }
+    const Header header = NextHeader(reader.get(), entry, error);
+    if (header != Header::kMember) return header == Header::kEnd;
     members.push_back({MemberPath(entry), archive_entry_filetype(entry) == AE_IFREG});
     if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
       error = members.back().path + ": " + ReaderError(reader.get(), "damaged");
@@ -135,12 +144,8 @@ bool ReadArchiveFolder(const std::filesystem::path& path, const std::string& fol
   };
   for (;;) {
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) return true;
-    if (status < ARCHIVE_WARN) {
-      error = ReaderError(reader.get(), "a damaged member header");
-      return false;
-    }
+    const Header header = NextHeader(reader.get(), entry, error);
+    if (header != Header::kMember) return header == Header::kEnd;
     const std::string member = MemberPath(entry);
     if (archive_entry_filetype(entry) != AE_IFREG || FolderOf(member) != folder) {
       if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
@@ -195,10 +200,9 @@ bool ForEachArchiveMember(
     bool reopen = false;
     for (size_t index = 0; !reopen; ++index) {
       archive_entry* entry = nullptr;
-      const int status = archive_read_next_header(reader.get(), &entry);
-      if (status == ARCHIVE_EOF) return true;
-      if (status < ARCHIVE_WARN) {
-        error = ReaderError(reader.get(), "a damaged member header");
+      const Header header = NextHeader(reader.get(), entry, error);
+      if (header == Header::kEnd) return true;
+      if (header == Header::kDamaged) {
         // Where the damaged member cannot be passed over, its own problem has said it.
         if (resume_at > 0 && index <= resume_at) error.clear();
         return false;
