@@ -35,12 +35,12 @@ DosResult Fail(uint16_t error) {
   return DosResult{false, error, 0};
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// The machine's own ASCII lower-casing (it includes nothing of the shared utilities): DOS
+// matches names in any case, whatever the host's locale.
 std::string Lower(std::string text) {
-  for (char& c : text) c = Lower(c);
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return text;
 }
 
