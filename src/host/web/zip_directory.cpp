@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "src/common/ascii.h"
+
 namespace emag::host::web {
 namespace {
 
@@ -29,14 +31,6 @@ ZipListing Fail(std::string message) {
   ZipListing listing;
   listing.error = std::move(message);
   return listing;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 }  // namespace
@@ -116,8 +110,8 @@ std::vector<DatMember> FindDatFiles(const std::vector<ZipEntry>& entries) {
     const ZipEntry* best = nullptr;
     for (const ZipEntry& entry : entries) {
       const size_t slash = entry.path.find_last_of("/\\");
-      const std::string base =
-          Lower(slash == std::string::npos ? entry.path : entry.path.substr(slash + 1));
+      const std::string base = common::AsciiLower(
+          slash == std::string::npos ? entry.path : entry.path.substr(slash + 1));
       if (base != name) continue;
       if (!best || depth(entry.path) < depth(best->path)) best = &entry;
     }
@@ -133,7 +127,8 @@ std::vector<DatMember> FindFrameFiles(const std::vector<ZipEntry>& entries,
   // A path's folder in lower case with "/" between folders, and its name as stored.
   const auto split = [](const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
-    std::string folder = slash == std::string::npos ? "" : Lower(path.substr(0, slash + 1));
+    std::string folder =
+        slash == std::string::npos ? "" : common::AsciiLower(path.substr(0, slash + 1));
     std::replace(folder.begin(), folder.end(), '\\', '/');
     return std::make_pair(folder, slash == std::string::npos ? path : path.substr(slash + 1));
   };
@@ -141,7 +136,7 @@ std::vector<DatMember> FindFrameFiles(const std::vector<ZipEntry>& entries,
   for (const ZipEntry& entry : entries) {
     const auto [folder, base] = split(entry.path);
     if (folder != dat_folder) continue;
-    const std::string lower = Lower(base);
+    const std::string lower = common::AsciiLower(base);
     const size_t dot = lower.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : lower.substr(dot);
     if (lower == "frame.ini" || extension == ".ans" || extension == ".xb" || extension == ".bin") {
