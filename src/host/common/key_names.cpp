@@ -41,7 +41,7 @@ std::optional<uint16_t> KeyWordForName(std::string_view name) {
   const std::string lower = common::AsciiLower(name);
   if (lower.size() == 1) {
     const char c = lower[0];
-    if (c >= 'a' && c <= 'z') return Word(kLetterScanCodes[c - 'a'], c);
+    if (c >= 'a' && c <= 'z') return Word(kLetterScanCodes[static_cast<size_t>(c - 'a')], c);
     // The main row: 1 is scan code 02h, ..., 9 is 0Ah, 0 is 0Bh.
     if (c >= '1' && c <= '9') return Word(static_cast<uint8_t>(c - '1' + 0x02), c);
     if (c == '0') return Word(0x0B, c);
