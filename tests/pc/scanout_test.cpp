@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/pc/text_walk.h"
 #include "tests/pc/scanout_fixture.h"
 
 namespace emag::pc {
@@ -342,6 +343,36 @@ TEST_F(CrtcWalkTest, AddressesWrapWithinTheTextWindow) {
   EXPECT_EQ(Pixel(45 * 9, 12), kMode3Colours[(attribute >> 4) & 7]);
   EXPECT_EQ(Pixel(45 * 9, 13), kMode3Colours[attribute & 15]);
   EXPECT_EQ(Pixel(45 * 9, 14), kMode3Colours[attribute & 15]);
+}
+
+// Every display line of a frame that mixes all it can: all 256 characters (the line-drawing
+// ones continue into the 9th column) with glyphs 32 lines high, a preset row scan past the
+// character height (the row scan counts on to 31 and wraps without moving the address), rows
+// that run past the window's end, a split, and a pel panning that shows part of an 81st cell.
+TEST_F(CrtcWalkTest, EveryLineOfAMixedFrameShowsWhatTheWalkSays) {
+  std::array<uint8_t, 256 * 32> glyphs;
+  uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (uint8_t& bits : glyphs) bits = next();
+  vga.LoadGlyphs(0, 256, 32, glyphs.data());
+  for (size_t i = 0; i < text.size(); i += 2) {
+    text[i] = next();
+    text[i + 1] = static_cast<uint8_t>(next() & 0x7F);
+  }
+  vga.SetCrtc(crtc::kCursorStart, crtc::cursor_start::kCursorDisable);
+  SetStartAddress(16384 - 30);
+  vga.SetCrtc(crtc::kPresetRowScan, 20);
+  vga.SetAttribute(attr::kHorizontalPelPanning, 2);
+  SetLineCompare(300);
+  Latch();
+  Render();
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    const TextLine line = DisplayedLine(vga, y);
+    ExpectLineShows(y, line.address, line.row_scan, line.pan_shift);
+  }
 }
 
 TEST_F(ScanOutTest, RenderCellsDrawsWhatTheFrameShows) {
