@@ -23,6 +23,8 @@ try_installed='
   cat err.txt
   grep -q "opening the sample issue in /usr/share/emag/sample" err.txt
   grep -q "thanks for reading" out.txt
+  emag --headless --record run.mp4 --keys "space wait:1500 esc wait:end" >/dev/null 2>&1
+  test -s run.mp4
   emag-dat check /usr/share/emag/sample | tail -n 1
   test -s /usr/share/man/man1/emag.1.gz && test -s /usr/share/man/man1/emag-dat.1.gz
   cd / && rm -rf /tmp/emag-try

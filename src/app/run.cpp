@@ -1,5 +1,6 @@
 #include "src/app/run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -149,6 +150,18 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
     return RunWindowExecutable(window_arguments, out, err);
   }
 #endif
+  // A run that is to record finds out before it starts whether it can.
+  const bool script_records = std::any_of(
+      command_line.headless_options.script.begin(), command_line.headless_options.script.end(),
+      [](const host::headless::ScriptWord& word) {
+        return word.kind == host::headless::ScriptWord::Kind::kRecord;
+      });
+  if (command_line.record || (command_line.headless && script_records)) {
+    if (const auto missing = host::recording::RecordModuleMissing()) {
+      err << "emag: " << *missing << "\n";
+      return host::kExitFailure;
+    }
+  }
   std::optional<issue::Issue> issue;
   if (const int status = FindIssue(command_line, issue, err); status != 0) return status;
   const driver::Frame frame = IssueFrame(*issue, err);

@@ -53,6 +53,29 @@ grep -q "opening the sample issue in $prefix/share/emag/sample" "$scratch/err.tx
   fail "no word of the sample issue on standard error: $(cat "$scratch/err.txt")"
 grep -q "thanks for reading kronik" "$scratch/out.txt" || fail "the sample's exit screen is missing"
 
+# The installed tree records through its encoders' module, found relative to emag; without the
+# module, a recording is refused before the run starts, and a run without one still works.
+(cd "$scratch/empty" &&
+ "$prefix/bin/emag" --headless --record run.gif --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \
+   >/dev/null 2>../err4.txt) || fail "emag --record: exit status $?: $(cat "$scratch/err4.txt")"
+[ "$(head -c 6 "$scratch/empty/run.gif")" = GIF89a ] || fail "the installed tree's recording is no GIF"
+rm "$scratch/empty/run.gif"
+mv "$prefix/lib/emag/libemag-record.so" "$scratch/module.so"
+status=0
+(cd "$scratch/empty" &&
+ "$prefix/bin/emag" --headless --record run.gif --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \
+   >../out5.txt 2>../err5.txt) || status=$?
+[ "$status" -eq 1 ] || fail "emag --record without the module: exit status $status"
+grep -q "^emag: recording needs libemag-record.so" "$scratch/err5.txt" ||
+  fail "emag --record without the module said: $(cat "$scratch/err5.txt")"
+[ ! -s "$scratch/out5.txt" ] && [ ! -e "$scratch/empty/run.gif" ] ||
+  fail "emag --record without the module ran anyway"
+(cd "$scratch/empty" &&
+ "$prefix/bin/emag" --headless --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \
+   >/dev/null 2>&1) ||
+  fail "emag without the recording module does not run"
+mv "$scratch/module.so" "$prefix/lib/emag/libemag-record.so"
+
 # An issue named on the command line is read, and the sample is not mentioned.
 (cd "$scratch/empty" &&
  "$prefix/bin/emag" --headless --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \

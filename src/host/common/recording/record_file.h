@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 
 #include "src/host/common/recording.h"
@@ -28,11 +29,18 @@ inline constexpr uint64_t kFrameRateGcd = std::gcd(pc::kDotClockHz, pc::kDotsPer
 inline constexpr int kFrameRateNum = static_cast<int>(pc::kDotClockHz / kFrameRateGcd);
 inline constexpr int kFrameRateDen = static_cast<int>(pc::kDotsPerFrame / kFrameRateGcd);
 
+// The encoders (FFmpeg, giflib) are a module of their own, loaded when the first recording
+// opens, so that a run without one loads none of their libraries.
+inline constexpr const char* kRecordModuleName = "libemag-record.so";
+// Why no recording can be made (the module is not there or does not load), or nullopt. The
+// first call loads the module.
+std::optional<std::string> RecordModuleMissing();
+
 std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
                                           const RecordFileOptions& options, std::string& error);
 RecordingOpener RecordFileOpener(const RecordFileOptions& options);
 
-// The file sinks by format; OpenRecordFile chooses.
+// The file sinks by format, inside the module; OpenRecordFile chooses.
 std::unique_ptr<FrameSink> OpenVideoFile(const std::filesystem::path& path, RecordFormat format,
                                          const RecordFileOptions& options, std::string& error);
 std::unique_ptr<FrameSink> OpenGifFile(const std::filesystem::path& path,
