@@ -1,7 +1,8 @@
 // A recording's file while it is written: a new file beside the one it is to become, renamed
 // into place only once it is whole, and removed when the recording fails or is abandoned.
 // So a half-written video never sits under its name, and a file of an earlier run keeps its
-// place until the new one replaces it.
+// place until the new one replaces it. A SIGINT, SIGTERM or SIGHUP that ends the process
+// while the file is open removes it too.
 //
 // As the headless host's other outputs, the name may be a new file or a regular file: any
 // other thing there (a symbolic link, also one to a regular file, a FIFO, a device, a
@@ -34,9 +35,14 @@ class OutputFile {
   const std::string& error() const { return error_; }
 
  private:
+  // Takes the partial file off the signal handler's list.
+  void Disarm();
+
   std::filesystem::path path_;
   std::filesystem::path partial_;
   int fd_ = -1;
+  int slot_ = -1;  // the signal handler's slot, or -1
+  bool armed_ = false;
   std::string error_;
 };
 
