@@ -60,6 +60,16 @@ grep -q "thanks for reading kronik" "$scratch/out.txt" || fail "the sample's exi
    >/dev/null 2>../err4.txt) || fail "emag --record: exit status $?: $(cat "$scratch/err4.txt")"
 [ "$(head -c 6 "$scratch/empty/run.gif")" = GIF89a ] || fail "the installed tree's recording is no GIF"
 rm "$scratch/empty/run.gif"
+# The window executable, one folder deeper, finds the same module (its own command line is
+# emag's, so a headless run of it shows the way it takes).
+if [ -x "$prefix/libexec/emag/emag-window" ]; then
+  (cd "$scratch/empty" &&
+   "$prefix/libexec/emag/emag-window" --headless --record run.gif \
+     --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" >/dev/null 2>../err6.txt) ||
+    fail "emag-window --record: exit status $?: $(cat "$scratch/err6.txt")"
+  [ "$(head -c 6 "$scratch/empty/run.gif")" = GIF89a ] || fail "the window's recording is no GIF"
+  rm "$scratch/empty/run.gif"
+fi
 mv "$prefix/lib/emag/libemag-record.so" "$scratch/module.so"
 status=0
 (cd "$scratch/empty" &&
