@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/emag-dat/sauce.h"
+#include "src/art/sauce.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const emag::dat::SauceSplit split = emag::dat::ReadSauce(data, size);

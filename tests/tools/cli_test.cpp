@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "src/art/ansi.h"
+#include "src/art/art.h"
+#include "src/art/sauce.h"
 #include "src/common/png/png_file.h"
 #include "src/data/dat_format.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/screen_font.h"
 #include "tests/tools/emag_dat_fixture.h"
-#include "tools/emag-dat/ansi.h"
-#include "tools/emag-dat/art.h"
-#include "tools/emag-dat/sauce.h"
 
 namespace emag::dat {
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "art_test_util.h"
+#include "src/art/art.h"
 #include "src/pc/memory.h"
 #include "src/viewer/viewer_header.h"
-#include "tools/emag-dat/art.h"
+#include "tests/art/art_test_util.h"
 #include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {

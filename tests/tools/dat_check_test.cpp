@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/art/art.h"
 #include "src/data/dat_format.h"
-#include "tools/emag-dat/art.h"
 #include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
+#include "src/art/colours.h"
 #include "tools/emag-dat/cell_text.h"
-#include "tools/emag-dat/colours.h"
 
 namespace emag::dat {
 

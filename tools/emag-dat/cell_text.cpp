@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "tools/emag-dat/colours.h"
-#include "tools/emag-dat/text.h"
+#include "src/art/colours.h"
+#include "src/art/text.h"
 
 namespace emag::dat {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
 
 namespace emag::dat {
 

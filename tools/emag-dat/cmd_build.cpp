@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "src/art/text.h"
 #include "src/data/dat_format.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_check.h"
 #include "tools/emag-dat/load_art.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

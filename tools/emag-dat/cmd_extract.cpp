@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "src/art/ansi_writer.h"
 #include "src/common/ascii.h"
-#include "tools/emag-dat/ansi_writer.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_record.h"
 #include "tools/emag-dat/render.h"

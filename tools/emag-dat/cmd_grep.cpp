@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
+#include "src/art/text.h"
 #include "tools/emag-dat/cell_text.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/dat_sources.h"
 #include "tools/emag-dat/row_pattern.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

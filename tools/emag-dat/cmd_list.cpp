@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
+#include "src/art/text.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_scan.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "src/art/sauce.h"
+#include "src/art/text.h"
 #include "tools/emag-dat/commands.h"
-#include "tools/emag-dat/sauce.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

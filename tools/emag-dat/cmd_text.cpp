@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "src/art/text.h"
 #include "tools/emag-dat/cell_text.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_record.h"
 #include "tools/emag-dat/dat_scan.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "src/art/art.h"
 #include "src/common/ascii.h"
-#include "tools/emag-dat/art.h"
 
 namespace emag::dat {
 

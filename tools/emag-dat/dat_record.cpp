@@ -1,6 +1,6 @@
 #include "tools/emag-dat/dat_record.h"
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/dat_scan.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "src/art/art.h"
 #include "src/data/dat_format.h"
-#include "tools/emag-dat/art.h"
 
 namespace emag::dat {
 

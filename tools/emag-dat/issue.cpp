@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "src/art/text.h"
 #include "src/common/ascii.h"
 #include "src/common/issue/frame_file.h"
 #include "src/common/issue/issue.h"
@@ -12,7 +13,6 @@
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/files.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

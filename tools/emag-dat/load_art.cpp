@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "src/art/ansi.h"
+#include "src/art/bin.h"
+#include "src/art/text.h"
+#include "src/art/xbin.h"
 #include "src/common/ascii.h"
-#include "tools/emag-dat/ansi.h"
-#include "tools/emag-dat/bin.h"
 #include "tools/emag-dat/cli.h"
-#include "tools/emag-dat/text.h"
-#include "tools/emag-dat/xbin.h"
 
 namespace emag::dat {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "tools/emag-dat/art.h"
-#include "tools/emag-dat/sauce.h"
+#include "src/art/art.h"
+#include "src/art/sauce.h"
 
 namespace emag::dat {
 

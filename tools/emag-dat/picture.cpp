@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "src/art/art.h"
+#include "src/art/colours.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/console_objects.h"
-#include "tools/emag-dat/art.h"
-#include "tools/emag-dat/colours.h"
 #include "tools/emag-dat/pipe_text.h"
 
 namespace emag::dat {

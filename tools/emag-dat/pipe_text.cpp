@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "src/art/art.h"
 #include "src/pc/machine.h"
 #include "src/pc/memory.h"
 #include "src/screen/console_objects.h"
-#include "tools/emag-dat/art.h"
 
 namespace emag::dat {
 

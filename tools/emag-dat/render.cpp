@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/art/art.h"
+#include "src/art/colours.h"
 #include "src/pc/scanout.h"
 #include "src/pc/vga_font.h"
 #include "src/screen/screen_font.h"
-#include "tools/emag-dat/art.h"
-#include "tools/emag-dat/colours.h"
 
 namespace emag::dat {
 

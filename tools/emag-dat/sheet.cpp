@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "tools/emag-dat/art.h"
-#include "tools/emag-dat/colours.h"
+#include "src/art/art.h"
+#include "src/art/colours.h"
+#include "src/art/text.h"
 #include "tools/emag-dat/render.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

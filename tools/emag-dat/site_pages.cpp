@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "src/art/art.h"
+#include "src/art/text.h"
 #include "src/common/ascii.h"
-#include "tools/emag-dat/art.h"
 #include "tools/emag-dat/cell_html.h"
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/pipe_text.h"
 #include "tools/emag-dat/sheet.h"
-#include "tools/emag-dat/text.h"
 
 namespace emag::dat {
 

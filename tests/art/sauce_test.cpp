@@ -1,8 +1,8 @@
-#include "tools/emag-dat/sauce.h"
+#include "src/art/sauce.h"
 
 #include <gtest/gtest.h>
 
-#include "art_test_util.h"
+#include "tests/art/art_test_util.h"
 
 namespace emag::dat {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
 
 namespace emag::dat {
 

@@ -1,14 +1,14 @@
-#include "tools/emag-dat/ansi.h"
+#include "src/art/ansi.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "art_test_util.h"
-#include "tools/emag-dat/ansi_writer.h"
-#include "tools/emag-dat/colours.h"
-#include "tools/emag-dat/sauce.h"
+#include "src/art/ansi_writer.h"
+#include "src/art/colours.h"
+#include "src/art/sauce.h"
+#include "tests/art/art_test_util.h"
 
 namespace emag::dat {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/emag-dat/sauce.h"
+#include "src/art/sauce.h"
 
 namespace emag::dat {
 

@@ -1,4 +1,4 @@
-#include "tools/emag-dat/text.h"
+#include "src/art/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "tools/emag-dat/xbin.h"
+#include "src/art/xbin.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "art_test_util.h"
+#include "tests/art/art_test_util.h"
 
 namespace emag::dat {
 namespace {

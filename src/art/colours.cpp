@@ -1,4 +1,4 @@
-#include "tools/emag-dat/colours.h"
+#include "src/art/colours.h"
 
 #include <cstddef>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
 
 namespace emag::dat::testing {
 

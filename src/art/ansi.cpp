@@ -6,7 +6,7 @@
 // An erase of whole rows is kept as a run of blank rows and its cells are filled only when a
 // row is written again or the art is done, so that every byte of input costs at most one row
 // however tall the canvas: a flood of ESC[2J on a 4096-row canvas is as quick as any text.
-#include "tools/emag-dat/ansi.h"
+#include "src/art/ansi.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "tools/emag-dat/colours.h"
-#include "tools/emag-dat/sauce.h"
+#include "src/art/colours.h"
+#include "src/art/sauce.h"
 
 namespace emag::dat {
 

@@ -1,4 +1,4 @@
-#include "tools/emag-dat/sauce.h"
+#include "src/art/sauce.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/emag-dat/art.h"
+#include "src/art/art.h"
 
 #include <string>
 #include <vector>

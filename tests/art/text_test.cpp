@@ -1,4 +1,4 @@
-#include "tools/emag-dat/text.h"
+#include "src/art/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "art_test_util.h"
+#include "tests/art/art_test_util.h"
 
 namespace emag::dat {
 namespace {

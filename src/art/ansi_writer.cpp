@@ -1,9 +1,9 @@
-#include "tools/emag-dat/ansi_writer.h"
+#include "src/art/ansi_writer.h"
 
 #include <string>
 
-#include "tools/emag-dat/art.h"
-#include "tools/emag-dat/colours.h"
+#include "src/art/art.h"
+#include "src/art/colours.h"
 
 namespace emag::dat {
 

@@ -1,6 +1,6 @@
-#include "tools/emag-dat/bin.h"
+#include "src/art/bin.h"
 
-#include "tools/emag-dat/sauce.h"
+#include "src/art/sauce.h"
 
 namespace emag::dat {
 

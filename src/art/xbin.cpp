@@ -8,7 +8,7 @@
 //
 // Runs are read as one stream over the whole picture, so files whose runs cross row ends
 // read the same as those whose runs stop at them.
-#include "tools/emag-dat/xbin.h"
+#include "src/art/xbin.h"
 
 #include <algorithm>
 #include <cstring>
