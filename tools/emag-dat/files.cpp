@@ -1,8 +1,6 @@
 #include "tools/emag-dat/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <system_error>
 
 #include "src/common/issue/issue.h"
+#include "src/common/signal_cleanup.h"
 #include "tools/emag-dat/cli.h"
 
 namespace emag::dat {
@@ -27,73 +26,6 @@ constexpr char kTempTag[] = ".emag-dat-";
 
 std::string Errno() {
   return std::strerror(errno);
-}
-
-// The temporary files the signal handler removes, one slot an open output: plain storage,
-// since a handler may touch nothing else. An output beyond the slots is still written whole
-// or not at all; only a signal would leave its temporary file.
-constexpr size_t kTempSlots = 8;
-char g_temp_paths[kTempSlots][PATH_MAX];
-volatile sig_atomic_t g_temp_armed[kTempSlots];
-int g_open_outputs = 0;
-
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_old_actions[3];
-
-extern "C" void RemoveTemporariesAndDie(int sig) {
-  for (size_t i = 0; i < kTempSlots; ++i) {
-    if (g_temp_armed[i]) ::unlink(g_temp_paths[i]);
-  }
-  // Die of the same signal, so that the parent sees what happened.
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-// Blocks the cleanup signals for a scope, so that the handler never sees a temporary file
-// half made or half renamed, nor the slots half changed.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kCleanupSignals) sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
-// With the signals held: the handlers are in place while any output is open.
-void OpenedOutput() {
-  if (g_open_outputs++ > 0) return;
-  for (size_t i = 0; i < 3; ++i) {
-    ::sigaction(kCleanupSignals[i], nullptr, &g_old_actions[i]);
-    // A signal ignored on purpose (nohup) stays ignored.
-    if (g_old_actions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporariesAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(kCleanupSignals[i], &action, nullptr);
-  }
-}
-
-void ClosedOutput(int slot) {
-  if (slot >= 0) g_temp_armed[slot] = 0;
-  if (--g_open_outputs > 0) return;
-  for (size_t i = 0; i < 3; ++i) ::sigaction(kCleanupSignals[i], &g_old_actions[i], nullptr);
-}
-
-int ArmSlot(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (size_t i = 0; i < kTempSlots; ++i) {
-    if (g_temp_armed[i]) continue;
-    std::memcpy(g_temp_paths[i], path.c_str(), path.size() + 1);
-    g_temp_armed[i] = 1;
-    return static_cast<int>(i);
-  }
-  return -1;
 }
 
 void WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -238,19 +170,18 @@ OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& i
   const fs::path name = path_.filename();
   NoteLeftOvers(dir, name);
   temp_ = (dir / (TempPrefix(name) + std::to_string(::getpid()) + "-XXXXXX")).string();
-  const SignalsHeld held;
+  const common::CleanupSignalsHeld held;
   fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) throw InputError(Where(path_) + "cannot be written: " + Errno());
-  OpenedOutput();
-  slot_ = ArmSlot(temp_);
+  slot_ = common::RemoveOnSignal(temp_);
 }
 
 OutputFile::~OutputFile() {
   if (fd_ < 0) return;
-  const SignalsHeld held;
+  const common::CleanupSignalsHeld held;
   ::close(fd_);
   ::unlink(temp_.c_str());
-  ClosedOutput(slot_);
+  common::ForgetOnSignal(slot_);
 }
 
 void OutputFile::CheckInput(const fs::path& input) const {
@@ -293,16 +224,16 @@ void OutputFile::Commit() {
   };
   if (::fchmod(fd_, mode) != 0) fail(Errno());
   if (::fsync(fd_) != 0) fail(Errno());
-  const SignalsHeld held;
+  const common::CleanupSignalsHeld held;
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
     const std::string reason = Errno();
     ::unlink(temp_.c_str());
-    ClosedOutput(slot_);
+    common::ForgetOnSignal(slot_);
     fail(reason);
   }
-  ClosedOutput(slot_);
+  common::ForgetOnSignal(slot_);
   // The rename is durable once the folder is on the disk too.
   const fs::path dir = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
