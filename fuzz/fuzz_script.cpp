@@ -35,6 +35,10 @@ std::string Spell(const ScriptWord& word) {
       return "font:" + word.file_name;
     case Kind::kState:
       return "state:" + word.file_name;
+    case Kind::kRecord:
+      return "record:" + word.file_name;
+    case Kind::kRecordStop:
+      return "record:stop";
   }
   return "";
 }

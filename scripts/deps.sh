@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing emag need. Safe to run again: it asks
-# apt only for what is missing.
+# Installs the Debian packages that building and testing emag need, and any further packages
+# named as arguments (the web build's). Safe to run again: it asks apt only for what is missing.
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,7 @@ packages=(
   python3 time zip
   scdoc desktop-file-utils debootstrap
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
