@@ -7,18 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "src/host/common/file_write.h"
+
 namespace emag::host::headless {
 namespace {
-
-std::string NotARegularFile(mode_t mode) {
-  const char* kind = S_ISLNK(mode)                    ? "a symbolic link"
-                     : S_ISDIR(mode)                  ? "a directory"
-                     : S_ISFIFO(mode)                 ? "a FIFO"
-                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                     : S_ISSOCK(mode)                 ? "a socket"
-                                                      : "something";
-  return std::string("it is ") + kind + ", not a regular file";
-}
 
 std::string SystemError() {
   return std::strerror(errno);
@@ -48,15 +40,7 @@ std::optional<std::string> WriteDumpFile(const std::filesystem::path& path, cons
   } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0) {
     failure = SystemError();
   } else {
-    const char* bytes = static_cast<const char*>(data);
-    for (size_t done = 0; done < size && !failure;) {
-      const ssize_t wrote = write(fd, bytes + done, size - done);
-      if (wrote > 0) {
-        done += static_cast<size_t>(wrote);
-      } else if (wrote < 0 && errno != EINTR) {
-        failure = SystemError();
-      }
-    }
+    failure = WriteAll(fd, data, size);
   }
   if (close(fd) != 0 && !failure) failure = SystemError();
   return failure;

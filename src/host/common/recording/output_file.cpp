@@ -10,19 +10,14 @@
 #include <cstring>
 
 #include "src/common/signal_cleanup.h"
+#include "src/host/common/file_write.h"
 
 namespace emag::host::recording {
 
 std::optional<std::string> RefusedTarget(const std::filesystem::path& path) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-  const char* kind = S_ISLNK(status.st_mode)                              ? "a symbolic link"
-                     : S_ISDIR(status.st_mode)                            ? "a directory"
-                     : S_ISFIFO(status.st_mode)                           ? "a FIFO"
-                     : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
-                     : S_ISSOCK(status.st_mode)                           ? "a socket"
-                                                                          : "something";
-  return std::string("it is ") + kind + ", not a regular file";
+  return NotARegularFile(status.st_mode);
 }
 
 OutputFile::~OutputFile() {
@@ -52,15 +47,9 @@ std::optional<std::string> OutputFile::Open(const std::filesystem::path& path) {
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  for (size_t done = 0; done < size;) {
-    const ssize_t wrote = write(fd_, bytes + done, size - done);
-    if (wrote > 0) {
-      done += static_cast<size_t>(wrote);
-    } else if (wrote < 0 && errno != EINTR) {
-      error_ = std::strerror(errno);
-      return false;
-    }
+  if (std::optional<std::string> failure = WriteAll(fd_, data, size)) {
+    error_ = *failure;
+    return false;
   }
   return true;
 }
