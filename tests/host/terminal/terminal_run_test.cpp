@@ -76,6 +76,15 @@ void WaitUntilSetUp(const TmuxPane& pane) {
   ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "1"; }));
 }
 
+// After emag has ended: the pane's history and screen hold `picture`, then the wrapper's
+// "after" line under it, and nothing more.
+void ExpectLeftInTheTerminal(const TmuxPane& pane, std::vector<std::string> picture) {
+  picture.push_back("after");
+  std::vector<std::string> lines = e2e::Lines(pane.Capture(false, true));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  EXPECT_EQ(lines, picture);
+}
+
 std::vector<std::string> TerminalCommand(const e2e::TempDir& data) {
   return {EMAG_EXECUTABLE, "--terminal", "--data-dir", data.str()};
 }
@@ -161,13 +170,8 @@ TEST(TerminalRun, EscEscEndsWithTheExitScreenAndTheClosingLinesInTheNormalScreen
   const std::vector<std::string> final_screen = HeadlessRows(data, "esc wait:150 esc wait:end");
   ASSERT_EQ(final_screen.size(), 25u);
   EXPECT_EQ(final_screen[21].substr(0, 12), "- emag: a kr");
-  // The final screen's 25 lines, then the wrapper's "after", with the top line scrolled into
-  // the pane's history.
-  std::vector<std::string> expected = final_screen;
-  expected.push_back("after");
-  std::vector<std::string> lines = e2e::Lines(pane.Capture(false, true));
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  EXPECT_EQ(lines, expected);
+  // The final screen's 25 lines, with the top line scrolled into the pane's history.
+  ExpectLeftInTheTerminal(pane, final_screen);
 }
 
 TEST(TerminalRun, WithoutADisplayPlainEmagShowsTheMagazineInTheTerminal) {
@@ -226,12 +230,8 @@ TEST(TerminalRun, AsADoorTheLastPictureStaysOnTheOneScreen) {
   EXPECT_EQ(pane.ExitStatus(), 0);
   EXPECT_EQ(pane.ModeAfter(), pane.ModeBefore());
   EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
-  // No alternate screen: the door's last picture, then the line under it.
-  std::vector<std::string> expected = HeadlessRows(data, "esc wait:150 esc wait:end");
-  expected.push_back("after");
-  std::vector<std::string> lines = e2e::Lines(pane.Capture(false, true));
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  EXPECT_EQ(lines, expected);
+  // No alternate screen: the door's last picture.
+  ExpectLeftInTheTerminal(pane, HeadlessRows(data, "esc wait:150 esc wait:end"));
 }
 
 TEST(TerminalRun, ASmallPaneShowsAMessageUntilItIsLargeEnoughThenTheCentredPicture) {
