@@ -15,6 +15,8 @@ import zlib from 'node:zlib';
 import {datNames, launchBrowser, makeTempDir, sampleDir, site, startServer} from
   '../tests/web/harness.mjs';
 
+import {cpuTicks, processTree, ticksPerSecond} from './browser_cpu.mjs';
+
 const [nativeTiming, wasmDir] = process.argv.slice(2);
 const wasmTiming = path.join(wasmDir, 'emag_scanout_timing.js');
 const seconds = Number(process.env.SECONDS_PER_CASE || 10);
@@ -97,54 +99,17 @@ console.log(`  native ${nativeUs.toFixed(1)} us, WebAssembly ${wasmUs.toFixed(1)
     `${size('emag_machine_timing').toFixed(0)} KB with`);
 }
 
-// 4. CPU of the browser's processes, from /proc.
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
-function processTree(rootPid) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const all = [];
-  const visit = (pid) => {
-    all.push(pid);
-    for (const child of children.get(pid) || []) visit(child);
-  };
-  visit(rootPid);
-  return all;
-}
-function cpuTicks(pids) {
-  let total = 0;
-  for (const pid of pids) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      total += Number(fields[11]) + Number(fields[12]);
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  return total;
-}
+// 4. CPU of the browser's processes.
 async function browserCpu(address, prepare) {
   const browser = await launchBrowser();
   const page = await browser.context.newPage();
   await page.goto(new URL(address, url).href);
   await prepare(page);
   await page.waitForTimeout(2000);
-  const pids = processTree(browser.pid());
-  const start = cpuTicks(pids);
+  const start = cpuTicks(processTree(browser.pid())).total;
   const startMs = Date.now();
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const spent = cpuTicks(processTree(browser.pid())) - start;
+  const spent = cpuTicks(processTree(browser.pid())).total - start;
   const share = spent / ticksPerSecond / ((Date.now() - startMs) / 1000);
   await browser.close();
   return share;

@@ -4,12 +4,13 @@
 // Usage: node bench/web_cpu_parts.mjs   (after scripts/build-web.sh; EMAG_NATIVE_BUILD as for
 // tests/web/run.sh). CASES=0,1,2 runs only those cases (by their place in the list below),
 // SECONDS_PER_CASE sets the time measured.
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
 import {datNames, launchBrowser, makeTempDir, sampleDir, startServer} from
   '../tests/web/harness.mjs';
+
+import {cpuTicks, processTree, ticksPerSecond} from './browser_cpu.mjs';
 
 const seconds = Number(process.env.SECONDS_PER_CASE || 8);
 const fixtures = makeTempDir('emag-cpu-parts-');
@@ -33,47 +34,6 @@ c.fillRect(100, 100, 120, 16); } requestAnimationFrame(tick); } requestAnimation
   }
 }
 const {server, url} = await startServer(fixtures);
-
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
-function processTree(rootPid) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const all = [];
-  const visit = (pid) => {
-    all.push(pid);
-    for (const child of children.get(pid) || []) visit(child);
-  };
-  visit(rootPid);
-  return all;
-}
-function cpuTicks(pids) {
-  const byName = {};
-  let total = 0;
-  for (const pid of pids) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const ticks = Number(fields[11]) + Number(fields[12]);
-      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const type = (/--type=([\w-]+)/.exec(command) || [null, 'browser'])[1];
-      byName[type] = (byName[type] || 0) + ticks;
-      total += ticks;
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  return {total, byName};
-}
 
 async function measure(address, init, prepare) {
   const browser = await launchBrowser();
