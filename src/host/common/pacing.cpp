@@ -21,6 +21,11 @@ int64_t FramePacer::Deadline(uint64_t frame, int64_t now_us) {
   return due();
 }
 
+int64_t StillFrames::WakeTime(int64_t deadline_us, int64_t now_us, double period_us) const {
+  if (!resting() || deadline_us <= now_us) return deadline_us;
+  return deadline_us + std::llround((kFramesPerWake - 1) * period_us);
+}
+
 namespace {
 constexpr uint64_t kTypematicDelayDots = pc::MicrosecondsToDots(500'000);
 // 10.9 characters a second, the keyboard's rate after reset.

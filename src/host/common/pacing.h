@@ -31,6 +31,35 @@ class FramePacer {
   int64_t origin_us_ = 0;
 };
 
+// A picture at rest. After a second of frames in which nothing on screen changed and no event
+// came, a real-time host sleeps through kFramesPerWake frames at a time and runs them when it
+// wakes, so that a window at rest wakes about 17 times a second instead of 70. An event ends
+// the sleep at once (the host then waits for the frame's own deadline), so keys are never late;
+// a change the program makes on its own while the host sleeps is shown up to three frames late,
+// once, and from then on every frame is waited for again. Three frames late stays within the
+// pacer's catch-up, so the emulated clock loses nothing.
+class StillFrames {
+ public:
+  static constexpr int kFramesBeforeResting = 70;
+  static constexpr int kFramesPerWake = 4;
+
+  // At each frame boundary: whether anything changed on screen or came in since the last one.
+  void Note(bool active) {
+    if (active) {
+      still_ = 0;
+    } else if (still_ < kFramesBeforeResting) {
+      ++still_;
+    }
+  }
+  bool resting() const { return still_ >= kFramesBeforeResting; }
+  // When to wake for the frame due at deadline_us, seen at now_us: its deadline, or while
+  // resting and ahead of the clock, the deadline of the last frame of the batch.
+  int64_t WakeTime(int64_t deadline_us, int64_t now_us, double period_us) const;
+
+ private:
+  int still_ = 0;
+};
+
 // The BIOS's typematic: a held key repeats after 500 ms, 10.9 times a second, counted on the
 // emulated clock (in dots), so that a held Down scrolls at the same pace in every run.
 class Typematic {

@@ -9,6 +9,7 @@
 namespace emag::host::sdl {
 
 using host::FramePacer;
+using host::StillFrames;
 using host::Typematic;
 
 // When to present a frame that differs from the one on screen, at a frame boundary, in

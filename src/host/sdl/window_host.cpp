@@ -22,6 +22,7 @@
 #include "src/host/common/final_screen.h"
 #include "src/host/common/frame_changes.h"
 #include "src/host/common/key_delivery.h"
+#include "src/host/sdl/event_wait.h"
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
@@ -103,7 +104,8 @@ class Window : public pc::Host {
   std::optional<int> stop_status() const { return stop_status_; }
 
  private:
-  void WaitUntil(int64_t deadline_us);
+  // Waits until wake_us, or, once an event has come, until deadline_us (which may have passed).
+  void WaitUntil(int64_t deadline_us, int64_t wake_us);
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void ShowFrame(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines);
@@ -147,6 +149,7 @@ class Window : public pc::Host {
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // where the window was before a full screen of our own
   std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<EventWait> event_wait_;
 
   // The machine whose frames are shown, and the counter of its newest finished frame: the
   // frame is drawn straight where it is shown, and drawn again from here when a screenshot or
@@ -163,6 +166,8 @@ class Window : public pc::Host {
   // Tab is held: no waiting for the wall clock, and the window shows a frame a refresh.
   bool fast_forward_ = false;
   bool fast_forwarded_ = false;  // at the last boundary
+  StillFrames still_;
+  bool events_came_ = false;  // since the last frame boundary
   int64_t last_events_us_ = 0;
   int64_t last_present_us_ = 0;
   bool ctrl_break_ = false;
@@ -180,6 +185,7 @@ class Window : public pc::Host {
 };
 
 Window::~Window() {
+  event_wait_.reset();
   presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -211,6 +217,7 @@ bool Window::Open() {
     return false;
   }
   SDL_ShowWindow(window_);
+  event_wait_ = std::make_unique<EventWait>(window_);
   SDL_DisplayMode mode;
   const bool rate_known = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0;
   if (rate_known) refresh_period_us_ = 1e6 / mode.refresh_rate;
@@ -239,7 +246,9 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     // After a fast-forward the machine is far ahead of the wall clock: count afresh.
     if (fast_forwarded_) pacer_ = FramePacer(pacer_period_us_, kMaxCatchUpFrames);
     fast_forwarded_ = false;
-    WaitUntil(pacer_.Deadline(frame, NowUs()));
+    const int64_t now = NowUs();
+    const int64_t deadline = pacer_.Deadline(frame, now);
+    WaitUntil(deadline, still_.WakeTime(deadline, now, pacer_period_us_));
   }
   if (auto status = SignalExitStatus()) stop_status_ = status;
   if (stop_status_) {
@@ -257,30 +266,51 @@ void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   }
   const bool due = fast_forward_ ? NowUs() - last_present_us_ >= kFastForwardPresentUs
                                  : options_.pace == Pace::kDisplay || present_clock_.Due(NowUs());
+  // A frame held back for the display's refresh follows a present, so it counts as a change.
+  bool active = !due || fast_forward_ || events_came_ || !keys_.empty() || held_down_;
+  events_came_ = false;
   if (frame > 0 && due) {
     CaptureFrameInputs(machine.vga(), machine.memory().text(), frame - 1, *current_);
     const LineSet changed = have_shown_ ? ChangedLines(*shown_, *current_) : LineSet().set();
+    active = active || changed.any();
     if (changed.any()) {
       std::swap(current_, shown_);
       have_shown_ = true;
       ShowFrame(&machine, frame - 1, changed);
     }
   }
+  still_.Note(active);
   DeliverKeys(machine, keys_, ctrl_break_, held_down_, typematic_, &wheel_keys_);
 }
 
-void Window::WaitUntil(int64_t deadline_us) {
+void Window::WaitUntil(int64_t deadline_us, int64_t wake_us) {
   SDL_Event event;
+  // An event ends a rest through several frames: from then on the frame's own deadline holds.
+  const auto target = [&] { return events_came_ ? deadline_us : wake_us; };
+  if (event_wait_ && event_wait_->direct()) {
+    // Sleeping on the display's connection; SDL reads its events only when some may be there.
+    for (;;) {
+      const int64_t now = NowUs();
+      if (event_wait_->ShouldRead(now)) {
+        while (SDL_PollEvent(&event)) Handle(event);
+        event_wait_->Read(now);
+      }
+      const int64_t left = target() - NowUs();
+      if (left <= 0 || stop_status_ || g_signal != 0) return;
+      event_wait_->Sleep(left);
+    }
+  }
   // Waiting on the window's events sleeps in the kernel; the last part of a millisecond is not
   // waited for, which costs nothing as the next deadline is counted from the same origin.
-  for (int64_t left = deadline_us - NowUs(); left >= 1000 && !stop_status_;
-       left = deadline_us - NowUs()) {
+  for (int64_t left = target() - NowUs(); left >= 1000 && !stop_status_;
+       left = target() - NowUs()) {
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000))) Handle(event);
   }
   while (SDL_PollEvent(&event)) Handle(event);
 }
 
 void Window::Handle(const SDL_Event& event) {
+  events_came_ = true;
   switch (event.type) {
     case SDL_QUIT:
       stop_status_ = 0;

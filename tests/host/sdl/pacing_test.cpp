@@ -1,9 +1,12 @@
+#include "src/host/sdl/pacing.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
-#include "src/host/sdl/pacing.h"
 #include "src/pc/timing.h"
 
 namespace emag::host::sdl {
@@ -84,6 +87,51 @@ TEST(SdlPacing, OnAFastDisplayOrOneOfUnknownRateEveryFrameIsPresented) {
     ASSERT_FALSE(run.shown.empty());
     EXPECT_EQ(run.shown.size(), run.shown.back() + 1) << hz;  // frames 0 to the last
   }
+}
+
+// A run on a picture at rest: the program changes the screen by itself at frame 300, and a key
+// comes at 7 s. The host sleeps until the wake time, or until the key if it comes first (and
+// then until the frame's own deadline).
+TEST(SdlPacing, APictureAtRestWakesTheHostEveryFourFramesWithoutLosingTimeOrDelayingKeys) {
+  const double frame_us = 1e6 / pc::kFramesPerSecond;
+  FramePacer pacer(frame_us, 4);
+  StillFrames still;
+  int64_t now = 0;
+  std::optional<int64_t> key_at = 7'000'000;
+  int wakes = 0;
+  int64_t change_late_us = -1;
+  int64_t key_shown_late_us = -1;
+  uint64_t frame = 0;
+  for (; now < 10'000'000; ++frame) {
+    const int64_t deadline = pacer.Deadline(frame, now);
+    const int64_t wake = still.WakeTime(deadline, now, frame_us);
+    bool event = false;
+    if (wake > now) {
+      ++wakes;
+      if (key_at && *key_at < wake) {
+        now = std::max(*key_at, deadline);
+        event = true;
+        key_shown_late_us = now - *key_at;  // its frame boundary runs at once or on time
+        key_at.reset();
+      } else {
+        now = wake;
+      }
+    }
+    ASSERT_LE(now - deadline, std::llround(3 * frame_us)) << "frame " << frame;
+    if (frame == 300) change_late_us = now - deadline;
+    still.Note(frame == 300 || event);
+    if (frame >= 300 && frame < 370) {
+      ASSERT_FALSE(still.resting()) << frame;
+    }
+  }
+  // The clock is kept: 70.0866 frames a second.
+  EXPECT_NEAR(static_cast<double>(frame), 700.9, 1.5);
+  // A second of frames woken for after the start, the change and the key each (210), and a
+  // wake every four frames of the 490 others: about 333 wakes, not 700.
+  EXPECT_NEAR(wakes, 210 + 490 / 4, 4);
+  EXPECT_GE(change_late_us, 0);
+  EXPECT_LE(change_late_us, std::llround(3 * frame_us));
+  EXPECT_LE(key_shown_late_us, std::llround(frame_us));
 }
 
 TEST(SdlPacing, TypematicRepeatsAHeldKeyAfterHalfASecondAtTenPointNinePerSecond) {
