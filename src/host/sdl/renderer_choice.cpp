@@ -1,8 +1,8 @@
 #include "src/host/sdl/renderer_choice.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "src/common/ascii.h"
 
 namespace emag::host::sdl {
 
@@ -19,9 +19,7 @@ RendererPlan PlanRenderer(const char* emag_renderer, const char* sdl_render_driv
 }
 
 bool IsSoftwareGl(std::string_view gl_renderer) {
-  std::string name(gl_renderer);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string name = common::AsciiLower(gl_renderer);
   // Mesa's llvmpipe and softpipe, its older swrast ("Software Rasterizer") and SWR.
   for (const char* word : {"llvmpipe", "softpipe", "software", "swrast", "swr"}) {
     if (name.find(word) != std::string::npos) return true;

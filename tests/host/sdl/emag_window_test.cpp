@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "src/common/png/png_file.h"
 #include "src/host/sdl/layout.h"
@@ -234,6 +237,48 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
   ASSERT_GE(lines.size(), 23u);
   EXPECT_EQ(lines[0], std::string(80, 'E'));
   EXPECT_EQ(lines[21].substr(0, 12), "- emag: a kr");
+}
+
+// Ctrl+F6 records what the window shows into the screenshots' folder, and a second Ctrl+F6
+// ends the file; the title names it meanwhile, and nothing stays behind under a hidden name.
+TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
+  const common::Image menus = Headless(std::string(e2e::kToMenus) + "shot:headless.png");
+  const std::filesystem::path shots = dir_ / "shots";
+  const Child child = Start(
+      {"--aspect", "off", "--size", "720x400", "--scale", "integer", "--shots", shots.string()});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  ASSERT_TRUE(WaitFor(window, menus.pixels, {}, 0, kPulsingShare));
+  const auto title_becomes = [&](const std::string& title) {
+    for (int i = 0; i < 100 && session_.Title(window) != title; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return session_.Title(window) == title;
+  };
+  ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
+  ASSERT_TRUE(title_becomes("emag - recording emag-0001.mp4")) << session_.Title(window);
+  ASSERT_TRUE(session_.Keys(window, "Return"));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
+  ASSERT_TRUE(title_becomes("emag - recorded emag-0001.mp4")) << session_.Title(window);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"emag-0001.mp4"});
+  // An MP4 file is whole once its index (the moov box) is written, beside the coded frames.
+  const std::string mp4 = ReadFile((shots / "emag-0001.mp4").string());
+  ASSERT_GT(mp4.size(), 1000u);
+  EXPECT_EQ(mp4.substr(4, 4), "ftyp");
+  EXPECT_NE(mp4.find("moov"), std::string::npos);
+  EXPECT_NE(mp4.find("mdat"), std::string::npos);
+
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
 
 TEST_F(EmagWindow, WithoutADisplayOneLineSaysToUseHeadless) {
