@@ -1,15 +1,11 @@
 #include "src/common/issue/issue.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
 #include <system_error>
 
 #include "src/common/ascii.h"
+#include "src/common/bounded_file.h"
 #include "src/common/issue/archive.h"
 
 namespace emag::issue {
@@ -209,28 +205,22 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
   const fs::path path = issue.directory / spellings[0];
   const std::string shown = (issue.directory / spellings[0]).string();
   // Opened without blocking, so a FIFO under the name cannot hold the start up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    error = shown + (fd < 0 ? ": cannot be read" : ": not a regular file");
-    return std::nullopt;
+  common::BoundedFile file = common::ReadBoundedFile(path.string(), max_bytes);
+  switch (file.problem) {
+    case common::BoundedFile::Problem::kNone:
+      return std::vector<uint8_t>(file.content->begin(), file.content->end());
+    case common::BoundedFile::Problem::kNotRegular:
+      error = shown + ": not a regular file";
+      break;
+    case common::BoundedFile::Problem::kTooLarge:
+      error = shown + " is larger than " + std::to_string(max_bytes) + " bytes";
+      break;
+    case common::BoundedFile::Problem::kCannotOpen:
+    case common::BoundedFile::Problem::kCannotRead:
+      error = shown + ": cannot be read";
+      break;
   }
-  if (static_cast<uint64_t>(info.st_size) > max_bytes) {
-    ::close(fd);
-    error = shown + " is larger than " + std::to_string(max_bytes) + " bytes";
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  return bytes;
+  return std::nullopt;
 }
 
 bool IsArchive(const fs::path& path) {

@@ -1,0 +1,28 @@
+// Reading a whole file of a bounded size without blocking: the file is opened without waiting
+// (so a FIFO that no one writes holds nothing up) and read only if it is a regular file, and at
+// most one byte more than the bound is read, whatever the file claims its size is.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace emag::common {
+
+struct BoundedFile {
+  enum class Problem { kNone, kCannotOpen, kNotRegular, kTooLarge, kCannotRead };
+
+  std::optional<std::string> content;  // set exactly when problem is kNone
+  Problem problem = Problem::kNone;
+  int error_number = 0;  // errno, for kCannotOpen and kCannotRead
+  std::string kind;      // for kNotRegular: "a directory", "a FIFO", "a character device", ...
+};
+
+// The bytes of the regular file at `path`, of at most `max_bytes`.
+BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes);
+
+// At most `max_bytes` bytes from the open descriptor `fd` up to its end (standard input);
+// kTooLarge after reading max_bytes + 1.
+BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes);
+
+}  // namespace emag::common

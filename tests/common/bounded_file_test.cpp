@@ -1,0 +1,71 @@
+#include "src/common/bounded_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace emag::common {
+namespace {
+
+using Problem = BoundedFile::Problem;
+
+void Write(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(BoundedFile, ReadsRegularFilesUpToTheBoundAndRefusesEverythingElseWithoutBlocking) {
+  testing::TempDir dir("emag-bounded");
+  Write(dir / "fits", std::string(16, 'a'));
+  Write(dir / "over", std::string(17, 'b'));
+  Write(dir / "empty", "");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: opening must not wait
+  const struct {
+    std::string path;
+    Problem problem;
+    std::string kind;
+    size_t size;
+  } cases[] = {
+      {(dir / "fits").string(), Problem::kNone, "", 16},
+      {(dir / "empty").string(), Problem::kNone, "", 0},
+      {(dir / "over").string(), Problem::kTooLarge, "", 0},
+      {(dir / "fifo").string(), Problem::kNotRegular, "a FIFO", 0},
+      {dir.str(), Problem::kNotRegular, "a directory", 0},
+      {"/dev/zero", Problem::kNotRegular, "a character device", 0},
+      {(dir / "missing").string(), Problem::kCannotOpen, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const BoundedFile file = ReadBoundedFile(c.path, 16);
+    EXPECT_EQ(file.problem, c.problem);
+    EXPECT_EQ(file.kind, c.kind);
+    EXPECT_EQ(file.content.has_value(), c.problem == Problem::kNone);
+    EXPECT_EQ(file.content.value_or("").size(), c.size);
+  }
+  EXPECT_EQ(ReadBoundedFile((dir / "missing").string(), 16).error_number, ENOENT);
+}
+
+TEST(BoundedFile, AStreamIsReadToItsEndOrOneBytePastTheBound) {
+  for (const size_t length : {size_t{0}, size_t{100}, size_t{101}, size_t{4096}}) {
+    SCOPED_TRACE(length);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    // All of it fits in the pipe's buffer, so it is written before the reading starts.
+    const std::string bytes(length, 'x');
+    ASSERT_EQ(::write(pipe_ends[1], bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(pipe_ends[1]);
+    const BoundedFile file = ReadBoundedDescriptor(pipe_ends[0], 100);
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(file.problem, bytes.size() > 100 ? Problem::kTooLarge : Problem::kNone);
+    EXPECT_EQ(file.content.value_or(""), bytes.size() > 100 ? "" : bytes);
+  }
+}
+
+}  // namespace
+}  // namespace emag::common
