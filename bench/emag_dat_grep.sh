@@ -8,13 +8,8 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build-release}
 runs=${2:-5}
 
-bash scripts/deps.sh >/dev/null
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake --preset release -B "$build_dir" >/dev/null
-fi
-jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8
-cmake --build "$build_dir" -j"$jobs" --target emag-dat >/dev/null
+source bench/release_build.sh
+release_build "$build_dir" -- emag-dat
 emag_dat=$(realpath "$build_dir/tools/emag-dat/emag-dat")
 
 work=$(mktemp -d)

@@ -8,11 +8,8 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build-release}
 runs=${2:-20}
 
-bash scripts/deps.sh >/dev/null
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake --preset release -B "$build_dir" >/dev/null
-fi
-cmake --build "$build_dir" -j"$(nproc)" --target emag-dat >/dev/null
+source bench/release_build.sh
+release_build "$build_dir" -- emag-dat
 emag_dat=$build_dir/tools/emag-dat/emag-dat
 
 work=$(mktemp -d)

@@ -12,11 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-release}
 
-bash scripts/deps.sh >/dev/null
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake --preset release -B "$build_dir" >/dev/null
-fi
-cmake --build "$build_dir" -j8 --target emag sample_issue >/dev/null
+source bench/release_build.sh
+release_build "$build_dir" -- emag sample_issue
 
 emag=$build_dir/src/app/emag
 data_dir=$build_dir/sample

@@ -17,13 +17,10 @@ if [ "${1:-}" = --march ]; then
 fi
 build_dir=${1:-build-release${march:+-$march}}
 
-bash scripts/deps.sh >/dev/null
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake --preset release -B "$build_dir" ${march:+"-DCMAKE_CXX_FLAGS=-march=$march"} >/dev/null
-fi
-cmake --build "$build_dir" -j"$(nproc)" --target emag emag_bench_scanout >/dev/null
+source bench/release_build.sh
+release_build "$build_dir" ${march:+"-DCMAKE_CXX_FLAGS=-march=$march"} -- emag emag_bench_scanout
 # The sample issue makes the menu screen a real one; without it the menus run on black.
-cmake --build "$build_dir" -j"$(nproc)" --target sample_issue >/dev/null 2>&1 || true
+cmake --build "$build_dir" -j8 --target sample_issue >/dev/null 2>&1 || true
 
 emag=$build_dir/src/app/emag
 scanout_bench=$build_dir/bench/emag_bench_scanout
