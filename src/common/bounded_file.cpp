@@ -4,20 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 namespace emag::common {
 namespace {
-
-std::string Kind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "an unknown kind of file";
-}
 
 BoundedFile Failure(BoundedFile::Problem problem, int error_number = 0) {
   BoundedFile result;
@@ -28,10 +20,26 @@ BoundedFile Failure(BoundedFile::Problem problem, int error_number = 0) {
 
 }  // namespace
 
-BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes) {
-  std::string content(max_bytes + 1, '\0');
+std::string FileKindName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISREG(mode)) return "a regular file";
+  return "an unknown kind of file";
+}
+
+BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected) {
+  // One byte more than the bound tells a stream that is too long.
+  std::string content(std::min(std::max<size_t>(expected, 4096), max_bytes) + 1, '\0');
   size_t done = 0;
-  while (done < content.size()) {
+  while (true) {
+    if (done == content.size()) {
+      if (content.size() > max_bytes) break;
+      content.resize(std::min(content.size() * 2, max_bytes + 1));
+    }
     const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Failure(BoundedFile::Problem::kCannotRead, errno);
@@ -55,12 +63,13 @@ BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes) {
     result = Failure(BoundedFile::Problem::kCannotRead, errno);
   } else if (!S_ISREG(info.st_mode)) {
     result = Failure(BoundedFile::Problem::kNotRegular);
-    result.kind = Kind(info.st_mode);
+    result.kind = FileKindName(info.st_mode);
   } else if (static_cast<uint64_t>(info.st_size) > max_bytes) {
     // Refused without reading it.
     result = Failure(BoundedFile::Problem::kTooLarge);
+    result.size = static_cast<uint64_t>(info.st_size);
   } else {
-    result = ReadBoundedDescriptor(fd, max_bytes);
+    result = ReadBoundedDescriptor(fd, max_bytes, static_cast<size_t>(info.st_size));
   }
   ::close(fd);
   return result;

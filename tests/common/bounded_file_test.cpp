@@ -51,19 +51,25 @@ TEST(BoundedFile, ReadsRegularFilesUpToTheBoundAndRefusesEverythingElseWithoutBl
 }
 
 TEST(BoundedFile, AStreamIsReadToItsEndOrOneBytePastTheBound) {
-  for (const size_t length : {size_t{0}, size_t{100}, size_t{101}, size_t{4096}}) {
-    SCOPED_TRACE(length);
+  // The buffer starts at 4 KB and grows: a stream of several times that is read whole.
+  const struct {
+    size_t length;
+    size_t max_bytes;
+  } cases[] = {{0, 100}, {100, 100}, {101, 100}, {4096, 100}, {20'000, 60'000}, {20'000, 19'999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
     // All of it fits in the pipe's buffer, so it is written before the reading starts.
-    const std::string bytes(length, 'x');
+    const std::string bytes(c.length, 'x');
     ASSERT_EQ(::write(pipe_ends[1], bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
     ::close(pipe_ends[1]);
-    const BoundedFile file = ReadBoundedDescriptor(pipe_ends[0], 100);
+    const BoundedFile file = ReadBoundedDescriptor(pipe_ends[0], c.max_bytes);
     ::close(pipe_ends[0]);
-    EXPECT_EQ(file.problem, bytes.size() > 100 ? Problem::kTooLarge : Problem::kNone);
-    EXPECT_EQ(file.content.value_or(""), bytes.size() > 100 ? "" : bytes);
+    const bool fits = c.length <= c.max_bytes;
+    EXPECT_EQ(file.problem, fits ? Problem::kNone : Problem::kTooLarge);
+    EXPECT_EQ(file.content.value_or(""), fits ? bytes : "");
   }
 }
 

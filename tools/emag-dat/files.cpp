@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "src/common/bounded_file.h"
 #include "src/common/issue/issue.h"
 #include "src/common/signal_cleanup.h"
 #include "tools/emag-dat/cli.h"
@@ -40,30 +41,6 @@ void WriteAll(int fd, const uint8_t* data, size_t size) {
   }
 }
 
-// Reads `fd` to its end; more than kMaxInputBytes is an error.
-std::vector<uint8_t> ReadAll(int fd, const fs::path& path, size_t expected) {
-  std::vector<uint8_t> bytes(expected + 1);
-  size_t done = 0;
-  while (true) {
-    if (done == bytes.size()) {
-      if (bytes.size() > kMaxInputBytes) {
-        throw InputError(Where(path) + "is too large (more than " + std::to_string(kMaxInputBytes) +
-                         " bytes)");
-      }
-      bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxInputBytes + 1));
-    }
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw InputError(Where(path) + "cannot be read: " + Errno());
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
 std::string TempPrefix(const fs::path& name) {
   // Appended piece by piece: "literal" + std::string trips GCC 12's -Wrestrict.
   std::string prefix = ".";
@@ -87,25 +64,43 @@ void NoteLeftOvers(const fs::path& dir, const fs::path& name) {
 
 }  // namespace
 
-std::string FileKindName(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISREG(mode)) return "a regular file";
-  return "not a file";
+namespace {
+
+std::vector<uint8_t> Bytes(common::BoundedFile file, const fs::path& path) {
+  switch (file.problem) {
+    case common::BoundedFile::Problem::kNone:
+      return std::vector<uint8_t>(file.content->begin(), file.content->end());
+    case common::BoundedFile::Problem::kNotRegular:
+      throw InputError(Where(path) + "is " + file.kind + ", not a regular file");
+    case common::BoundedFile::Problem::kTooLarge:
+      if (file.size > kMaxInputBytes) {
+        throw InputError(Where(path) + "is too large (" + std::to_string(file.size) +
+                         " bytes; at most " + std::to_string(kMaxInputBytes) + ")");
+      }
+      throw InputError(Where(path) + "is too large (more than " + std::to_string(kMaxInputBytes) +
+                       " bytes)");
+    case common::BoundedFile::Problem::kCannotOpen:
+    case common::BoundedFile::Problem::kCannotRead:
+      break;
+  }
+  if (file.error_number == EISDIR) {
+    throw InputError(Where(path) + "is a directory, not a regular file");
+  }
+  throw InputError(Where(path) + "cannot be read: " + std::strerror(file.error_number));
 }
+
+}  // namespace
 
 std::vector<uint8_t> ReadInputFile(const fs::path& path, StandardStream stdin_rule) {
   if (path == "-") {
-    if (stdin_rule == StandardStream::kAllowed) return ReadAll(STDIN_FILENO, "-", 0);
+    if (stdin_rule == StandardStream::kAllowed) {
+      return Bytes(common::ReadBoundedDescriptor(STDIN_FILENO, kMaxInputBytes), "-");
+    }
     throw UsageError("- (standard input) cannot be read here; give a file");
   }
-  // Without blocking, so that a FIFO with no writer is seen for what it is, not waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+  common::BoundedFile file = common::ReadBoundedFile(path.string(), kMaxInputBytes);
+  if (file.problem == common::BoundedFile::Problem::kCannotOpen &&
+      (file.error_number == ENOENT || file.error_number == ENOTDIR)) {
     // "PACK.zip:int-art.dat": a member of an archive.
     const std::string text = path.string();
     for (size_t colon = text.find(':'); colon != std::string::npos;
@@ -117,27 +112,9 @@ std::vector<uint8_t> ReadInputFile(const fs::path& path, StandardStream stdin_ru
       if (!bytes) throw InputError(error);
       return std::move(*bytes);
     }
-    errno = ENOENT;
+    file.error_number = ENOENT;
   }
-  if (fd < 0) {
-    if (errno == EISDIR) throw InputError(Where(path) + "is a directory, not a regular file");
-    throw InputError(Where(path) + "cannot be read: " + Errno());
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw InputError(Where(path) + "cannot be read: " + Errno());
-  if (!S_ISREG(st.st_mode)) {
-    throw InputError(Where(path) + "is " + FileKindName(st.st_mode) + ", not a regular file");
-  }
-  const auto size = static_cast<uintmax_t>(st.st_size);
-  if (size > kMaxInputBytes) {
-    throw InputError(Where(path) + "is too large (" + std::to_string(size) + " bytes; at most " +
-                     std::to_string(kMaxInputBytes) + ")");
-  }
-  return ReadAll(fd, path, static_cast<size_t>(size));
+  return Bytes(std::move(file), path);
 }
 
 OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& inputs,
@@ -154,7 +131,7 @@ OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& i
   struct stat st {};
   if (::lstat(path_.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
-      throw UsageError(Where(path_) + "is " + FileKindName(st.st_mode) +
+      throw UsageError(Where(path_) + "is " + common::FileKindName(st.st_mode) +
                        ", not a regular file; only a regular file is replaced");
     }
     if (!force) throw UsageError(Where(path_) + "exists (--force replaces it)");

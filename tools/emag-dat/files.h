@@ -18,9 +18,6 @@ inline constexpr uintmax_t kMaxInputBytes = 64u << 20;
 // Whether "-" names standard input (or output) for a command.
 enum class StandardStream { kRefused, kAllowed };
 
-// "a directory", "a FIFO", "a character device", ... for a message about a file of that mode.
-std::string FileKindName(mode_t mode);
-
 // The whole file, at most kMaxInputBytes. Anything but a regular file (followed through
 // symlinks) is refused without reading it, and a FIFO is never waited on. With kAllowed, "-"
 // reads standard input to its end. Fails with an InputError naming the file.
