@@ -12,55 +12,41 @@ constexpr uint8_t kIpx = 0x7A;
 
 // AL after a call with only AX (and CX:DX) loaded.
 uint8_t CheckAl(Platform& platform, uint8_t vector, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-  Regs regs;
-  regs.ax = ax;
-  regs.cx = cx;
-  regs.dx = dx;
-  return Call(platform, vector, regs).al();
+  return Call(platform, vector, {.ax = ax, .cx = cx, .dx = dx}).al();
+}
+
+uint16_t WithAl(uint16_t ax, uint8_t al) {
+  return static_cast<uint16_t>(ax | al);
 }
 }  // namespace
 
 void SetVector(Platform& platform, uint8_t vector, InterruptHandler handler) {
-  Regs regs;
-  regs.ax = static_cast<uint16_t>(0x2500 | vector);
-  regs.handler = handler;
-  Call(platform, kDos, regs);
+  Call(platform, kDos, {.ax = WithAl(0x2500, vector), .handler = handler});
 }
 
 std::optional<uint16_t> Open(Platform& platform, const char* path, uint8_t mode) {
-  Regs regs;
-  regs.ax = static_cast<uint16_t>(0x3D00 | mode);
-  regs.source = path;
-  regs = Call(platform, kDos, regs);
+  const Regs regs = Call(platform, kDos, {.ax = WithAl(0x3D00, mode), .source = path});
   if (regs.carry) return std::nullopt;
   return regs.ax;
 }
 
 void Close(Platform& platform, uint16_t handle) {
-  Regs regs;
-  regs.ax = 0x3E00;
-  regs.bx = handle;
-  Call(platform, kDos, regs);
+  Call(platform, kDos, {.ax = 0x3E00, .bx = handle});
 }
 
 std::optional<uint16_t> Read(Platform& platform, uint16_t handle, uint8_t* buffer, uint16_t count) {
-  Regs regs;
-  regs.ax = 0x3F00;
-  regs.bx = handle;
-  regs.cx = count;
-  regs.target = buffer;
-  regs = Call(platform, kDos, regs);
+  const Regs regs =
+      Call(platform, kDos, {.ax = 0x3F00, .bx = handle, .cx = count, .target = buffer});
   if (regs.carry) return std::nullopt;
   return regs.ax;
 }
 
 std::optional<uint32_t> Seek(Platform& platform, uint16_t handle, uint8_t method, uint32_t offset) {
-  Regs regs;
-  regs.ax = static_cast<uint16_t>(0x4200 | method);
-  regs.bx = handle;
-  regs.cx = static_cast<uint16_t>(offset >> 16);
-  regs.dx = static_cast<uint16_t>(offset);
-  regs = Call(platform, kDos, regs);
+  const Regs regs = Call(platform, kDos,
+                         {.ax = WithAl(0x4200, method),
+                          .bx = handle,
+                          .cx = static_cast<uint16_t>(offset >> 16),
+                          .dx = static_cast<uint16_t>(offset)});
   if (regs.carry) return std::nullopt;
   return static_cast<uint32_t>(regs.dx) << 16 | regs.ax;
 }
@@ -98,9 +84,7 @@ uint8_t IpxCheck(Platform& platform) {
 }
 
 void IpxRelinquishControl(Platform& platform) {
-  Regs regs;
-  regs.bx = 0x000A;
-  Call(platform, kIpx, regs);
+  Call(platform, kIpx, {.bx = 0x000A});
 }
 
 }  // namespace emag::pc::dos
