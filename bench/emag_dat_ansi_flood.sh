@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-release}
 
-source bench/release_build.sh
+source bench/common.sh
 release_build "$build_dir" -- emag-dat
 emag_dat=$build_dir/tools/emag-dat/emag-dat
 

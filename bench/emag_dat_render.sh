@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build-release}
 runs=${2:-20}
 
-source bench/release_build.sh
+source bench/common.sh
 release_build "$build_dir" -- emag-dat
 emag_dat=$build_dir/tools/emag-dat/emag-dat
 

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-release}
 
-source bench/release_build.sh
+source bench/common.sh
 release_build "$build_dir" -- emag sample_issue
 
 emag=$build_dir/src/app/emag
@@ -36,15 +36,6 @@ x264=(-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -sws_flags neighbor
 seconds() { python3 -c "import time; print(time.monotonic())"; }
 elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 
-status=0
-verdict() {  # verdict OK_EXPRESSION: prints PASS or FAIL and remembers a failure
-  if python3 -c "import sys; sys.exit(0 if ($1) else 1)"; then
-    echo PASS
-  else
-    status=1
-    echo FAIL
-  fi
-}
 
 run() {  # run FILE: the headless run recorded to FILE
   "$emag" --headless --no-final-screen --aspect off --data-dir "$data_dir" --record "$1" \

@@ -17,7 +17,7 @@ if [ "${1:-}" = --march ]; then
 fi
 build_dir=${1:-build-release${march:+-$march}}
 
-source bench/release_build.sh
+source bench/common.sh
 release_build "$build_dir" ${march:+"-DCMAKE_CXX_FLAGS=-march=$march"} -- emag emag_bench_scanout
 # The sample issue makes the menu screen a real one; without it the menus run on black.
 cmake --build "$build_dir" -j8 --target sample_issue >/dev/null 2>&1 || true
@@ -31,16 +31,6 @@ if [ ! -f "$data_dir/misc.dat" ]; then
   data_dir=$work/empty
   mkdir -p "$data_dir"
 fi
-
-status=0
-verdict() {  # verdict OK_EXPRESSION: prints PASS or FAIL and remembers a failure
-  if python3 -c "import sys; sys.exit(0 if ($1) else 1)"; then
-    echo PASS
-  else
-    status=1
-    echo FAIL
-  fi
-}
 
 echo "== scan-out against fill (same run) =="
 "$scanout_bench" --benchmark_filter='^BM_(FillFrame|RenderFrame|RenderSplitPannedFrame)$' \

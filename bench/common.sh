@@ -1,6 +1,9 @@
-# shellcheck shell=bash
-# Sourced by the benchmark scripts: installs the build's packages, configures a Release tree if
-# there is none yet, and builds the targets a benchmark runs, with at most eight jobs.
+# shellcheck shell=bash disable=SC2034
+# (`status` is read by the script that sources this file.)
+# Sourced by the benchmark scripts.
+
+# Installs the build's packages, configures a Release tree if there is none yet, and builds the
+# targets a benchmark runs, with at most eight jobs.
 #   release_build BUILD_DIR [-DOPTION=VALUE ...] -- TARGET...
 # The options are for a tree configured here; an existing tree is kept as it is.
 release_build() {
@@ -20,4 +23,16 @@ release_build() {
   jobs=$(nproc)
   [ "$jobs" -le 8 ] || jobs=8
   cmake --build "$build_dir" -j"$jobs" --target "$@" >/dev/null
+}
+
+# verdict OK_EXPRESSION (Python): prints PASS or FAIL, and remembers a failure in `status`, which
+# the script exits with.
+status=0
+verdict() {
+  if python3 -c "import sys; sys.exit(0 if ($1) else 1)"; then
+    echo PASS
+  else
+    status=1
+    echo FAIL
+  fi
 }
