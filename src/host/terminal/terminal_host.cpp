@@ -47,13 +47,15 @@ class TerminalHost : public pc::Host {
 
   void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;
   std::optional<int> stop_status() const { return stop_status_; }
-  // Writes what brings the terminal to `picture`, fitting it to the terminal's size first.
-  void Show(const Picture& picture);
+  // Writes what brings the terminal to `picture`, fitting it to the terminal's size first;
+  // whether anything was written.
+  bool Show(const Picture& picture);
   // The line after the picture, for a board's terminal that keeps the final screen as it is.
   void MoveBelowPicture();
 
  private:
-  void WaitUntil(int64_t deadline_us);
+  // Waits until wake_us, or, once input has come, until deadline_us (which may have passed).
+  void WaitUntil(int64_t deadline_us, int64_t wake_us);
   void ReadInput(int timeout_ms);
 
   TerminalSession& session_;
@@ -62,6 +64,8 @@ class TerminalHost : public pc::Host {
   FramePacer pacer_;
   HeldKey tab_;                  // held, it fast-forwards
   bool fast_forwarded_ = false;  // at the last boundary
+  StillFrames still_;
+  bool input_came_ = false;  // since the last frame boundary
   int64_t last_input_us_ = 0;
   int64_t last_show_us_ = 0;
   std::vector<KeyAction> pending_;
@@ -84,15 +88,19 @@ void TerminalHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   } else {
     // After a fast-forward the machine is far ahead of the wall clock: count afresh.
     if (fast_forwarded_) pacer_ = FramePacer(kFramePeriodUs, kMaxCatchUpFrames);
-    WaitUntil(pacer_.Deadline(frame, now_us));
+    const int64_t deadline = pacer_.Deadline(frame, now_us);
+    WaitUntil(deadline, still_.WakeTime(deadline, now_us, kFramePeriodUs));
   }
   fast_forwarded_ = fast_forward;
   if (auto status = session_.SignalStatus()) stop_status_ = status;
+  bool active = fast_forward || input_came_ || !pending_.empty();
+  input_came_ = false;
   if (!stop_status_ && frame > 0 &&
       (!fast_forward || now_us - last_show_us_ >= kFastForwardShowUs)) {
-    Show(CapturePicture(machine, frame - 1));
+    active = Show(CapturePicture(machine, frame - 1)) || active;
     last_show_us_ = now_us;
   }
+  still_.Note(active);
   for (const KeyAction& key : pending_) {
     if (stop_status_) break;
     switch (key.kind) {
@@ -114,11 +122,13 @@ void TerminalHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   if (stop_status_) machine.Stop(*stop_status_);
 }
 
-void TerminalHost::WaitUntil(int64_t deadline_us) {
+void TerminalHost::WaitUntil(int64_t deadline_us, int64_t wake_us) {
+  // Input ends a rest through several frames: from then on the frame's own deadline holds.
+  const auto target = [&] { return input_came_ ? deadline_us : wake_us; };
   // The last part of a millisecond is not waited for, which costs nothing: the next deadline
   // is counted from the same origin.
-  for (int64_t left = deadline_us - MonotonicNowUs(); left >= 1000 && !stop_status_;
-       left = deadline_us - MonotonicNowUs()) {
+  for (int64_t left = target() - MonotonicNowUs(); left >= 1000 && !stop_status_;
+       left = target() - MonotonicNowUs()) {
     if (session_.SignalStatus()) return;
     int timeout_ms = static_cast<int>(left / 1000);
     // A partial sequence (a lone Esc so far) is decided when its short wait runs out.
@@ -136,7 +146,10 @@ void TerminalHost::ReadInput(int timeout_ms) {
     stop_status_ = kExitHangup;
     return;
   }
-  if (n > 0) keys_.Push(buffer, static_cast<size_t>(n));
+  if (n > 0) {
+    keys_.Push(buffer, static_cast<size_t>(n));
+    input_came_ = true;
+  }
   for (const KeyAction& key : keys_.TakeKeys()) {
     if (key.kind == KeyAction::Kind::kFastForward) {
       tab_.Press(MonotonicNowUs());
@@ -148,7 +161,7 @@ void TerminalHost::ReadInput(int timeout_ms) {
   }
 }
 
-void TerminalHost::Show(const Picture& picture) {
+bool TerminalHost::Show(const Picture& picture) {
   std::string out;
   if (session_.TakeResize() || !fitted_) {
     fitted_ = true;
@@ -173,6 +186,7 @@ void TerminalHost::Show(const Picture& picture) {
   }
   if (!too_small_) encoder_.Update(picture, out);
   if (!out.empty() && !session_.Write(out)) stop_status_ = kExitHangup;
+  return !out.empty();
 }
 
 void TerminalHost::MoveBelowPicture() {
