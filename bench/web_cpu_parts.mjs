@@ -1,13 +1,16 @@
 // Where the menu screen's CPU goes: all of headless Chromium's processes over a few seconds on
 // the menu screen, against the empty requestAnimationFrame page, with parts of the page's work
-// taken away or changed in turn, and plain pages that only change a small rectangle of a canvas.
+// taken away or changed in turn; a sketch of the reader in a dedicated worker; and plain pages
+// that only change a small part of a canvas, drawn in different ways (on the page's thread or
+// a worker's OffscreenCanvas, from the refresh or a timer, through a bitmaprenderer).
 // Usage: node bench/web_cpu_parts.mjs   (after scripts/build-web.sh; EMAG_NATIVE_BUILD as for
 // tests/web/run.sh). CASES=0,1,2 runs only those cases (by their place in the list below),
-// SECONDS_PER_CASE sets the time measured.
+// SECONDS_PER_CASE sets the time measured, SHOT=PREFIX saves a screenshot of each case's page
+// (PREFIX-ADDRESS.png) to check that it shows what it should.
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {datNames, launchBrowser, makeTempDir, sampleDir, startServer} from
+import {datNames, launchBrowser, makeTempDir, root, sampleDir, startServer} from
   '../tests/web/harness.mjs';
 
 import {cpuTicks, processTree, ticksPerSecond} from './browser_cpu.mjs';
@@ -33,6 +36,171 @@ c.fillRect(100, 100, 120, 16); } requestAnimationFrame(tick); } requestAnimation
 </script>`);
   }
 }
+// More plain pages, each a file of its own (and a worker's script beside it, when it has one).
+// paint(every) fills the small rectangle at every `every`-th refresh: n counts the refreshes,
+// c is the 2d context.
+const paint = (every) => `if (++n % ${every} === 0) { c.fillStyle = n % 2 ? '#0a0' : '#0b0';
+  c.fillRect(100, 100, 120, 16); }`;
+const scaledCanvas = '<canvas width="720" height="400" style="width:960px;height:720px"></canvas>';
+const variants = {
+  // A canvas only as large as the rectangle: whether the canvas's size matters.
+  'small-canvas-2': {html: '<canvas width="120" height="16" style="width:160px;height:29px">' +
+    '</canvas>', script: `const c = document.querySelector('canvas').getContext('2d',
+    {alpha: false}); let n = 0; function tick() { ${paint(2).replace('100, 100', '0, 0')}
+    requestAnimationFrame(tick); } requestAnimationFrame(tick);`},
+  // The canvas handed to a dedicated worker, which draws on its own requestAnimationFrame.
+  'worker-rect-2': {html: scaledCanvas, script: `const offscreen =
+    document.querySelector('canvas').transferControlToOffscreen();
+    const worker = new Worker('worker-rect-2.js'); worker.postMessage(offscreen, [offscreen]);
+    const t0 = performance.now(); worker.onmessage = (e) => { window.partStats =
+    {'refreshes/s': Math.round(e.data / (performance.now() - t0) * 1000)}; };`,
+  worker: `onmessage = (event) => { const c = event.data.getContext('2d', {alpha: false});
+    let n = 0; function tick() { ${paint(2)} if (n % 60 === 0) postMessage(n);
+    requestAnimationFrame(tick); } requestAnimationFrame(tick); };`},
+  // The same with the worker's putImageData of a changed area as large as the menus' pulse.
+  'worker-put-2': {html: scaledCanvas, script: `const offscreen =
+    document.querySelector('canvas').transferControlToOffscreen();
+    const worker = new Worker('worker-put-2.js'); worker.postMessage(offscreen, [offscreen]);`,
+  worker: `onmessage = (event) => { const c = event.data.getContext('2d', {alpha: false});
+    const image = c.createImageData(720, 400); let n = 0; function tick() {
+    if (++n % 2 === 0) { image.data.fill(n % 4 ? 40 : 80); c.putImageData(image, 0, 0, 100, 100,
+    360, 26); c.putImageData(image, 0, 0, 100, 300, 360, 26); } requestAnimationFrame(tick); }
+    requestAnimationFrame(tick); };`},
+  // The same on the page's own thread.
+  'main-put-2': {html: scaledCanvas, script: `const c = document.querySelector('canvas')
+    .getContext('2d', {alpha: false}); const image = c.createImageData(720, 400); let n = 0;
+    function tick() { if (++n % 2 === 0) { image.data.fill(n % 4 ? 40 : 80);
+    c.putImageData(image, 0, 0, 100, 100, 360, 26); c.putImageData(image, 0, 0, 100, 300, 360,
+    26); } requestAnimationFrame(tick); } requestAnimationFrame(tick);`},
+  // Paced by the page's requestAnimationFrame, the changed pixels posted to a worker that draws.
+  'page-to-worker-put-2': {html: scaledCanvas, script: `const offscreen =
+    document.querySelector('canvas').transferControlToOffscreen();
+    const worker = new Worker('page-to-worker-put-2.js');
+    worker.postMessage(offscreen, [offscreen]); let n = 0; function tick() {
+    if (++n % 2 === 0) { const part = new Uint8ClampedArray(360 * 26 * 4).fill(n % 4 ? 40 : 80);
+    worker.postMessage([part, part.slice()]); } requestAnimationFrame(tick); }
+    requestAnimationFrame(tick);`,
+  worker: `let c = null; onmessage = (event) => { if (!c) { c = event.data.getContext('2d',
+    {alpha: false}); return; } c.putImageData(new ImageData(event.data[0], 360), 100, 100);
+    c.putImageData(new ImageData(event.data[1], 360), 100, 300); };`},
+  // The menus' two changed areas (the menu word's pulse and the logo's band): both at every
+  // second refresh, only the logo's, or one at each refresh in turn.
+  ...Object.fromEntries([['menu-areas-both', 'n % 2 === 0', 'n % 2 === 0'],
+    ['menu-areas-logo', 'false', 'n % 2 === 0'], ['menu-areas-in-turn', 'n % 2 === 0',
+      'n % 2 === 1']].map(([name, word, logo]) => [name, {html: scaledCanvas,
+    script: `const c = document.querySelector('canvas').getContext('2d', {alpha: false});
+    const image = c.createImageData(720, 400); let n = 0; function tick() { ++n;
+    if (n % 2 === 0) image.data.fill(n % 4 ? 40 : 80);
+    if (${word}) c.putImageData(image, 0, 0, 10, 3, 124, 9);
+    if (${logo}) c.putImageData(image, 0, 0, 45, 240, 558, 32);
+    requestAnimationFrame(tick); } requestAnimationFrame(tick);`}])),
+  // An ImageBitmap of an OffscreenCanvas handed to a 'bitmaprenderer' canvas.
+  'bitmaprenderer-2': {html: scaledCanvas, script: `const shown =
+    document.querySelector('canvas').getContext('bitmaprenderer');
+    const offscreen = new OffscreenCanvas(720, 400); const c = offscreen.getContext('2d',
+    {alpha: false}); let n = 0; function tick() { if (n % 2 === 1) { ${paint(2)}
+    shown.transferFromImageBitmap(offscreen.transferToImageBitmap()); } else ++n;
+    requestAnimationFrame(tick); } requestAnimationFrame(tick);`},
+  // Drawn from a timer at 35 Hz, with no requestAnimationFrame loop at all.
+  'timer-rect': {html: scaledCanvas, script: `const c = document.querySelector('canvas')
+    .getContext('2d', {alpha: false}); let n = 0;
+    setInterval(() => { ${paint(1)} }, 1000 / 35);`},
+  // No canvas: a small element's colour changed at every second refresh.
+  'element-colour-2': {html: '<div style="width:160px;height:29px;background:#0a0"></div>',
+    script: `const d = document.querySelector('div'); let n = 0; function tick() {
+    if (++n % 2 === 0) d.style.background = n % 4 ? '#0a0' : '#0b0';
+    requestAnimationFrame(tick); } requestAnimationFrame(tick);`},
+};
+for (const [name, {html, script, worker}] of Object.entries(variants)) {
+  fs.writeFileSync(path.join(fixtures, `${name}.html`), `<!doctype html>
+<body style="margin:0;background:#000">${html}<script>${script}</script>`);
+  if (worker) fs.writeFileSync(path.join(fixtures, `${name}.js`), worker);
+}
+// A sketch of the reader in a dedicated worker: the module runs there, paced by the worker's
+// requestAnimationFrame, and draws into the page's canvas handed over to it. The page only
+// posts the issue's directory and the keys. ?split draws far-apart changed rectangles at
+// successive refreshes, ?nothing-drawn draws nothing.
+fs.writeFileSync(path.join(fixtures, 'reader-worker.js'),
+  fs.readFileSync(path.join(root, 'build-web/wasm/emag-core.js'), 'utf8') + `
+onmessage = async (event) => {
+  if (event.data.key) {
+    const bytes = new TextEncoder().encode(event.data.key + '\\0');
+    const pointer = self.module._emag_alloc(bytes.length);
+    self.module.HEAPU8.set(bytes, pointer);
+    self.module._emag_key_down(pointer, 0, 0);
+    self.module._emag_key_up(pointer);
+    self.module._emag_free(pointer);
+    return;
+  }
+  const {canvas, directory, wasm} = event.data;
+  const c = canvas.getContext('2d', {alpha: false});
+  const image = new ImageData(720, 400);
+  // With split, far-apart changed rectangles are drawn at successive refreshes, so that the
+  // browser's damage (one rectangle around all that changed) stays small.
+  let pending = [];
+  const area = (r) => r.width * r.height;
+  const union = (a, b) => {
+    const x = Math.min(a.x, b.x); const y = Math.min(a.y, b.y);
+    return {x, y, width: Math.max(a.x + a.width, b.x + b.width) - x,
+      height: Math.max(a.y + a.height, b.y + b.height) - y};
+  };
+  const drawSome = () => {
+    if (!pending.length) return;
+    let bounds = pending[0];
+    let sum = area(bounds);
+    const now = [pending[0]];
+    const later = [];
+    for (const r of pending.slice(1)) {
+      const grown = union(bounds, r);
+      if (!event.data.split || area(grown) <= 2 * (sum + area(r))) {
+        bounds = grown; sum += area(r); now.push(r);
+      } else later.push(r);
+    }
+    if (!event.data.nothingDrawn) {
+      for (const {x, y, width, height} of now) c.putImageData(image, 0, 0, x, y, width, height);
+    }
+    pending = later;
+  };
+  const module = self.module = await createEmagModule({
+    locateFile: () => wasm, print: () => {}, printErr: () => {},
+    emagPresent: (rgba, rects) => {
+      for (let i = 0; i < rects.length; i += 4) {
+        const [x, y, width, height] = rects.subarray(i, i + 4);
+        for (let row = y; row < y + height; ++row) {
+          const start = (row * 720 + x) * 4;
+          image.data.set(rgba.subarray(start, start + width * 4), start);
+        }
+        pending.push({x, y, width, height});
+      }
+      drawSome();
+      postMessage('frame');
+    },
+    emagWaitForRefresh: () => new Promise((resolve) => requestAnimationFrame(() => {
+      drawSome();
+      resolve();
+    })),
+  });
+  module.FS.mkdir('/issue');
+  for (const name of ${JSON.stringify(datNames)}) {
+    const response = await fetch(new URL(name, directory));
+    if (!response.ok) continue;
+    module.FS.writeFile('/issue/' + name, new Uint8Array(await response.arrayBuffer()));
+  }
+  module.ccall('emag_run', 'number', ['string', 'number', 'string'], ['/issue', 0, 'frame.ini'],
+    {async: true});
+};`);
+fs.writeFileSync(path.join(fixtures, 'reader-worker.html'), `<!doctype html>
+<body style="margin:0;background:#000">${scaledCanvas}<script>
+const offscreen = document.querySelector('canvas').transferControlToOffscreen();
+const worker = new Worker('reader-worker.js');
+window.emag = {ready: new Promise((resolve) => { worker.onmessage = resolve; })};
+window.emag.ready.then(() => { worker.onmessage = null; });
+document.addEventListener('keydown', (event) => worker.postMessage({key: event.code}));
+worker.postMessage({split: location.search === '?split',
+  nothingDrawn: location.search === '?nothing-drawn', canvas: offscreen,
+  directory: new URL('menus/', location.href).href,
+  wasm: new URL('/emag-core.wasm', location.href).href}, [offscreen]);
+</script>`);
 const {server, url} = await startServer(fixtures);
 
 async function measure(address, init, prepare) {
@@ -48,6 +216,9 @@ async function measure(address, init, prepare) {
   const end = cpuTicks(processTree(browser.pid()));
   const elapsed = (Date.now() - startMs) / 1000;
   const stats = await page.evaluate(() => window.partStats || null);
+  if (process.env.SHOT) {
+    await page.screenshot({path: `${process.env.SHOT}-${address.replace(/\W/g, '')}.png`});
+  }
   await browser.close();
   const parts = Object.entries(end.byName).map(([type, ticks]) =>
     `${type} ${((ticks - (start.byName[type] || 0)) / ticksPerSecond / elapsed * 100).toFixed(1)}`);
@@ -108,10 +279,27 @@ const cases = [
       return get.call(this, type, {...options, willReadFrequently: true});
     };
   }, menus],
+  ['menu screen, reader in a worker (sketch)', '/fixtures/reader-worker.html', null, menus],
+  ['menu screen, in a worker, far parts in turn', '/fixtures/reader-worker.html?split', null,
+    menus],
+  ['menu screen, in a worker, nothing drawn', '/fixtures/reader-worker.html?nothing-drawn',
+    null, menus],
   ['small rect each 2nd refresh, canvas scaled', '/fixtures/rect-scaled-2.html'],
   ['small rect each 2nd refresh, not scaled', '/fixtures/rect-plain-2.html'],
   ['small rect each 2nd refresh, 960x720', '/fixtures/rect-display-size-2.html'],
   ['small rect each refresh, canvas scaled', '/fixtures/rect-scaled-1.html'],
+  ['small rect each 2nd refresh, small canvas', '/fixtures/small-canvas-2.html'],
+  ['small rect 35 times a second, timer', '/fixtures/timer-rect.html'],
+  ['small rect each 2nd refresh, bitmaprenderer', '/fixtures/bitmaprenderer-2.html'],
+  ['element colour each 2nd refresh', '/fixtures/element-colour-2.html'],
+
+  ['menus-sized put each 2nd refresh, main', '/fixtures/main-put-2.html'],
+  ['menu areas each 2nd refresh', '/fixtures/menu-areas-both.html'],
+  ['menu logo area each 2nd refresh', '/fixtures/menu-areas-logo.html'],
+  ['menu areas in turn', '/fixtures/menu-areas-in-turn.html'],
+  ['small rect each 2nd refresh, worker', '/fixtures/worker-rect-2.html'],
+  ['menus-sized put each 2nd refresh, worker', '/fixtures/worker-put-2.html'],
+  ['menus-sized put each 2nd refresh, to worker', '/fixtures/page-to-worker-put-2.html'],
 ];
 const only = process.env.CASES ? process.env.CASES.split(',').map(Number) : null;
 for (const [index, [name, address, init, prepare]] of cases.entries()) {
