@@ -66,6 +66,17 @@ const variants = {
     if (++n % 2 === 0) { image.data.fill(n % 4 ? 40 : 80); c.putImageData(image, 0, 0, 100, 100,
     360, 26); c.putImageData(image, 0, 0, 100, 300, 360, 26); } requestAnimationFrame(tick); }
     requestAnimationFrame(tick); };`},
+  // Both drawn by a worker from a 35 Hz timer, with no requestAnimationFrame loop: a canvas
+  // handed to a worker commits what a task drew when the task ends.
+  ...Object.fromEntries([['worker-timer-rect', paint(1)], ['worker-timer-put',
+    `++n; image.data.fill(n % 2 ? 40 : 80); c.putImageData(image, 0, 0, 100, 100, 360, 26);
+    c.putImageData(image, 0, 0, 100, 300, 360, 26);`]].map(([name, draw]) => [name, {
+    html: scaledCanvas, script: `const offscreen =
+    document.querySelector('canvas').transferControlToOffscreen();
+    const worker = new Worker('${name}.js'); worker.postMessage(offscreen, [offscreen]);`,
+    worker: `onmessage = (event) => { const c = event.data.getContext('2d', {alpha: false});
+    const image = c.createImageData(720, 400); let n = 0;
+    setInterval(() => { ${draw} }, 1000 / 35); };`}])),
   // The same on the page's own thread.
   'main-put-2': {html: scaledCanvas, script: `const c = document.querySelector('canvas')
     .getContext('2d', {alpha: false}); const image = c.createImageData(720, 400); let n = 0;
@@ -119,7 +130,8 @@ for (const [name, {html, script, worker}] of Object.entries(variants)) {
 // A sketch of the reader in a dedicated worker: the module runs there, paced by the worker's
 // requestAnimationFrame, and draws into the page's canvas handed over to it. The page only
 // posts the issue's directory and the keys. ?split draws far-apart changed rectangles at
-// successive refreshes, ?nothing-drawn draws nothing.
+// successive refreshes, ?split-timer does so paced by a 70 Hz timer instead of the refresh,
+// ?nothing-drawn draws nothing.
 fs.writeFileSync(path.join(fixtures, 'reader-worker.js'),
   fs.readFileSync(path.join(root, 'build-web/wasm/emag-core.js'), 'utf8') + `
 onmessage = async (event) => {
@@ -175,7 +187,8 @@ onmessage = async (event) => {
       drawSome();
       postMessage('frame');
     },
-    emagWaitForRefresh: () => new Promise((resolve) => requestAnimationFrame(() => {
+    emagWaitForRefresh: () => new Promise((resolve) => (event.data.timer ? (f) =>
+      setTimeout(f, 1000 / 70) : requestAnimationFrame)(() => {
       drawSome();
       resolve();
     })),
@@ -196,7 +209,8 @@ const worker = new Worker('reader-worker.js');
 window.emag = {ready: new Promise((resolve) => { worker.onmessage = resolve; })};
 window.emag.ready.then(() => { worker.onmessage = null; });
 document.addEventListener('keydown', (event) => worker.postMessage({key: event.code}));
-worker.postMessage({split: location.search === '?split',
+worker.postMessage({split: /split/.test(location.search),
+  timer: /timer/.test(location.search),
   nothingDrawn: location.search === '?nothing-drawn', canvas: offscreen,
   directory: new URL('menus/', location.href).href,
   wasm: new URL('/emag-core.wasm', location.href).href}, [offscreen]);
@@ -282,6 +296,8 @@ const cases = [
   ['menu screen, reader in a worker (sketch)', '/fixtures/reader-worker.html', null, menus],
   ['menu screen, in a worker, far parts in turn', '/fixtures/reader-worker.html?split', null,
     menus],
+  ['menu screen, in a worker, a 70 Hz timer, far parts in turn',
+    '/fixtures/reader-worker.html?split-timer', null, menus],
   ['menu screen, in a worker, nothing drawn', '/fixtures/reader-worker.html?nothing-drawn',
     null, menus],
   ['small rect each 2nd refresh, canvas scaled', '/fixtures/rect-scaled-2.html'],
@@ -299,6 +315,8 @@ const cases = [
   ['menu areas in turn', '/fixtures/menu-areas-in-turn.html'],
   ['small rect each 2nd refresh, worker', '/fixtures/worker-rect-2.html'],
   ['menus-sized put each 2nd refresh, worker', '/fixtures/worker-put-2.html'],
+  ['small rect 35 times a second, worker timer', '/fixtures/worker-timer-rect.html'],
+  ['menus-sized put 35 times a second, worker timer', '/fixtures/worker-timer-put.html'],
   ['menus-sized put each 2nd refresh, to worker', '/fixtures/page-to-worker-put-2.html'],
 ];
 const only = process.env.CASES ? process.env.CASES.split(',').map(Number) : null;
