@@ -318,6 +318,14 @@ const cases = [
   ['small rect 35 times a second, worker timer', '/fixtures/worker-timer-rect.html'],
   ['menus-sized put 35 times a second, worker timer', '/fixtures/worker-timer-put.html'],
   ['menus-sized put each 2nd refresh, to worker', '/fixtures/page-to-worker-put-2.html'],
+  // The reader on an article that stays still: after a second it sleeps through frames on a
+  // timer instead of running on every refresh.
+  ['an article at rest', '/?issue=/fixtures/menus/', null, async (page) => {
+    await menus(page);
+    await page.waitForTimeout(3000);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(1500);
+  }],
 ];
 const only = process.env.CASES ? process.env.CASES.split(',').map(Number) : null;
 for (const [index, [name, address, init, prepare]] of cases.entries()) {

@@ -168,7 +168,10 @@ class Reader {
 
     element.addEventListener('keydown', (event) => this.onKeyDown(event));
     element.addEventListener('keyup', (event) => this.keyUp(event.code));
-    element.addEventListener('blur', () => this.call('emag_blur'));
+    element.addEventListener('blur', () => {
+      this.call('emag_blur');
+      this.wake();
+    });
     element.addEventListener('mousedown', () => element.focus({preventScroll: true}));
     element.addEventListener('dblclick', () => this.toggleFullscreen());
     element.addEventListener('dragover', (event) => {
@@ -323,6 +326,20 @@ class Reader {
         if (!instance.alive) return new Promise(() => {});
         this.settleWaiters();
         return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      },
+      // A picture at rest: a timer instead of the refreshes, ended early by input (wake()).
+      // A hidden tab waits for the refresh that comes when it is shown again.
+      emagSleep: (ms) => {
+        if (!instance.alive) return new Promise(() => {});
+        this.settleWaiters();
+        if (document.hidden) return new Promise((resolve) => requestAnimationFrame(() => resolve()));
+        return new Promise((resolve) => {
+          const timer = setTimeout(() => this.wake(), ms);
+          this.sleeping = () => {
+            clearTimeout(timer);
+            resolve();
+          };
+        });
       },
     });
   }
@@ -483,18 +500,29 @@ class Reader {
   keyDown(code, modifiers, repeat) {
     const module = this.instance && this.instance.module;
     if (!module || !this.instance.started) return false;
-    return this.callWithString('emag_key_down', code, modifiers, repeat ? 1 : 0) === 1;
+    const used = this.callWithString('emag_key_down', code, modifiers, repeat ? 1 : 0) === 1;
+    this.wake();
+    return used;
   }
 
   keyUp(code) {
     const module = this.instance && this.instance.module;
     if (module && this.instance.started) this.callWithString('emag_key_up', code);
+    this.wake();
+  }
+
+  // Ends the machine's sleep through a picture at rest, if it sleeps.
+  wake() {
+    const sleeping = this.sleeping;
+    this.sleeping = null;
+    if (sleeping) sleeping();
   }
 
   keys(words) {
     return new Promise((resolve, reject) => {
       this.waiters.push({words, resolve, reject, queued: false});
       this.settleWaiters();
+      this.wake();
     });
   }
 

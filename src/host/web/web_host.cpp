@@ -53,6 +53,14 @@ void WebHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   // deadline of `frame`. Until then the browser has its turn, refresh after refresh.
   int64_t now = page_.NowUs();
   int64_t deadline = pacer_.Deadline(frame, now);
+  // A picture at rest sleeps through a few frames without the refreshes; input ends the sleep,
+  // and the refreshes then lead up to this frame's own deadline.
+  const int64_t wake = still_.WakeTime(deadline, now, kFramePeriodUs);
+  if (wake > deadline && !input_came_ && !stop_code_) {
+    page_.Sleep(wake - now);
+    last_yield_us_ = now = page_.NowUs();
+    deadline = pacer_.Deadline(frame, now);
+  }
   while (deadline > now && !stop_code_) {
     page_.WaitForRefresh();
     last_yield_us_ = now = page_.NowUs();
@@ -65,7 +73,13 @@ void WebHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   // This refresh shows the newest frame that has ended by now: this one, unless the next one
   // has ended too (the machine is catching up), whose boundary then draws instead.
   const bool newest = deadline + static_cast<int64_t>(kFramePeriodUs) > now;
-  if (frame > 0 && newest) PresentIfChanged(machine, frame - 1);
+  // Only the frames looked at count for the rest: the last of a batch run at once sees all
+  // that changed in the batch.
+  if (frame > 0 && newest) {
+    const bool changed = PresentIfChanged(machine, frame - 1);
+    still_.Note(changed || input_came_ || !keys_.empty() || held_down_ || script_pending());
+    input_came_ = false;
+  }
   // A machine too slow for real time still lets the page answer.
   if (now - last_yield_us_ >= kMaxRunUs) {
     if (frame > 0 && !newest) PresentIfChanged(machine, frame - 1);
@@ -76,15 +90,15 @@ void WebHost::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   RunScriptWords(machine);
 }
 
-void WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter) {
+bool WebHost::PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter) {
   CaptureScreen(machine, frame_counter, current_);
-  if (have_shown_ && current_ == shown_) return;
+  if (have_shown_ && current_ == shown_) return false;
   std::swap(current_, shown_);
   have_shown_ = true;
-  Present(machine, frame_counter);
+  return Present(machine, frame_counter);
 }
 
-void WebHost::Present(const pc::Machine& machine, uint64_t frame_counter) {
+bool WebHost::Present(const pc::Machine& machine, uint64_t frame_counter) {
   pc::RenderFrame(machine.vga(), machine.memory().text(), frame_counter, pixels_.data(),
                   pc::Frame::kWidth);
   ToRgba(pixels_);
@@ -94,9 +108,10 @@ void WebHost::Present(const pc::Machine& machine, uint64_t frame_counter) {
                          : ChangedRects(shown_pixels_.data(), pixels_.data(), pc::Frame::kWidth,
                                         pc::Frame::kHeight, kBandLines);
   std::swap(pixels_, shown_pixels_);
-  if (changed.empty()) return;
+  if (changed.empty()) return false;
   page_.Present(reinterpret_cast<const uint8_t*>(shown_pixels_.data()), changed);
   ++frames_shown_;
+  return true;
 }
 
 void WebHost::DeliverInput(pc::Machine& machine) {
@@ -105,6 +120,7 @@ void WebHost::DeliverInput(pc::Machine& machine) {
 
 KeyUse WebHost::KeyDown(std::string_view code, const KeyModifiers& modifiers, bool repeat) {
   if (ended_) return KeyUse::kNone;
+  input_came_ = true;
   const std::optional<uint16_t> key_usage = UsageForCodeName(code);
   if (!key_usage) return KeyUse::kNone;
   if (IsCtrlBreak(*key_usage, modifiers)) {
@@ -122,6 +138,7 @@ KeyUse WebHost::KeyDown(std::string_view code, const KeyModifiers& modifiers, bo
 }
 
 void WebHost::KeyUp(std::string_view code) {
+  input_came_ = true;
   if (code == held_code_) {
     held_down_ = false;
     typematic_.Release();
@@ -129,6 +146,7 @@ void WebHost::KeyUp(std::string_view code) {
 }
 
 void WebHost::Blur() {
+  input_came_ = true;
   held_down_ = false;
   typematic_.Release();
 }
@@ -152,6 +170,7 @@ std::optional<std::string> WebHost::QueueScript(std::string_view text) {
     }
   }
   if (ended_) return std::nullopt;
+  input_came_ = true;
   script_.insert(script_.end(), parsed.words.begin(), parsed.words.end());
   return std::nullopt;
 }

@@ -36,6 +36,10 @@ class Page {
   virtual int64_t NowUs() = 0;
   // Returns at the browser's next refresh (while the tab is hidden: when it is shown again).
   virtual void WaitForRefresh() = 0;
+  // Returns after `us` microseconds, or sooner once a key, a script or the focus has come in
+  // (while the tab is hidden: not before it is shown again). For a picture at rest, which
+  // needs no refreshes.
+  virtual void Sleep(int64_t us) = 0;
   // Shows a frame: 720x400 pixels, each four bytes R, G, B, A, row after row, of which only
   // the `changed` rectangles differ from the frame shown before.
   virtual void Present(const uint8_t* rgba, const std::vector<PixelRect>& changed) = 0;
@@ -80,14 +84,17 @@ class WebHost : public pc::Host {
   int exit_code() const { return exit_code_; }
 
  private:
-  void PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter);
-  void Present(const pc::Machine& machine, uint64_t frame_counter);
+  // Whether the frame's pixels differed from those on the page (and were drawn).
+  bool PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter);
+  bool Present(const pc::Machine& machine, uint64_t frame_counter);
   void DeliverInput(pc::Machine& machine);
   void RunScriptWords(pc::Machine& machine);
 
   Page& page_;
   KeyboardKind keyboard_;
   FramePacer pacer_;
+  StillFrames still_;
+  bool input_came_ = false;  // since the last frame boundary
   std::unique_ptr<pc::Machine> machine_;
   ScreenState shown_;
   ScreenState current_;

@@ -33,11 +33,13 @@ EM_JS(void, PagePresent, (const uint8_t* rgba, int bytes, const int* rects, int 
                         HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
 EM_ASYNC_JS(void, PageWaitForRefresh, (), { await Module["emagWaitForRefresh"](); });
+EM_ASYNC_JS(void, PageSleep, (double ms), { await Module["emagSleep"](ms); });
 
 class BrowserPage : public emag::host::web::Page {
  public:
   int64_t NowUs() override { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
   void WaitForRefresh() override { PageWaitForRefresh(); }
+  void Sleep(int64_t us) override { PageSleep(static_cast<double>(us) / 1000.0); }
   void Present(const uint8_t* rgba,
                const std::vector<emag::host::web::PixelRect>& changed) override {
     rects_.clear();

@@ -14,13 +14,23 @@ namespace {
 constexpr double kRefreshUs = 1e6 / 60;
 
 // The browser as the host sees it: a clock that moves only while the host waits for the next
-// refresh (the machine's own work takes no time here), and the frames it was shown.
+// refresh or sleeps (the machine's own work takes no time here), and the frames it was shown.
+// A sleep lasts as long as asked unless `on_sleep` says otherwise (input that ends it early).
 class FakePage : public Page {
  public:
   int64_t NowUs() override { return now_us; }
   void WaitForRefresh() override {
     ++waits;
     now_us += static_cast<int64_t>(kRefreshUs);
+    if (on_wait) on_wait();
+  }
+  void Sleep(int64_t us) override {
+    sleeps.push_back(us);
+    if (on_sleep) {
+      on_sleep(us);
+    } else {
+      now_us += us;
+    }
     if (on_wait) on_wait();
   }
   void Present(const uint8_t* rgba, const std::vector<PixelRect>& changed) override {
@@ -34,7 +44,9 @@ class FakePage : public Page {
   };
   int64_t now_us = 0;
   int waits = 0;
+  std::vector<int64_t> sleeps;
   std::function<void()> on_wait;
+  std::function<void(int64_t)> on_sleep;
   std::vector<Shown> presents;
 };
 
@@ -82,8 +94,10 @@ TEST(WebHost, FramesFollowTheRefreshClockAndOnlyChangedFramesAreDrawn) {
                             }));
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(host.ended());
-  // Two seconds of the browser's clock are two seconds of the VGA's: 140 frames.
-  EXPECT_NEAR(static_cast<double>(host.machine()->frame()), 2 * pc::kFramesPerSecond, 2);
+  // Two seconds of the browser's clock are two seconds of the VGA's: 140 frames (give or take
+  // a sleep through the picture at rest, which may end past the stop's time or before its
+  // frames have run).
+  EXPECT_NEAR(static_cast<double>(host.machine()->frame()), 2 * pc::kFramesPerSecond, 3);
   // The first frame whole; then each change alone, as the cell it touched; the blink phases and
   // the still frames in between are drawn nowhere.
   ASSERT_EQ(page.presents.size(), 3u);
@@ -108,7 +122,11 @@ TEST(WebHost, AHiddenTabCostsNothingAndCatchesUpOnlyAFewFrames) {
     if (page.waits == 30) page.now_us += 10'000'000;
     if (page.waits == 90) host.Stop(0);
   };
-  host.Run({}, StillScreen([](pc::Machine&) {}));
+  // A cell that changes now and then keeps the picture from resting, which sleeps instead.
+  host.Run({}, StillScreen([](pc::Machine& machine) {
+             machine.memory().text()[0] = static_cast<uint8_t>('0' + machine.frame() / 30 % 10);
+           }));
+  EXPECT_TRUE(page.sleeps.empty());
   for (size_t i = 1; i < frames_at_waits.size(); ++i) {
     EXPECT_LE(frames_at_waits[i] - frames_at_waits[i - 1], 5u) << "refresh " << i;
   }
@@ -170,6 +188,42 @@ TEST(WebHost, ScriptWordsAndDomKeysReachTheProgramAtFrameBoundaries) {
   // Ctrl-Break puts the BIOS's 0000h word in the buffer; Esc ends the program.
   EXPECT_EQ(log[log.size() - 2].first, 0x0000);
   EXPECT_EQ(log.back().first, 0x011B);
+}
+
+// A second after the last change, a still picture sleeps through four frames at a time instead
+// of waiting refresh after refresh; a key that comes during a sleep ends it, and the program
+// reads it at the frame due then, as without the sleep.
+TEST(WebHost, APictureAtRestSleepsThroughFramesAndAKeyEndsTheSleep) {
+  FakePage page;
+  WebHost host(page, KeyboardKind::kDefault);
+  std::vector<std::pair<uint16_t, uint64_t>> log;
+  const double frame_us = 1e6 / pc::kFramesPerSecond;
+  int64_t key_at_us = 0;
+  page.on_sleep = [&](int64_t us) {
+    // Each sleep reaches at most three frames past the frame due.
+    EXPECT_LE(static_cast<double>(us), 4 * frame_us + 1);
+    if (page.sleeps.size() == 20) {
+      page.now_us += us / 2;
+      key_at_us = page.now_us;
+      EXPECT_EQ(host.KeyDown("Enter", {}, false), KeyUse::kProgram);
+      host.KeyUp("Enter");
+      return;
+    }
+    page.now_us += us;
+    if (page.sleeps.size() == 60) {
+      EXPECT_EQ(host.KeyDown("Escape", {}, false), KeyUse::kProgram);
+    }
+  };
+  EXPECT_EQ(host.Run({}, KeyReader(log)), 5);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].first, 0x1C0D);
+  // The key is read at the first frame boundary after it came.
+  const double key_frame = static_cast<double>(key_at_us) / frame_us;
+  EXPECT_GE(static_cast<double>(log[0].second), key_frame);
+  EXPECT_LE(static_cast<double>(log[0].second), key_frame + 2);
+  // About a second of refreshes, then sleeps: 17 a second, not 60 refreshes.
+  EXPECT_LT(page.waits, 70 + 10 + 70);
+  EXPECT_GE(page.sleeps.size(), 60u);
 }
 
 TEST(WebHost, TheFinalScreenStaysOnThePageWhenTheProgramEnds) {
