@@ -1,4 +1,5 @@
 #include "src/common/issue/issue.h"
+
 #include <algorithm>
 #include <map>
 #include <set>

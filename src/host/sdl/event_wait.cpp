@@ -14,14 +14,6 @@
 
 namespace emag::host::sdl {
 
-namespace {
-
-bool ShouldReadEvents(bool socket_readable, bool queued, int64_t now_us, int64_t last_read_us) {
-  return socket_readable || queued || now_us - last_read_us >= EventWait::kReadIntervalUs;
-}
-
-}  // namespace
-
 #ifdef EMAG_X11_EVENT_WAIT
 
 // The parts of Xlib the wait uses, taken at run time from the library SDL already loaded, so
@@ -60,12 +52,11 @@ EventWait::EventWait(SDL_Window* window) {
 EventWait::~EventWait() = default;
 
 bool EventWait::ShouldRead(int64_t now_us) const {
-  if (!x_) return true;
   // Events Xlib took in while waiting for a reply (a picture sent, a title set) are no longer on
   // the socket; events SDL made itself are in its own queue.
-  const bool queued = x_->events_queued(x_->display, QueuedAlready) > 0 ||
-                      SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-  return ShouldReadEvents(readable_, queued, now_us, last_read_us_);
+  return readable_ || x_->events_queued(x_->display, QueuedAlready) > 0 ||
+         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+         now_us - last_read_us_ >= kReadIntervalUs;
 }
 
 void EventWait::Read(int64_t now_us) {
@@ -86,18 +77,17 @@ void EventWait::Sleep(int64_t timeout_us) {
 
 #else
 
+// Without X the window waits with SDL (direct() is false), and none of this is called.
 struct EventWait::Xlib {};
 
 EventWait::EventWait(SDL_Window*) {}
 EventWait::~EventWait() = default;
 
-bool EventWait::ShouldRead(int64_t now_us) const {
-  return ShouldReadEvents(true, true, now_us, last_read_us_);
+bool EventWait::ShouldRead(int64_t) const {
+  return true;
 }
 
-void EventWait::Read(int64_t now_us) {
-  last_read_us_ = now_us;
-}
+void EventWait::Read(int64_t) {}
 
 void EventWait::Sleep(int64_t) {}
 

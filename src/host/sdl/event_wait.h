@@ -28,12 +28,13 @@ class EventWait {
 
   // Whether the wait sleeps on the display's connection; false: use SDL's wait.
   bool direct() const { return x_ != nullptr; }
+  // The three below only where direct().
   // Whether SDL's events are to be read now (SDL_PollEvent until it finds none, then Read()).
   bool ShouldRead(int64_t now_us) const;
   // SDL's events were read at now_us.
   void Read(int64_t now_us);
   // Sleeps for at most timeout_us, less if an event may have come (the socket became readable)
-  // or a signal arrived. Only where direct().
+  // or a signal arrived.
   void Sleep(int64_t timeout_us);
 
  private:
