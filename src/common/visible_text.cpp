@@ -1,0 +1,88 @@
+#include "src/common/visible_text.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace emag::common {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+void AppendHex(uint32_t value, int digits, std::string& out) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out += kHexDigits[(value >> shift) & 0xF];
+}
+
+// The length of the valid UTF-8 sequence starting at text[i], or 0 if none starts there; with
+// `invalid_length` the number of bytes that make up the maximal invalid part (at least 1), so
+// that a lead byte whose sequence is cut short by a new lead byte costs one U+FFFD.
+size_t ValidSequenceLength(std::string_view text, size_t i, size_t& invalid_length) {
+  const auto lead = static_cast<uint8_t>(text[i]);
+  invalid_length = 1;
+  size_t length = 0;
+  uint8_t low = 0x80;  // the range of the second byte, narrower for E0, ED, F0 and F4
+  uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // surrogates U+D800-U+DFFF
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;  // a continuation byte, C0, C1, F5-FF: never a lead byte
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size()) return 0;
+    const auto byte = static_cast<uint8_t>(text[i + k]);
+    const uint8_t min = k == 1 ? low : 0x80;
+    const uint8_t max = k == 1 ? high : 0xBF;
+    if (byte < min || byte > max) return 0;
+    invalid_length = k + 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      AppendHex(byte, 2, out);
+      ++i;
+      continue;
+    }
+    if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    size_t invalid_length = 1;
+    const size_t length = ValidSequenceLength(text, i, invalid_length);
+    if (length == 0) {
+      out += kReplacement;
+      i += invalid_length;
+      continue;
+    }
+    // C2 80 to C2 9F are U+0080-U+009F, the C1 controls.
+    if (byte == 0xC2 && static_cast<uint8_t>(text[i + 1]) < 0xA0) {
+      out += "\\u";
+      AppendHex(static_cast<uint8_t>(text[i + 1]), 4, out);
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace emag::common
