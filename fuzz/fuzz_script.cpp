@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "src/host/headless/script.h"
+#include "src/host/common/script.h"
 
 namespace {
 
-using emag::host::headless::ParsedScript;
-using emag::host::headless::ScriptWord;
+using emag::host::ParsedScript;
+using emag::host::ScriptWord;
 
 std::string Spell(const ScriptWord& word) {
   using Kind = ScriptWord::Kind;
@@ -52,7 +52,7 @@ bool Same(const ScriptWord& a, const ScriptWord& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const ParsedScript parsed = emag::host::headless::ParseScript(text);
+  const ParsedScript parsed = emag::host::ParseScript(text);
   if (parsed.error) {
     if (!parsed.words.empty() || parsed.error->empty()) __builtin_trap();
     if (parsed.error->find('\n') != std::string::npos) __builtin_trap();  // one line
@@ -60,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string again;
   for (const ScriptWord& word : parsed.words) {
-    if (!word.file_name.empty() && !emag::host::headless::IsPlainFileName(word.file_name)) {
+    if (!word.file_name.empty() && !emag::host::IsPlainFileName(word.file_name)) {
       __builtin_trap();
     }
     again += Spell(word) + "\n";
   }
-  const ParsedScript reparsed = emag::host::headless::ParseScript(again);
+  const ParsedScript reparsed = emag::host::ParseScript(again);
   if (reparsed.error || reparsed.words.size() != parsed.words.size()) __builtin_trap();
   for (size_t i = 0; i < parsed.words.size(); ++i) {
     if (!Same(parsed.words[i], reparsed.words[i])) __builtin_trap();

@@ -51,7 +51,7 @@ Result Choose(const std::string& word, const std::pair<std::string_view, T> (&ch
 Result SetScript(const std::string& text, ParseState& state) {
   if (state.script_given) return "--keys and --script cannot be used together";
   state.script_given = true;
-  auto parsed = host::headless::ParseScript(text);
+  auto parsed = host::ParseScript(text);
   if (parsed.error) return *parsed.error;
   state.command_line.headless_options.script = std::move(parsed.words);
   return kFine;

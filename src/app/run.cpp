@@ -153,9 +153,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   // A run that is to record finds out before it starts whether it can.
   const bool script_records = std::any_of(
       command_line.headless_options.script.begin(), command_line.headless_options.script.end(),
-      [](const host::headless::ScriptWord& word) {
-        return word.kind == host::headless::ScriptWord::Kind::kRecord;
-      });
+      [](const host::ScriptWord& word) { return word.kind == host::ScriptWord::Kind::kRecord; });
   if (command_line.record || (command_line.headless && script_records)) {
     if (const auto missing = host::recording::RecordModuleMissing()) {
       err << "emag: " << *missing << "\n";

@@ -66,7 +66,7 @@ RunResult RunBelowCommandLine(const TempDir& dir, const std::string& keys) {
   emag::pc::MachineConfig config;
   config.data_dir = dir.path();
   emag::host::headless::HeadlessOptions options;
-  auto script = emag::host::headless::ParseScript(keys);
+  auto script = emag::host::ParseScript(keys);
   if (script.error) throw std::runtime_error(*script.error);
   options.script = std::move(script.words);
   options.out_dir = dir.path();

@@ -6,7 +6,7 @@
 #include "src/common/png/png_file.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/headless/dump_file.h"
-#include "src/host/headless/state_json.h"
+#include "src/host/common/state_json.h"
 
 namespace emag::host::headless {
 

@@ -23,7 +23,7 @@
 
 #include "src/host/common/exit_status.h"
 #include "src/host/common/recording.h"
-#include "src/host/headless/script.h"
+#include "src/host/common/script.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
 

@@ -152,10 +152,10 @@ void WebHost::Blur() {
 }
 
 std::optional<std::string> WebHost::QueueScript(std::string_view text) {
-  using Kind = headless::ScriptWord::Kind;
-  headless::ParsedScript parsed = headless::ParseScript(text);
+  using Kind = ScriptWord::Kind;
+  ParsedScript parsed = ParseScript(text);
   if (parsed.error) return parsed.error;
-  for (const headless::ScriptWord& word : parsed.words) {
+  for (const ScriptWord& word : parsed.words) {
     if (word.kind == Kind::kRecord || word.kind == Kind::kRecordStop) {
       return std::string("the page writes no files: it records nothing");
     }
@@ -180,19 +180,19 @@ bool WebHost::script_pending() const {
 }
 
 void WebHost::RunScriptWords(pc::Machine& machine) {
-  using Kind = headless::ScriptWord::Kind;
+  using Kind = ScriptWord::Kind;
   if (frames_to_wait_ > 0 && --frames_to_wait_ > 0) return;
   if (waiting_for_end_) return;
   while (next_word_ < script_.size()) {
-    const headless::ScriptWord& word = script_[next_word_++];
+    const ScriptWord& word = script_[next_word_++];
     switch (word.kind) {
       case Kind::kKey:
       case Kind::kCtrlBreak:
-        headless::PressScriptKey(word, machine);
+        PressScriptKey(word, machine);
         break;
       case Kind::kWait:
       case Kind::kWaitEnd:
-        if (headless::TakeWait(word, true, frames_to_wait_, waiting_for_end_)) return;
+        if (TakeWait(word, true, frames_to_wait_, waiting_for_end_)) return;
         break;
       default:
         break;

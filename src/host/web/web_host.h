@@ -21,7 +21,7 @@
 #include "src/host/common/key_map.h"
 #include "src/host/common/pacing.h"
 #include "src/host/common/screen_state.h"
-#include "src/host/headless/script.h"
+#include "src/host/common/script.h"
 #include "src/host/web/changed_rects.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
@@ -112,7 +112,7 @@ class WebHost : public pc::Host {
   std::string held_code_;
   bool held_down_ = false;
 
-  std::vector<headless::ScriptWord> script_;
+  std::vector<ScriptWord> script_;
   size_t next_word_ = 0;
   uint64_t frames_to_wait_ = 0;
   bool waiting_for_end_ = false;

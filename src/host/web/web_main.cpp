@@ -20,7 +20,7 @@
 #include "src/common/ascii.h"
 #include "src/common/issue/frame_file.h"
 #include "src/driver/program.h"
-#include "src/host/headless/state_json.h"
+#include "src/host/common/state_json.h"
 #include "src/host/web/web_host.h"
 #include "src/host/web/zip_directory.h"
 
@@ -214,7 +214,7 @@ EMSCRIPTEN_KEEPALIVE double emag_frame() {
 
 EMSCRIPTEN_KEEPALIVE const char* emag_state() {
   if (!g_host || !g_host->machine()) return Text("null");
-  return Text(emag::host::headless::StateJson(*g_host->machine()));
+  return Text(emag::host::StateJson(*g_host->machine()));
 }
 
 EMSCRIPTEN_KEEPALIVE void emag_stop(int exit_code) {

@@ -1,10 +1,10 @@
-#include "src/host/headless/script.h"
+#include "src/host/common/script.h"
 
 #include <gtest/gtest.h>
 
 #include "src/host/common/key_names.h"
 
-namespace emag::host::headless {
+namespace emag::host {
 namespace {
 
 using Kind = ScriptWord::Kind;
@@ -138,4 +138,4 @@ TEST(IsPlainFileName, OnlyNamesInTheDirectoryItself) {
 }
 
 }  // namespace
-}  // namespace emag::host::headless
+}  // namespace emag::host

@@ -1,4 +1,4 @@
-// Key scripts: the words that drive a headless run.
+// Key scripts: the words that drive a headless run, and the page's scripted input.
 //
 // A script is white-space separated words; "#" starts a comment to the end of the line. Words
 // are case-insensitive (file names keep their case):
@@ -19,7 +19,7 @@
 
 #include "src/pc/machine.h"
 
-namespace emag::host::headless {
+namespace emag::host {
 
 struct ScriptWord {
   enum class Kind {
@@ -63,4 +63,4 @@ bool TakeWait(const ScriptWord& word, bool program_running, uint64_t& frames_to_
 // A name the dumps may write to: not empty, no path separator, no "..".
 bool IsPlainFileName(std::string_view name);
 
-}  // namespace emag::host::headless
+}  // namespace emag::host

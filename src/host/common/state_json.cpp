@@ -1,8 +1,8 @@
-#include "src/host/headless/state_json.h"
+#include "src/host/common/state_json.h"
 
 #include <string_view>
 
-namespace emag::host::headless {
+namespace emag::host {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string StateJson(pc::Machine& machine) {
   return state.Finish() + "\n";
 }
 
-}  // namespace emag::host::headless
+}  // namespace emag::host

@@ -13,8 +13,8 @@
 
 #include "src/pc/machine.h"
 
-namespace emag::host::headless {
+namespace emag::host {
 
 std::string StateJson(pc::Machine& machine);
 
-}  // namespace emag::host::headless
+}  // namespace emag::host

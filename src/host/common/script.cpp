@@ -1,4 +1,4 @@
-#include "src/host/headless/script.h"
+#include "src/host/common/script.h"
 
 #include <cctype>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "src/host/common/recording.h"
 #include "src/host/common/text.h"
 
-namespace emag::host::headless {
+namespace emag::host {
 
 namespace {
 
@@ -171,4 +171,4 @@ bool TakeWait(const ScriptWord& word, bool program_running, uint64_t& frames_to_
   return false;
 }
 
-}  // namespace emag::host::headless
+}  // namespace emag::host
