@@ -10,18 +10,20 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 void AppendHex(uint32_t value, int digits, std::string& out) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
     out += kHexDigits[(value >> shift) & 0xF];
+  }
 }
 
-// The length of the valid UTF-8 sequence starting at text[i], or 0 if none starts there; with
-// `invalid_length` the number of bytes that make up the maximal invalid part (at least 1), so
+// The length of the valid UTF-8 sequence starting at text[i], or 0 if none starts there; then
+// `invalid_length` is the number of bytes that make up the maximal invalid part (at least 1), so
 // that a lead byte whose sequence is cut short by a new lead byte costs one U+FFFD.
 size_t ValidSequenceLength(std::string_view text, size_t i, size_t& invalid_length) {
   const auto lead = static_cast<uint8_t>(text[i]);
   invalid_length = 1;
+  if (lead < 0x80) return 1;
   size_t length = 0;
-  uint8_t low = 0x80;  // the range of the second byte, narrower for E0, ED, F0 and F4
+  uint8_t low = 0x80;  // the range of the second byte, narrower after E0, ED, F0 and F4
   uint8_t high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -39,9 +41,7 @@ size_t ValidSequenceLength(std::string_view text, size_t i, size_t& invalid_leng
   for (size_t k = 1; k < length; ++k) {
     if (i + k >= text.size()) return 0;
     const auto byte = static_cast<uint8_t>(text[i + k]);
-    const uint8_t min = k == 1 ? low : 0x80;
-    const uint8_t max = k == 1 ? high : 0xBF;
-    if (byte < min || byte > max) return 0;
+    if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return 0;
     invalid_length = k + 1;
   }
   return length;
@@ -49,38 +49,39 @@ size_t ValidSequenceLength(std::string_view text, size_t i, size_t& invalid_leng
 
 }  // namespace
 
-std::string VisibleText(std::string_view text) {
+std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const auto byte = static_cast<uint8_t>(text[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      AppendHex(byte, 2, out);
-      ++i;
-      continue;
-    }
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
-      continue;
-    }
     size_t invalid_length = 1;
     const size_t length = ValidSequenceLength(text, i, invalid_length);
     if (length == 0) {
       out += kReplacement;
       i += invalid_length;
-      continue;
-    }
-    // C2 80 to C2 9F are U+0080-U+009F, the C1 controls.
-    if (byte == 0xC2 && static_cast<uint8_t>(text[i + 1]) < 0xA0) {
-      out += "\\u";
-      AppendHex(static_cast<uint8_t>(text[i + 1]), 4, out);
     } else {
       out.append(text.substr(i, length));
+      i += length;
     }
-    i += length;
+  }
+  return out;
+}
+
+std::string VisibleText(std::string_view text) {
+  const std::string valid = ValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (size_t i = 0; i < valid.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(valid[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      AppendHex(byte, 2, out);
+    } else if (IsUtf8C1(valid, i)) {
+      out += "\\u";
+      AppendHex(static_cast<uint8_t>(valid[++i]), 4, out);
+    } else {
+      out += static_cast<char>(byte);
+    }
   }
   return out;
 }

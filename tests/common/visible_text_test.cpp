@@ -29,6 +29,8 @@ TEST(VisibleText, ControlsAreShownAndTextIsKept) {
        "31m\xC2\x9F",
        "\\u0080\\u009b31m\\u009f"},
       {"\xC2\xA0\xC3\xA4", "\xC2\xA0\xC3\xA4"},
+      // A character cut short by a control: both are shown.
+      {"\xF0\x9F\x98\x1b", FFFD "\\x1b"},
       // Valid characters of every length, up to the last code point.
       {"\xE2\x96\x91 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
        "\xE2\x96\x91 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
@@ -59,12 +61,15 @@ TEST(VisibleText, EachMaximalInvalidPartBecomesOneReplacement) {
       {"\xE2\x96"
        "A",
        FFFD "A"},
-      {"\xF0\x9F\x98\x1b", FFFD "\\x1b"},
       {"\xF0\x9F\x98\xF0\x9F\x98\x80", FFFD "\xF0\x9F\x98\x80"},
       {"ok\xE2\x96", "ok" FFFD},
       {"\xC2", FFFD},
   };
-  for (const auto& c : kCases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
+  for (const auto& c : kCases) {
+    EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
+    // ValidUtf8 replaces the same parts, and keeps controls for a format that escapes them.
+    EXPECT_EQ(ValidUtf8(c.text + "\x1b"), c.shown + "\x1b") << c.shown;
+  }
 }
 
 TEST(VisibleText, NothingShownCanReachATerminalAsAControl) {

@@ -1,6 +1,9 @@
 #include "tools/emag-dat/cli.h"
 
+#include <cstdarg>
+
 #include "src/common/ascii.h"
+#include "src/common/visible_text.h"
 
 namespace emag::dat {
 
@@ -68,6 +71,21 @@ int ParseRecordNumber(const std::string& text) {
   const int n = std::stoi(text);
   if (n < 1 || n > 255) throw UsageError("record number " + text + " is not 1 to 255");
   return n;
+}
+
+void PrintLine(std::FILE* out, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+  va_end(again);
+  line = common::VisibleText(line);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out);
 }
 
 std::string Where(const fs::path& file, int record, int line, int column) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -51,6 +52,11 @@ class Args {
 
 // A record number operand: 1 to 255, as the reader counts them.
 int ParseRecordNumber(const std::string& text);
+
+// Writes one line to `out`, formatted as printf does, with a line break after it and everything
+// in it shown as common::VisibleText shows it: a name or a value from a file or an argument can
+// never act on the terminal. `format` holds no line break of its own.
+void PrintLine(std::FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // "FILE: record N: " and similar prefixes for messages.
 std::string Where(const std::filesystem::path& file, int record = 0, int line = 0, int column = 0);

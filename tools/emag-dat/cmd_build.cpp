@@ -103,10 +103,10 @@ void WarnOfIceArt(const Item& item, const Art& art, DatRole role) {
   size_t count = 0;
   for (size_t i = 1; i < art.cells.size(); i += 2) count += (art.cells[i] & 0x80) != 0;
   if (count == 0) return;
-  std::fprintf(stderr,
-               "%swarning: drawn with iCE colours, but the reader shows this file's records with "
-               "blinking on: %zu cells with a bright background will blink instead\n",
-               Where(item.path).c_str(), count);
+  PrintLine(stderr,
+            "%swarning: drawn with iCE colours, but the reader shows this file's records with "
+            "blinking on: %zu cells with a bright background will blink instead",
+            Where(item.path).c_str(), count);
 }
 
 std::vector<uint8_t> Record(const Item& item, const ImportOptions& options, DatRole role) {
@@ -180,8 +180,8 @@ int RunBuild(Args& args) {
     bytes += record.size();
   }
   file.Commit();
-  std::printf("%s: %zu record%s, %zu bytes\n", out.string().c_str(), items.size(),
-              items.size() == 1 ? "" : "s", bytes);
+  PrintLine(stdout, "%s: %zu record%s, %zu bytes", out.string().c_str(), items.size(),
+            items.size() == 1 ? "" : "s", bytes);
   return kExitOk;
 }
 

@@ -43,8 +43,8 @@ struct Tally {
 void Report(const fs::path& file, const DatNote& n, Tally& tally) {
   if (n.severity == Severity::kError) ++tally.errors;
   if (n.severity == Severity::kWarning) ++tally.warnings;
-  std::printf("%s%s: %s\n", Where(file, n.record).c_str(), SeverityName(n.severity),
-              n.text.c_str());
+  PrintLine(stdout, "%s%s: %s", Where(file, n.record).c_str(), SeverityName(n.severity),
+            n.text.c_str());
 }
 
 void CheckBytes(const fs::path& file, const std::vector<uint8_t>& bytes, Tally& tally) {
@@ -86,7 +86,7 @@ void CheckFrame(const issue::Issue& issue, Tally& tally) {
   if (!frame) return;
   for (const issue::FrameProblem& problem : frame->problems) {
     ++tally.errors;
-    std::printf("%s: error: %s\n", problem.where.c_str(), problem.message.c_str());
+    PrintLine(stdout, "%s: error: %s", problem.where.c_str(), problem.message.c_str());
   }
 }
 
@@ -150,7 +150,7 @@ int RunCheck(Args& args) {
       // The message names the path first.
       std::string message = opened.error;
       if (message.rfind(operands[0] + ": ", 0) == 0) message.erase(0, operands[0].size() + 2);
-      std::printf("%s: error: %s\n", operands[0].c_str(), message.c_str());
+      PrintLine(stdout, "%s: error: %s", operands[0].c_str(), message.c_str());
       std::printf("1 error, 0 warnings\n");
       return kExitInput;
     }
@@ -171,7 +171,7 @@ int RunCheck(Args& args) {
       CheckFile(file, tally);
     } catch (const InputError& e) {
       ++tally.errors;
-      std::printf("%s\n", e.what());
+      PrintLine(stdout, "%s", e.what());
     }
   }
   std::printf("%d error%s, %d warning%s\n", tally.errors, tally.errors == 1 ? "" : "s",

@@ -58,8 +58,8 @@ int RunCrunch(Args& args) {
   }
   WriteOutputFile(*out, crunched, force, {in});
   // The summary goes with the messages when the stream itself is on standard output.
-  std::fprintf(*out == "-" ? stderr : stdout, "%s: %zu bytes for %zu rows (%zu bytes of cells)\n",
-               out->c_str(), crunched.size(), rows, loaded.art.cells.size());
+  PrintLine(*out == "-" ? stderr : stdout, "%s: %zu bytes for %zu rows (%zu bytes of cells)",
+            out->c_str(), crunched.size(), rows, loaded.art.cells.size());
   return kExitOk;
 }
 
@@ -90,10 +90,8 @@ int RunUncrunch(Args& args) {
   const size_t rows = (reached + kRowBytes - 1) / kRowBytes;
   const size_t bytes = std::min(rows * kRowBytes, pc::kTextWindowBytes);
   if (reached == pc::kTextWindowBytes) {
-    std::fprintf(stderr,
-                 "%snote: the picture fills the 32 KB text window; anything past it "
-                 "is lost\n",
-                 Where(in).c_str());
+    PrintLine(stderr, "%snote: the picture fills the 32 KB text window; anything past it is lost",
+              Where(in).c_str());
   }
   const std::vector<uint8_t> cells(zeros.text().begin(), zeros.text().begin() + bytes);
   WriteOutputFile(*out, cells, force, {in});

@@ -55,10 +55,10 @@ int RunExtract(Args& args) {
   } else if (*format == "ans") {
     const AnsiText text = WriteAnsi(record.cells.data(), record.rows());
     if (text.control_cells > 0) {
-      std::fprintf(stderr,
-                   "%snote: %d cells hold characters ANSI reads as controls; they are "
-                   "written as spaces\n",
-                   Where(file, number).c_str(), text.control_cells);
+      PrintLine(stderr,
+                "%snote: %d cells hold characters ANSI reads as controls; they are written as "
+                "spaces",
+                Where(file, number).c_str(), text.control_cells);
     }
     bytes = text.bytes;
     const Sauce sauce = AnsiSauce(record.title, record.rows(), record.role == DatRole::kInterface,

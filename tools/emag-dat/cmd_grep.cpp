@@ -9,6 +9,7 @@
 
 #include "src/art/art.h"
 #include "src/art/text.h"
+#include "src/common/visible_text.h"
 #include "tools/emag-dat/cell_text.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_scan.h"
@@ -124,7 +125,9 @@ class Searcher {
 
   // The matching rows (records with --join) of one file.
   long SearchFile(const DatSource& source) {
-    name_ = &source.name;
+    // The name as it is shown; the rows' text is made of the cells' characters, which are never
+    // controls.
+    name_ = common::VisibleText(source.name);
     long found = 0;
     const DatScan scan = ScanDat(source.bytes.data(), source.bytes.size());
     for (const DatRecordInfo& r : scan.records) {
@@ -136,8 +139,8 @@ class Searcher {
       found += options_.join ? SearchJoined() : SearchRows();
       if (found > 0 && options_.list_files) break;
     }
-    if (options_.list_files && found > 0) Put(source.name + "\n");
-    if (options_.count) Put(source.name + ":" + std::to_string(found) + "\n");
+    if (options_.list_files && found > 0) Put(name_ + "\n");
+    if (options_.count) Put(name_ + ":" + std::to_string(found) + "\n");
     return found;
   }
 
@@ -196,11 +199,12 @@ class Searcher {
   void Show(int row, size_t begin, size_t end) {
     if (options_.count) return;
     if (options_.headings && !heading_done_) {
-      Put("\x1b[1m-- " + Cp437ToUtf8(record_->title) + " (" + *name_ + ", record " +
-          std::to_string(record_->number) + ") --\x1b[0m\n");
+      // The only escape sequences are these two of emag's own.
+      Put("\x1b[1m-- " + common::VisibleText(Cp437ToUtf8(record_->title)) + " (" + name_ +
+          ", record " + std::to_string(record_->number) + ") --\x1b[0m\n");
       heading_done_ = true;
     }
-    line_ = *name_;
+    line_ = name_;
     line_ += ':' + std::to_string(record_->number) + ':' + std::to_string(row) + ": ";
     line_.append(text_, begin, end - begin);
     line_ += '\n';
@@ -211,7 +215,7 @@ class Searcher {
 
   RowPattern& pattern_;
   const GrepOptions& options_;
-  const std::string* name_ = nullptr;
+  std::string name_;
   const DatRecordInfo* record_ = nullptr;
   bool heading_done_ = false;
   std::string text_, line_;
@@ -239,7 +243,7 @@ int RunGrep(Args& args) {
   bool matched = false, trouble = false;
   const auto problem = [&](const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "emag-dat grep: %s\n", message.c_str());
+    PrintLine(stderr, "emag-dat grep: %s", message.c_str());
     trouble = true;
   };
   for (const std::string& path : operands) {

@@ -4,6 +4,7 @@
 
 #include "src/art/art.h"
 #include "src/art/text.h"
+#include "src/common/visible_text.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_scan.h"
 
@@ -22,16 +23,21 @@ const char kListHelp[] =
 
 namespace {
 
-std::string Json(const std::string& utf8) {
+// A JSON string of `text`, valid UTF-8 whatever the bytes, with every control (C0, DEL and C1)
+// escaped, so that the output is also safe to show on a terminal.
+std::string Json(const std::string& text) {
+  const std::string utf8 = common::ValidUtf8(text);
   std::string out = "\"";
-  for (char c : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20) {
+    } else if (u < 0x20 || u == 0x7F || common::IsUtf8C1(utf8, i)) {
       char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      std::snprintf(esc, sizeof esc, "\\u%04x",
+                    u == 0xC2 ? static_cast<unsigned char>(utf8[++i]) : u);
       out += esc;
     } else {
       out += c;
@@ -67,21 +73,21 @@ void PrintJson(const std::string& file, const DatScan& scan) {
 }
 
 void PrintTable(const std::string& file, const DatScan& scan) {
-  std::printf("%s: %zu record%s, %llu bytes\n", file.c_str(), scan.records.size(),
-              scan.records.size() == 1 ? "" : "s", static_cast<unsigned long long>(scan.file_size));
+  PrintLine(stdout, "%s: %zu record%s, %llu bytes", file.c_str(), scan.records.size(),
+            scan.records.size() == 1 ? "" : "s", static_cast<unsigned long long>(scan.file_size));
   if (!scan.records.empty()) std::printf("%5s  %-19s  %8s  %5s\n", "#", "title", "length", "rows");
   for (const DatRecordInfo& r : scan.records) {
     // Padded by characters, since a code page 437 character may take several UTF-8 bytes.
     std::string title = Cp437ToUtf8(r.title);
     title.append(r.title.size() < 19 ? 19 - r.title.size() : 0, ' ');
-    std::printf("%5d  %s  %8ld  %5ld\n", r.number, title.c_str(), static_cast<long>(r.length),
-                static_cast<long>(r.length / kRowBytes));
+    PrintLine(stdout, "%5d  %s  %8ld  %5ld", r.number, title.c_str(), static_cast<long>(r.length),
+              static_cast<long>(r.length / kRowBytes));
     for (const DatNote* n : scan.NotesOf(r.number)) {
-      std::printf("%5s  %s: %s\n", "", SeverityName(n->severity), n->text.c_str());
+      PrintLine(stdout, "%5s  %s: %s", "", SeverityName(n->severity), n->text.c_str());
     }
   }
   for (const DatNote* n : scan.NotesOf(0)) {
-    std::printf("%s: %s\n", SeverityName(n->severity), n->text.c_str());
+    PrintLine(stdout, "%s: %s", SeverityName(n->severity), n->text.c_str());
   }
 }
 

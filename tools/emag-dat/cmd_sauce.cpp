@@ -72,7 +72,7 @@ std::string FlagNames(uint8_t flags) {
 }
 
 void Line(const char* name, const std::string& value) {
-  std::printf("%-12s %s\n", name, Cp437ToUtf8(value).c_str());
+  PrintLine(stdout, "%-12s %s", name, Cp437ToUtf8(value).c_str());
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ int RunSauce(Args& args) {
   Line("font", s.font_name);
   for (const std::string& c : s.comments) Line("comment", c);
   if (s.comments_missing) {
-    std::printf("%s: the record promises comment lines that are not there\n", file.c_str());
+    PrintLine(stdout, "%s: the record promises comment lines that are not there", file.c_str());
   }
   return kExitOk;
 }

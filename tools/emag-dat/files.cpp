@@ -54,10 +54,10 @@ void NoteLeftOvers(const fs::path& dir, const fs::path& name) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
     if (entry.rfind(prefix, 0) == 0 && IsLeftOverTemporary(entry)) {
-      std::fprintf(stderr,
-                   "%snote: a temporary file left by an emag-dat run that was killed; it can "
-                   "be removed\n",
-                   Where(it->path()).c_str());
+      PrintLine(stderr,
+                "%snote: a temporary file left by an emag-dat run that was killed; it can be "
+                "removed",
+                Where(it->path()).c_str());
     }
   }
 }

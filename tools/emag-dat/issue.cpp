@@ -66,10 +66,10 @@ void Fill(IssueSection& section, const std::vector<std::pair<int, std::string>>&
 void ReportUnreadable(const Issue& issue) {
   for (const IssueSection& section : issue.sections) {
     if (!section.problem.empty() && !section.path.empty()) {
-      std::fprintf(stderr, "emag-dat: warning: %s\n", section.problem.c_str());
+      PrintLine(stderr, "emag-dat: warning: %s", section.problem.c_str());
     }
     for (const IssueItem& item : section.items) {
-      if (!item.payload) std::fprintf(stderr, "emag-dat: warning: %s\n", item.problem.c_str());
+      if (!item.payload) PrintLine(stderr, "emag-dat: warning: %s", item.problem.c_str());
     }
   }
 }

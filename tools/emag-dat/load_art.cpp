@@ -34,11 +34,11 @@ LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& option
   }
   if (!ok) throw InputError(Where(path, 0, error.line, error.column) + error.message);
   for (const std::string& note : loaded.art.notes) {
-    std::fprintf(stderr, "%snote: %s\n", Where(path).c_str(), note.c_str());
+    PrintLine(stderr, "%snote: %s", Where(path).c_str(), note.c_str());
   }
   for (const ArtWarning& warning : loaded.art.warnings) {
-    std::fprintf(stderr, "%swarning: %s\n", Where(path, 0, warning.line, warning.column).c_str(),
-                 warning.message.c_str());
+    PrintLine(stderr, "%swarning: %s", Where(path, 0, warning.line, warning.column).c_str(),
+              warning.message.c_str());
   }
   return loaded;
 }

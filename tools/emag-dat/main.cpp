@@ -53,7 +53,7 @@ int Help(const std::vector<std::string>& args) {
   }
   const Command* c = Find(args[0]);
   if (c == nullptr || args.size() > 1) {
-    std::fprintf(stderr, "emag-dat: no help for \"%s\"\n", args[0].c_str());
+    PrintLine(stderr, "emag-dat: no help for \"%s\"", args[0].c_str());
     return kExitUsage;
   }
   std::fputs(c->help, stdout);
@@ -75,8 +75,8 @@ int Main(int argc, char** argv) {
   }
   const Command* c = Find(name);
   if (c == nullptr) {
-    std::fprintf(stderr, "emag-dat: \"%s\" is not a command; 'emag-dat help' lists them\n",
-                 name.c_str());
+    PrintLine(stderr, "emag-dat: \"%s\" is not a command; 'emag-dat help' lists them",
+              name.c_str());
     return kExitUsage;
   }
   for (const std::string& a : args) {
@@ -89,13 +89,13 @@ int Main(int argc, char** argv) {
     Args parsed(args);
     return c->run(parsed);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
+    PrintLine(stderr, "emag-dat %s: %s", c->name, e.what());
     std::fprintf(stderr, "see 'emag-dat help %s'\n", c->name);
     return kExitUsage;
   } catch (const std::exception& e) {
     // An InputError, or a failure from the standard library such as a folder that cannot be
     // listed: both are a problem with an input.
-    std::fprintf(stderr, "emag-dat %s: %s\n", c->name, e.what());
+    PrintLine(stderr, "emag-dat %s: %s", c->name, e.what());
     return kExitInput;
   }
 }
