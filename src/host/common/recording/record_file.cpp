@@ -1,75 +1,57 @@
 #include "src/host/common/recording/record_file.h"
 
-#include <dlfcn.h>
+#include <array>
 
-#include <system_error>
-#include <vector>
+#include "src/common/module/module.h"
+#include "src/host/common/recording/record_module.h"
 
 namespace emag::host::recording {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-using OpenSinkEntry = FrameSink* (*)(const char* path, int format, int scale, int four_by_three,
-                                     std::string* error);
-
-struct Module {
-  OpenSinkEntry open_sink = nullptr;
-  std::string error;  // why it is not there, when open_sink is null
-};
-
-// Where the module lives next to the running executable: beside it (the build tree), in
-// ../lib/emag (emag in an installed tree's bin) or ../../lib/emag (the window executable in
-// libexec/emag). Relative to the executable, so that an installed tree works wherever it is put.
-std::vector<fs::path> ModuleCandidates() {
-  std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const fs::path here = executable.parent_path();
-  return {here / kRecordModuleName, here / ".." / "lib" / "emag" / kRecordModuleName,
-          here / ".." / ".." / "lib" / "emag" / kRecordModuleName};
+const EmagRecordModule* Table(const common::Module& module) {
+  return reinterpret_cast<const EmagRecordModule*>(module.table);
 }
 
-Module LoadModule() {
-  Module module;
-  std::string tried;
-  for (const fs::path& candidate : ModuleCandidates()) {
-    std::error_code error;
-    if (!fs::is_regular_file(candidate, error)) {
-      tried += (tried.empty() ? "" : ", ") + candidate.lexically_normal().string();
-      continue;
-    }
-    void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = dlerror();
-      module.error = "recording needs the encoders of " + candidate.lexically_normal().string() +
-                     ", which do not load (" + (why != nullptr ? why : "no reason given") + ")";
-      return module;
-    }
-    module.open_sink = reinterpret_cast<OpenSinkEntry>(dlsym(handle, "EmagOpenRecordSink"));
-    if (module.open_sink == nullptr) {
-      module.error = "recording needs " + candidate.lexically_normal().string() +
-                     " to be emag's recording module, and it is not";
-    }
-    return module;
+const common::Module& LoadedModule() {
+  static const common::Module module = common::LoadModule(kRecordModule);
+  return module;
+}
+
+// A sink of the module, through its table.
+class ModuleSink final : public FrameSink {
+ public:
+  ModuleSink(const EmagRecordModule& table, EmagRecordSink* sink) : table_(table), sink_(sink) {}
+  ~ModuleSink() override { table_.close(sink_); }
+  ModuleSink(const ModuleSink&) = delete;
+  ModuleSink& operator=(const ModuleSink&) = delete;
+
+  bool Add(uint64_t index, const uint32_t* pixels) override {
+    return Kept(table_.add(sink_, index, pixels, reason_.data(), reason_.size()));
   }
-  module.error = std::string("recording needs ") + kRecordModuleName +
-                 ", emag's encoders, which is not installed (looked for " +
-                 (tried.empty() ? std::string("it beside the executable") : tried) + ")";
-  return module;
-}
+  bool Finish(uint64_t end_index) override {
+    return Kept(table_.finish(sink_, end_index, reason_.data(), reason_.size()));
+  }
+  const std::string& error() const override { return error_; }
 
-const Module& LoadedModule() {
-  static const Module module = LoadModule();
-  return module;
-}
+ private:
+  bool Kept(int32_t status) {
+    if (status == 0) return true;
+    error_ = reason_.data();
+    return false;
+  }
+
+  const EmagRecordModule& table_;
+  EmagRecordSink* sink_;
+  std::array<char, 8192> reason_{};
+  std::string error_;
+};
 
 }  // namespace
 
 std::optional<std::string> RecordModuleMissing() {
-  const Module& module = LoadedModule();
-  if (module.open_sink != nullptr) return std::nullopt;
+  const common::Module& module = LoadedModule();
+  if (module.table != nullptr) return std::nullopt;
   return module.error;
 }
 
@@ -84,14 +66,20 @@ std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
     error = "the scale is a whole factor from 1 to " + std::to_string(kMaxScale);
     return nullptr;
   }
-  const Module& module = LoadedModule();
-  if (module.open_sink == nullptr) {
+  const common::Module& module = LoadedModule();
+  if (module.table == nullptr) {
     error = module.error;
     return nullptr;
   }
-  return std::unique_ptr<FrameSink>(module.open_sink(path.c_str(), static_cast<int>(*format),
-                                                     options.scale, options.four_by_three ? 1 : 0,
-                                                     &error));
+  const EmagRecordModule& table = *Table(module);
+  std::array<char, 8192> reason{};
+  EmagRecordSink* sink = table.open(path.c_str(), static_cast<int32_t>(*format), options.scale,
+                                    options.four_by_three ? 1 : 0, reason.data(), reason.size());
+  if (sink == nullptr) {
+    error = reason.data();
+    return nullptr;
+  }
+  return std::make_unique<ModuleSink>(table, sink);
 }
 
 RecordingOpener RecordFileOpener(const RecordFileOptions& options) {

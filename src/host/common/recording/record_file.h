@@ -29,11 +29,10 @@ inline constexpr uint64_t kFrameRateGcd = std::gcd(pc::kDotClockHz, pc::kDotsPer
 inline constexpr int kFrameRateNum = static_cast<int>(pc::kDotClockHz / kFrameRateGcd);
 inline constexpr int kFrameRateDen = static_cast<int>(pc::kDotsPerFrame / kFrameRateGcd);
 
-// The encoders (FFmpeg, giflib) are a module of their own, loaded when the first recording
-// opens, so that a run without one loads none of their libraries.
-inline constexpr const char* kRecordModuleName = "libemag-record.so";
-// Why no recording can be made (the module is not there or does not load), or nullopt. The
-// first call loads the module.
+// The encoders (FFmpeg, giflib) are a module of their own (record_module.h), loaded when the
+// first recording opens, so that a run without one loads none of their libraries.
+// Why no recording can be made (the module is not there, does not load or is of another
+// interface), or nullopt. The first call loads the module.
 std::optional<std::string> RecordModuleMissing();
 
 std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
