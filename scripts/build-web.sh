@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/: index.html, emag.js (the page's script with the
-# module's loader), emag-core.wasm and sample/ with the sample issue's DAT files and its frame. It installs
-# what it needs first: Debian's emscripten, node-acorn (for Emscripten's optimizer under a
+# module's loader), emag-core.wasm and sample/ with the sample issue's DAT files and its
+# frame. It installs what it needs first: Debian's emscripten, node-acorn (for Emscripten's optimizer under a
 # Node.js that is not Debian's) and chromium (for the browser tests), and the npm packages of
 # web/package.json.
 #
-# The program data that build steps make, and the sample issue, come from a native build:
-# build-web/native, or the one EMAG_NATIVE_BUILD names (such as build/).
+# The generators of program data (host programs) and the sample issue come from a native build:
+# build-web/native, or the one EMAG_NATIVE_BUILD names (such as build/, built already). The
+# module is the main tree configured with Emscripten (the "web" preset, into build-web/wasm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,18 +29,15 @@ native=$(cd "$native" && pwd)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 wasm=build-web/wasm
 mkdir -p "$wasm"
-if ! emcmake cmake -S web -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DEMAG_NATIVE_BUILD="$native" >"$wasm/configure.log" 2>&1; then
+if ! emcmake cmake --preset web -DEMAG_NATIVE_BUILD="$native" >"$wasm/configure.log" 2>&1; then
   cat "$wasm/configure.log" >&2
   exit 1
 fi
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$wasm" -j"$jobs"
+cmake --build --preset web -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 site=build-web/site
 rm -rf "$site"
-mkdir -p "$site/sample"
+mkdir -p "$site"
 cp web/index.html "$site/"
 cp "$wasm/emag-core.wasm" "$site/"
 {
@@ -49,15 +47,10 @@ cp "$wasm/emag-core.wasm" "$site/"
   cat web/emag.js
   echo "})();"
 } >"$site/emag.js"
-for dat in misc intrface int-art bbs-pack top20 about; do
-  cp "$native/sample/$dat.dat" "$site/sample/"
-done
-# The sample's own frame: its frame file and the header picture that it names.
-if [ -f "$native/sample/frame.ini" ]; then
-  cp "$native/sample/frame.ini" "$site/sample/"
-  header=$(sed -n 's/^[[:space:]]*header[[:space:]]*=[[:space:]]*\([^[:space:]]*\)[[:space:]]*$/\1/p' \
-    "$native/sample/frame.ini" | tail -n 1)
-  if [ -n "$header" ]; then cp "$native/sample/$header" "$site/sample/"; fi
-fi
+# The sample issue as the native build installs it: its DAT files and its frame.
+staging=build-web/sample-install
+rm -rf "$staging"
+cmake --install "$native" --component sample --prefix "$root/$staging" >/dev/null
+cp -r "$staging/share/emag/sample" "$site/sample"
 node --check "$site/emag.js"
 echo "built $root/$site: $(du -sh "$site" | cut -f1)"
