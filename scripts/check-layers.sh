@@ -1,20 +1,98 @@
 #!/usr/bin/env bash
-# Checks the layers' include rules: the program sees only the platform of the machine (no
-# header that controls or inspects the machine, nothing of a host or of the command line), and
-# the machine includes nothing of the program, the hosts or the shared utilities.
+# Holds every file of src/ and tools/ to its row of the layer table (docs/architecture.md): what
+# the files of each layer may include of emag. emag's own headers are included by their path
+# from the top of the tree ("src/pc/machine.h"), so each such include names the layer it reaches
+# into; one that names no layer the file's row allows is an error, and so is a quoted include
+# by any other path, or a folder that no row covers.
+#   scripts/check-layers.sh [ROOT]   (ROOT: the tree to check, this one by default)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=${1:-$(dirname "$0")/..}
+cd "$root"
+
+program='src/(driver|data|screen|dosenv|vga|viewer)/'
+# What a DOS program has of the machine: interrupts, ports, memory, its run time and console,
+# typed calls.
+platform='src/pc/(platform|regs|memory|run_time|console|bios_calls|dos_calls)\.h$'
+
+# The rows, most particular folder first: a name, the folder (a pattern of a file's path), and
+# what its files may include (a pattern of the included path).
+names=() folders=() allowed=()
+row() { names+=("$1"); folders+=("$2"); allowed+=("$3"); }
+row 'the machine' 'src/pc/' 'src/pc/'
+row 'the program' "$program" "$program|$platform"
+row 'the utilities' 'src/common/' 'src/common/'
+row 'the art importers' 'src/art/' 'src/(art|common)/'
+row 'the issue layer' 'src/issue/' "src/(issue|art|common)/|$program"
+row 'what the hosts share' 'src/host/common/' 'src/(host/common|pc|common)/'
+# Each host: what the hosts share and every layer below, never another host.
+for dir in src/host/*/; do
+  host=$(basename "$dir")
+  [ "$host" = common ] && continue
+  row "the $host host" "src/host/$host/" \
+    "src/host/($host|common)/|src/(pc|common|art|issue)/|$program"
+done
+row 'the command line' 'src/app/' 'src/'
+row 'the tools' 'tools/' "tools/|src/(pc|common|art|issue)/|$program"
+
+# Includes that break a row today and are being moved; each is removed with its move.
+exceptions=(
+  # The frame file's parser, in the utilities until the issue layer has a folder of its own.
+  'src/common/issue/frame_file.h src/driver/frame.h'
+  'src/common/issue/frame_file.cpp src/art/ansi.h'
+  'src/common/issue/frame_file.cpp src/art/bin.h'
+  'src/common/issue/frame_file.cpp src/art/text.h'
+  'src/common/issue/frame_file.cpp src/art/xbin.h'
+  'src/common/issue/frame_file.cpp src/screen/crunch.h'
+  # emag-dat's check reads the frame file through the command line's reader.
+  'tools/emag-dat/cmd_check.cpp src/app/frame_file.h'
+)
+
 status=0
-program_folders=(src/driver src/data src/screen src/dosenv src/vga src/viewer)
-# What a DOS program has: interrupts, ports, memory, its run time and console, typed calls.
-allowed='src/pc/(platform|regs|memory|run_time|console|bios_calls|dos_calls)\.h'
-while IFS= read -r line; do
-  echo "the program includes more than the platform: $line"
+fail() {
+  echo "$1"
   status=1
-done < <(grep -rnE '#include "src/(pc|host|app|common)/' "${program_folders[@]}" |
-           grep -vE "#include \"$allowed\"" || true)
-while IFS= read -r line; do
-  echo "the machine includes another layer: $line"
-  status=1
-done < <(grep -rnE '#include "src/' src/pc | grep -vE '#include "src/pc/' || true)
+}
+
+row_of() {
+  local i
+  for i in "${!folders[@]}"; do
+    if [[ $1 =~ ^${folders[$i]} ]]; then
+      echo "$i"
+      return
+    fi
+  done
+  echo -1
+}
+
+files=()
+for top in src tools; do
+  [ -d "$top" ] || continue
+  while IFS= read -r -d '' file; do files+=("$file"); done \
+    < <(find "$top" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done
+
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
+for file in "${files[@]}"; do
+  i=$(row_of "$file")
+  if [ "$i" -lt 0 ]; then
+    fail "$file: no row of the layer table covers $(dirname "$file")/"
+    continue
+  fi
+  number=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    [[ $line =~ $include_pattern ]] || continue
+    included=${BASH_REMATCH[1]}
+    if [[ ! $included =~ ^(src|tools)/ ]]; then
+      fail "$file:$number: includes \"$included\", which is no path from the top of the tree"
+    elif [[ ! $included =~ ^(${allowed[$i]}) ]]; then
+      excepted=0
+      for exception in "${exceptions[@]}"; do
+        [ "$exception" = "$file $included" ] && excepted=1
+      done
+      [ "$excepted" -eq 1 ] ||
+        fail "$file:$number: ${names[$i]} (${folders[$i]}) may not include $included"
+    fi
+  done <"$file"
+done
 exit $status
