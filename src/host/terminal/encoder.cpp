@@ -13,13 +13,6 @@ namespace {
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 
-// Bytes a terminal acts on instead of showing: NUL, BEL to SI (backspace, tab, line feed,
-// form feed, carriage return, shift out and in) and ESC. A board's terminal shows the other
-// control codes as their glyphs.
-bool IsActedOn(uint8_t byte) {
-  return byte == 0x00 || (byte >= 0x07 && byte <= 0x0F) || byte == 0x1B;
-}
-
 void AppendNumber(int n, std::string& out) {
   out += std::to_string(n);
 }
@@ -51,7 +44,35 @@ void AppendSgrColour(int colour, ColourDepth depth, int base, std::string& out) 
   }
 }
 
+// Each control code a board's terminal acts on, and the glyph sent in its place.
+struct LookAlike {
+  uint8_t code;
+  uint8_t glyph;
+};
+constexpr LookAlike kDoorLookAlikes[] = {
+    {0x00, ' '},   // blank in the font
+    {0x05, 0x06},  // club: spade
+    {0x07, 0xF9},  // bullet: bullet operator
+    {0x08, 0xDB},  // inverse bullet: full block
+    {0x09, 'o'},   // circle
+    {0x0A, 0xDB},  // inverse circle: full block
+    {0x0B, 0xE5},  // male sign: sigma, a ring with a stroke at its top right
+    {0x0C, '+'},   // female sign
+    {0x0D, 'd'},   // eighth note
+    {0x0E, 'd'},   // beamed notes
+    {0x0F, '*'},   // sun
+    {0x1B, '<'},   // left arrow
+    {0x7F, '^'},   // house
+};
+
 }  // namespace
+
+uint8_t DoorByte(uint8_t character) {
+  for (const LookAlike& look_alike : kDoorLookAlikes) {
+    if (look_alike.code == character) return look_alike.glyph;
+  }
+  return character;
+}
 
 void FrameEncoder::SetOrigin(int top, int left) {
   top_ = top;
@@ -83,6 +104,28 @@ FrameEncoder::Pen FrameEncoder::PenFor(const Cell& cell) const {
           Nearest16(cell.background, settings_.charset == Charset::kCp437)};
 }
 
+void FrameEncoder::ToTerminal(const Picture& next, Picture& out) {
+  out.cursor_shown = next.cursor_shown;
+  out.cursor_row = next.cursor_row;
+  out.cursor_column = next.cursor_column;
+  const bool door = settings_.charset == Charset::kCp437;
+  for (size_t i = 0; i < next.cells.size(); ++i) {
+    const Cell& cell = next.cells[i];
+    if (last_next_ && last_next_->cells[i] == cell) {
+      out.cells[i] = last_terminal_.cells[i];
+      continue;
+    }
+    const Pen pen = PenFor(cell);
+    // 00h, which the font shows blank, is a space in UTF-8 as well, as in the final screen.
+    const uint8_t character = door                     ? DoorByte(cell.character)
+                              : cell.character == 0x00 ? uint8_t{' '}
+                                                       : cell.character;
+    out.cells[i] = {character, static_cast<Rgb>(pen.foreground), static_cast<Rgb>(pen.background)};
+  }
+  last_next_ = next;
+  last_terminal_ = out;
+}
+
 void FrameEncoder::AppendColourCode(const Pen& pen, std::string& out) {
   if (pen_ && *pen_ == pen) return;
   const bool fresh = !pen_;
@@ -90,14 +133,23 @@ void FrameEncoder::AppendColourCode(const Pen& pen, std::string& out) {
       settings_.charset == Charset::kCp437 ? ColourDepth::kEight : settings_.depth;
   out += "\x1b[";
   if (depth == ColourDepth::kEight) {
-    // Bold and blink stand for the bright halves, so every change starts from no attributes.
-    out += '0';
-    if (pen.foreground >= 8) out += ";1";
-    if (pen.background >= 8) out += ";5";
-    out += ";3";
-    AppendNumber(pen.foreground & 7, out);
-    out += ";4";
-    AppendNumber(pen.background & 7, out);
+    // Bold and blink stand for the bright halves. Only a reset takes them away on every
+    // terminal of the kind, so a change that drops one starts from no attributes; any other
+    // names only what changed.
+    const bool reset = fresh || (pen_->foreground >= 8 && pen.foreground < 8) ||
+                       (pen_->background >= 8 && pen.background < 8);
+    bool first = true;
+    auto add = [&](char group, int n) {
+      if (!first) out += ';';
+      first = false;
+      if (group != 0) out += group;
+      AppendNumber(n, out);
+    };
+    if (reset) add(0, 0);
+    if (pen.foreground >= 8 && (reset || pen_->foreground < 8)) add(0, 1);
+    if (pen.background >= 8 && (reset || pen_->background < 8)) add(0, 5);
+    if (reset || (pen.foreground & 7) != (pen_->foreground & 7)) add('3', pen.foreground & 7);
+    if (reset || (pen.background & 7) != (pen_->background & 7)) add('4', pen.background & 7);
   } else {
     bool first = true;
     auto separate = [&] {
@@ -122,11 +174,12 @@ void FrameEncoder::AppendColourCode(const Pen& pen, std::string& out) {
 }
 
 void FrameEncoder::AppendCharacter(uint8_t character, std::string& out) const {
+  // `character` is a cell of the picture as the terminal shows it: in door mode already the
+  // byte to send.
   if (settings_.charset == Charset::kCp437) {
-    out += static_cast<char>(IsActedOn(character) ? 0x20 : character);
+    out += static_cast<char>(character);
     return;
   }
-  // 00h, which the font shows blank, prints as a space, as in the final screen.
   const char32_t code_point = common::Cp437ToUnicode(character);
   common::AppendUtf8(code_point < 0x20 ? U' ' : code_point, out);
 }
@@ -158,8 +211,10 @@ void FrameEncoder::ScrollRows(const Picture& next, std::string& out) {
   }
   // The region is set (which homes the cursor), the rows are moved by line feeds at its bottom
   // margin or reverse index at its top one (the VT100's own ways, which every terminal has), and
-  // the region is reset to the whole screen. Rows that come into view are blank in whatever
-  // colours the terminal chose, so the encoder forgets them.
+  // the region is reset to the whole screen. A board's terminal may ignore reverse index, so in
+  // door mode rows are inserted at the top margin instead (IL, which stays inside the region).
+  // Rows that come into view are blank in whatever colours the terminal chose, so the encoder
+  // forgets them.
   out += "\x1b[0m\x1b[";
   AppendNumber(top_ + shift->region_top() + 1, out);
   out += ';';
@@ -174,7 +229,13 @@ void FrameEncoder::ScrollRows(const Picture& next, std::string& out) {
     out += "\x1b[";
     AppendNumber(top_ + shift->region_top() + 1, out);
     out += ";1H";
-    for (int i = 0; i < -shift->by; ++i) out += "\x1bM";
+    if (settings_.charset == Charset::kCp437) {
+      out += "\x1b[";
+      AppendNumber(-shift->by, out);
+      out += 'L';
+    } else {
+      for (int i = 0; i < -shift->by; ++i) out += "\x1bM";
+    }
   }
   out += "\x1b[r";
   pen_.reset();
@@ -203,11 +264,13 @@ void FrameEncoder::ScrollRows(const Picture& next, std::string& out) {
   }
 }
 
-void FrameEncoder::Update(const Picture& next, std::string& out) {
+void FrameEncoder::Update(const Picture& picture, std::string& out) {
   const size_t start = out.size();
-  // Scrolling needs the terminal's own screen to hold the picture alone; a board's terminal may
-  // not know scroll regions.
-  if (shown_ && settings_.charset == Charset::kUtf8) ScrollRows(next, out);
+  Picture next;
+  ToTerminal(picture, next);
+  // The rows a region moves span the terminal's width: the host clears the screen around the
+  // picture, so what moves beside it is blank.
+  if (shown_) ScrollRows(next, out);
   bool hidden_for_cells = false;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
@@ -230,7 +293,7 @@ void FrameEncoder::Update(const Picture& next, std::string& out) {
         bool same_pen = true;
         for (int c = column_ - left_; c < column; ++c) {
           const Cell& skipped = next.cells[row * kColumns + c];
-          same_pen = same_pen && pen_ && PenFor(skipped) == *pen_;
+          same_pen = same_pen && pen_ && PenOf(skipped) == *pen_;
           AppendCharacter(skipped.character, gap);
         }
         if (same_pen && gap.size() <= 4) {
@@ -239,7 +302,7 @@ void FrameEncoder::Update(const Picture& next, std::string& out) {
         }
       }
       MoveTo(target_row, target_column, out);
-      AppendColourCode(PenFor(cell), out);
+      AppendColourCode(PenOf(cell), out);
       AppendCharacter(cell.character, out);
       // After the last column of the terminal the cursor waits at the margin; its position is
       // the terminal's business then.

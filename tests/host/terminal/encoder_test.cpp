@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
+#include <set>
 
 #include "src/common/cp437.h"
 #include "src/host/terminal/row_shift.h"
@@ -31,8 +33,7 @@ VtCell Expected(const Cell& cell, const EncoderSettings& settings) {
   VtCell out;
   const char32_t unicode = common::Cp437ToUnicode(cell.character);
   if (settings.charset == Charset::kCp437) {
-    const uint8_t c = cell.character;
-    out.character = c == 0x00 || (c >= 0x07 && c <= 0x0F) || c == 0x1B ? U' ' : c;
+    out.character = DoorByte(cell.character);
   } else {
     out.character = unicode < 0x20 ? U' ' : unicode;
   }
@@ -89,7 +90,7 @@ TEST(TerminalEncoder, ATerminalThatCarriesOutTheBytesShowsEveryPicture) {
       {Charset::kUtf8, ColourDepth::kSixteen},     {Charset::kUtf8, ColourDepth::kEight},
       {Charset::kCp437, ColourDepth::kTrueColour},
   };
-  const uint8_t kCharacters[] = {' ', 'a', 0xDB, 0xC4, 0x01, 0x1B, 0x0D, 0x00, 0xFF, 0x7F};
+  const uint8_t kCharacters[] = {' ', 'a', 0xDB, 0xC4, 0x01, 0x1B, 0x0D, 0x00, 0xFF, 0x7F, 0x05};
   const Rgb kColours[] = {0x000000, 0x0000AA, 0xFFFF55, 0x555555, 0xFFFFFF, 0x7A7A7A, 0x12C0E4};
   const struct { int rows, columns, top, left; } kSizes[] = {{25, 80, 0, 0}, {31, 100, 3, 10}};
   for (const auto& settings : kSettings) {
@@ -100,7 +101,8 @@ TEST(TerminalEncoder, ATerminalThatCarriesOutTheBytesShowsEveryPicture) {
       std::mt19937 random(7);
       auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
       auto random_cell = [&] {
-        return Cell{kCharacters[pick(10)], kColours[pick(7)], kColours[pick(3)]};
+        return Cell{kCharacters[pick(std::size(kCharacters))], kColours[pick(7)],
+                    kColours[pick(3)]};
       };
       Picture picture = Blank();
       for (Cell& cell : picture.cells) cell = random_cell();
@@ -210,11 +212,75 @@ TEST(TerminalEncoder, BoardTerminalsGetTheBytesAndPlainAnsiColours) {
   Picture picture = Blank();
   picture.cells[0] = {0xDB, 0xFFFF55, 0x0000AA};  // yellow on blue
   picture.cells[1] = {0xB0, 0xAAAAAA, 0x5555FF};  // light grey on light blue
-  picture.cells[2] = {0x1B, 0xAAAAAA, 0x5555FF};  // ESC shows as a space
+  picture.cells[2] = {0x1B, 0xAAAAAA, 0x5555FF};  // ESC as its look-alike
   std::string bytes;
   encoder.Update(picture, bytes);
-  const std::string expected = "\x1b[1;1H\x1b[0;1;33;44m\xdb\x1b[0;5;37;44m\xb0 ";
+  const std::string expected = "\x1b[1;1H\x1b[0;1;33;44m\xdb\x1b[0;5;37;44m\xb0<";
   EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+}
+
+// Every byte as a cell's character, in door mode: the ones a terminal acts on never reach it
+// (the model of a board's terminal records them), each shows as a glyph of its own kind, and
+// every other byte goes out as it is.
+TEST(TerminalEncoder, DoorModeSendsNoByteATerminalActsOn) {
+  const std::set<int> kActedOn = {0x00, 0x05, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                                  0x0C, 0x0D, 0x0E, 0x0F, 0x1B, 0x7F};
+  const EncoderSettings settings{Charset::kCp437, ColourDepth::kEight};
+  Picture picture = Blank();
+  for (int byte = 0; byte < 256; ++byte) {
+    picture.cells[byte].character = static_cast<uint8_t>(byte);
+  }
+  FrameEncoder encoder(settings);
+  std::string bytes = "\x1b[?25l";
+  encoder.Update(picture, bytes);
+  VtScreen screen(kRows, kColumns, false);
+  screen.Feed(bytes);
+  ExpectShows(screen, picture, settings, 0, 0, "every byte");
+  for (int byte = 0; byte < 256; ++byte) {
+    const uint8_t sent = DoorByte(static_cast<uint8_t>(byte));
+    if (kActedOn.count(byte) != 0) {
+      EXPECT_EQ(kActedOn.count(sent), 0u) << "byte " << byte;
+      EXPECT_NE(sent, byte) << "byte " << byte;
+    } else {
+      EXPECT_EQ(sent, byte) << "byte " << byte << " keeps its glyph";
+    }
+  }
+  // The look-alikes keep to the glyph's shape where the code page has one.
+  EXPECT_EQ(DoorByte(0x05), 0x06) << "club: spade";
+  EXPECT_EQ(DoorByte(0x07), 0xF9) << "bullet: bullet operator";
+  EXPECT_EQ(DoorByte(0x00), ' ') << "NUL, which the font shows blank";
+}
+
+// Colours that differ on the adapter but not among a board's 16 give no bytes (a fade through
+// near shades), and each change of colour names only what changed, unless a bright half goes
+// away, which takes a reset.
+TEST(TerminalEncoder, DoorColourCodesFollowWhatTheTerminalShows) {
+  FrameEncoder encoder({Charset::kCp437, ColourDepth::kEight});
+  Picture picture = Blank();
+  std::string bytes;
+  encoder.Update(picture, bytes);
+  for (Cell& cell : picture.cells) cell.background = 0x040404;  // still black
+  bytes.clear();
+  encoder.Update(picture, bytes);
+  EXPECT_EQ(bytes, "");
+
+  const struct {
+    Rgb foreground, background;
+    const char* code;
+  } kSteps[] = {
+      {0xAAAAAA, 0x000000, "\x1b[37m"},        {0xFFFFFF, 0x000000, "\x1b[1m"},  // bright on
+      {0x55FFFF, 0x000000, "\x1b[36m"},                                          // hue alone
+      {0x55FFFF, 0x5555FF, "\x1b[5;44m"},       // bright background on
+      {0x00AAAA, 0x5555FF, "\x1b[0;5;36;44m"},  // bright foreground off: a reset
+      {0x00AAAA, 0x0000AA, "\x1b[0;36;44m"},    // bright background off: a reset
+      {0xAA0000, 0x00AA00, "\x1b[31;42m"},
+  };
+  for (const auto& step : kSteps) {
+    picture.cells[0] = {'x', step.foreground, step.background};
+    bytes.clear();
+    encoder.Update(picture, bytes);
+    EXPECT_EQ(bytes, std::string("\x1b[1;1H") + step.code + "x") << step.code + 1;
+  }
 }
 
 TEST(TerminalEncoder, AScrolledBandIsMovedByTheTerminal) {
@@ -226,27 +292,46 @@ TEST(TerminalEncoder, AScrolledBandIsMovedByTheTerminal) {
                                               row % 3 ? 0xFFFFFFu : 0xFFFF55u, 0x0000AA};
     }
   }
-  Picture next = shown;
-  for (int row = 5; row < kRows - 1; ++row) {
-    std::copy_n(shown.cells.begin() + (row + 1) * kColumns, kColumns,
-                next.cells.begin() + row * kColumns);
+  // The band moves up by one (a line feed at the region's bottom) or down by two (reverse
+  // index in UTF-8 mode; in door mode, where a board's terminal may not know reverse index,
+  // lines inserted at the region's top). The region is rows 6 to 25 of the terminal (the
+  // picture starts on its row 2); only the rows that came in are written.
+  const struct {
+    Charset charset;
+    int by;
+    const char* moves;
+  } kCases[] = {
+      {Charset::kUtf8, 1, "\x1b[0m\x1b[7;26r\x1b[26;1H\n\x1b[r"},
+      {Charset::kCp437, 1, "\x1b[0m\x1b[7;26r\x1b[26;1H\n\x1b[r"},
+      {Charset::kUtf8, -2, "\x1b[0m\x1b[7;26r\x1b[7;1H\x1bM\x1bM\x1b[r"},
+      {Charset::kCp437, -2, "\x1b[0m\x1b[7;26r\x1b[7;1H\x1b[2L\x1b[r"},
+  };
+  for (const auto& c : kCases) {
+    const std::string what =
+        std::string(c.charset == Charset::kUtf8 ? "UTF-8" : "door") + " by " + std::to_string(c.by);
+    Picture next = shown;
+    for (int row = 5; row < kRows; ++row) {
+      const int from = row + c.by;
+      for (int column = 0; column < kColumns; ++column) {
+        next.cells[row * kColumns + column] = from >= 5 && from < kRows
+                                                  ? shown.cells[from * kColumns + column]
+                                                  : Cell{'z', 0xFFFFFF, 0};
+      }
+    }
+    const EncoderSettings settings{c.charset, ColourDepth::kTrueColour};
+    FrameEncoder encoder(settings);
+    encoder.SetOrigin(1, 0);
+    VtScreen screen(27, 80, c.charset == Charset::kUtf8);
+    std::string bytes = "\x1b[?25l";
+    encoder.Update(shown, bytes);
+    screen.Feed(bytes);
+    bytes.clear();
+    encoder.Update(next, bytes);
+    screen.Feed(bytes);
+    ExpectShows(screen, next, settings, 1, 0, what);
+    EXPECT_EQ(bytes.rfind(c.moves, 0), 0u) << what << ": " << bytes.substr(0, 40);
+    EXPECT_LT(bytes.size(), 3u * kColumns) << what;
   }
-  std::fill_n(next.cells.begin() + (kRows - 1) * kColumns, kColumns, Cell{'z', 0xFFFFFF, 0});
-
-  FrameEncoder encoder({Charset::kUtf8, ColourDepth::kTrueColour});
-  encoder.SetOrigin(1, 0);
-  VtScreen screen(27, 80);
-  std::string bytes = "\x1b[?25l";
-  encoder.Update(shown, bytes);
-  screen.Feed(bytes);
-  bytes.clear();
-  encoder.Update(next, bytes);
-  screen.Feed(bytes);
-  ExpectShows(screen, next, {Charset::kUtf8, ColourDepth::kTrueColour}, 1, 0, "scrolled");
-  // The region is rows 6 to 25 of the terminal (the picture starts on its row 2); only the
-  // row that came in is written, so far less than the 19 rows the move saved.
-  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[7;26r\x1b[26;1H\n\x1b[r", 0), 0u) << bytes.substr(0, 40);
-  EXPECT_LT(bytes.size(), 2u * kColumns);
 }
 
 TEST(TerminalEncoder, RowShiftsAreFoundWhereTheyPay) {

@@ -154,6 +154,20 @@ void VtScreen::Csi(std::string_view params, char private_mark, char final_byte) 
       column_ = 0;
       pending_wrap_ = false;
       break;
+    case 'L':
+      // IL: rows inserted at the cursor's row, the rest of the region moved down; the cursor
+      // goes to column 1. Outside the region it does nothing.
+      if (row_ >= region_top_ && row_ <= region_bottom_) {
+        const int top = region_top_;
+        region_top_ = row_;
+        for (int n = std::min(arg(0, 1), region_bottom_ - row_ + 1); n > 0; --n) {
+          ScrollRegion(false);
+        }
+        region_top_ = top;
+        column_ = 0;
+        pending_wrap_ = false;
+      }
+      break;
     case 'J':
       if (arg(0, 0) == 2) {
         for (VtCell& cell : cells_) {
@@ -236,9 +250,11 @@ void VtScreen::Feed(std::string_view input) {
       ++i;
       continue;
     }
-    // A board's terminal shows the other control codes as their glyphs.
-    const bool board_glyph = !utf8_ && byte != 0x00 && (byte < 0x07 || byte > 0x0F);
-    if (byte < 0x20 && !board_glyph) {
+    // A board's terminal shows the control codes as their glyphs, but for those it acts on:
+    // NUL, ENQ, BEL to SI, ESC (above) and DEL.
+    const bool acted_on =
+        byte == 0x00 || byte == 0x05 || (byte >= 0x07 && byte <= 0x0F) || byte == 0x7F;
+    if ((byte < 0x20 || byte == 0x7F) && (utf8_ || acted_on)) {
       unknown_.push_back("control " + std::to_string(byte));
       ++i;
       continue;

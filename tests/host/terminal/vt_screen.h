@@ -1,9 +1,10 @@
 // A small model of a terminal screen, for checking what emag writes: it carries out cursor
 // positioning (CUP, CUF), scroll regions (DECSTBM, with line feed and reverse index at their
-// margins), erasing the whole screen, colour codes (SGR with the 8/16 colours,
-// bold, blink, the 256 palette and 24-bit colour), cursor visibility, and UTF-8 or single-byte
-// characters (as a board's terminal shows them: control codes other than NUL, BEL to SI and
-// ESC are glyphs), and records everything else it meets as unknown, so a test can insist on none.
+// margins, and IL inside them), erasing the whole screen, colour codes (SGR with the 8/16
+// colours, bold, blink, the 256 palette and 24-bit colour), cursor visibility, and UTF-8 or
+// single-byte characters (as a board's terminal shows them: control codes other than NUL, ENQ,
+// BEL to SI, ESC and DEL are glyphs), and records everything else it meets as unknown, so a test
+// can insist on none.
 // It also reads tmux's capture-pane -e output, whose rows end in line feeds.
 #pragma once
 
