@@ -406,17 +406,14 @@ class Reader {
     let frameName = null;
     try {
       module.HEAPU8.set(bytes, pointer);
-      const listing = JSON.parse(module.UTF8ToString(
-        module._emag_zip_dat_files(pointer, bytes.length)));
+      const listing = JSON.parse(module.ccall('emag_zip_dat_files', 'string',
+        ['number', 'number', 'string', 'string'], [pointer, bytes.length, label, '']));
       if (listing.error) {
         throw new IssueError('The issue cannot be opened.',
           [`${label} is not a zip archive this page can read: ${listing.error}.`]);
       }
-      if (listing.files.length === 0) {
-        throw new IssueError('The issue cannot be opened.', [
-          `${label} holds no DAT file of a magazine (${listing.entries} ` +
-          `file${listing.entries === 1 ? '' : 's'} in it).`,
-          `Looked for ${kDatNames.join(', ')}, in any folder and any case.`]);
+      if (listing.problem) {
+        throw new IssueError('The issue cannot be opened.', [`${listing.problem}.`]);
       }
       for (const file of [...listing.files, ...listing.beside]) {
         const fail = (why) => new IssueError('The issue cannot be opened.',

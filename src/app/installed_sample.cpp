@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "src/common/issue/issue.h"
+#include "src/issue/issue.h"
 
 namespace emag::app {
 

@@ -5,12 +5,12 @@
 #include <ostream>
 #include <system_error>
 
-#include "src/app/frame_file.h"
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
-#include "src/common/issue/issue.h"
 #include "src/host/common/recording/record_file.h"
 #include "src/host/headless/headless_host.h"
+#include "src/issue/issue.h"
+#include "src/issue/issue_frame.h"
 #ifdef EMAG_HAVE_SDL
 #include "src/host/sdl/window_host.h"
 #endif
@@ -65,7 +65,7 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std
 
 // The issue's frame: its frame file's, each problem of it one warning line, or the design's.
 driver::Frame IssueFrame(const issue::Issue& issue, std::ostream& err) {
-  std::optional<issue::FrameFile> frame_file = LoadIssueFrame(issue);
+  std::optional<issue::FrameFile> frame_file = issue::LoadIssueFrame(issue);
   if (!frame_file) return driver::DesignFrame();
   for (const issue::FrameProblem& problem : frame_file->problems) {
     err << "emag: warning: " << problem.Line() << "\n";

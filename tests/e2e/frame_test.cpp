@@ -4,7 +4,7 @@
 // exactly the frames of one without a frame file.
 #include <gtest/gtest.h>
 
-#include "src/common/issue/frame_file.h"
+#include "src/issue/frame_file.h"
 #include "tests/e2e/menu_fixtures.h"
 
 namespace e2e {

@@ -306,8 +306,7 @@ test('an issue that cannot be opened shows what was tried and what failed', asyn
     {issue: '/fixtures/missing/', lines: [/None of the six DAT files could be fetched/,
       /fixtures\/missing\/misc\.dat: HTTP 404/, /fixtures\/missing\/ABOUT\.DAT: HTTP 404/]},
     {issue: '/fixtures/absent.zip', lines: [/fixtures\/absent\.zip: HTTP 404/]},
-    {issue: '/fixtures/nodat.zip', lines: [/nodat\.zip holds no DAT file of a magazine \(2 files/,
-      /misc\.dat/]},
+    {issue: '/fixtures/nodat.zip', lines: [/nodat\.zip: no issue here \(none of misc\.dat,/]},
   ];
   for (const {issue, lines} of cases) {
     const page = await openPage(`/?issue=${issue}`);

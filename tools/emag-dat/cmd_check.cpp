@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "src/app/frame_file.h"
 #include "src/common/ascii.h"
-#include "src/common/issue/issue.h"
+#include "src/issue/issue.h"
+#include "src/issue/issue_frame.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_check.h"
 
@@ -31,9 +31,6 @@ const char kCheckHelp[] =
     "error.\n";
 
 namespace {
-
-constexpr const char* kIssueFiles[] = {"misc.dat",     "intrface.dat", "int-art.dat",
-                                       "bbs-pack.dat", "top20.dat",    "about.dat"};
 
 struct Tally {
   int errors = 0;
@@ -65,12 +62,12 @@ std::vector<std::string> InIssueOrder(std::vector<std::string> found, const std:
                                       Tally& tally) {
   std::sort(found.begin(), found.end());
   std::vector<std::string> names;
-  for (const char* name : kIssueFiles) {
+  for (const std::string_view name : issue::kDatNames) {
     auto it = std::find_if(found.begin(), found.end(),
                            [&](const std::string& p) { return common::AsciiLower(p) == name; });
     if (it == found.end()) {
-      Report(where + name, {Severity::kWarning, 0, "missing; the reader runs on without it"},
-             tally);
+      Report(where + std::string(name),
+             {Severity::kWarning, 0, "missing; the reader runs on without it"}, tally);
       continue;
     }
     names.push_back(*it);
@@ -82,7 +79,7 @@ std::vector<std::string> InIssueOrder(std::vector<std::string> found, const std:
 
 // The issue's frame file, as emag reads it: each problem an error here.
 void CheckFrame(const issue::Issue& issue, Tally& tally) {
-  const std::optional<issue::FrameFile> frame = app::LoadIssueFrame(issue);
+  const std::optional<issue::FrameFile> frame = issue::LoadIssueFrame(issue);
   if (!frame) return;
   for (const issue::FrameProblem& problem : frame->problems) {
     ++tally.errors;

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/common/issue/frame_file.h"
+#include "src/issue/frame_file.h"
 #include "tools/emag-dat/commands.h"
 
 namespace emag::dat {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "src/common/ascii.h"
-#include "src/common/issue/archive.h"
+#include "src/issue/archive.h"
 #include "tools/emag-dat/cli.h"
 
 namespace emag::dat {

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "src/common/bounded_file.h"
-#include "src/common/issue/issue.h"
 #include "src/common/signal_cleanup.h"
+#include "src/issue/issue.h"
 #include "tools/emag-dat/cli.h"
 
 namespace emag::dat {

@@ -7,9 +7,9 @@
 
 #include "src/art/text.h"
 #include "src/common/ascii.h"
-#include "src/common/issue/frame_file.h"
-#include "src/common/issue/issue.h"
 #include "src/data/catalogue.h"
+#include "src/issue/frame_file.h"
+#include "src/issue/issue.h"
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/files.h"
@@ -19,8 +19,6 @@ namespace emag::dat {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kMenuFiles[] = {"int-art.dat", "bbs-pack.dat", "top20.dat", "about.dat"};
 
 // Makes an item of each of `records` (record numbers with their labels; an empty label takes
 // the record's title) from the section's file, read into its bytes. With no list, every
@@ -155,10 +153,12 @@ Issue LoadIssue(const fs::path& path, const std::string& folder, const std::stri
     Fill(section, records, data::kMaxMenuItems);
     issue.sections.push_back(std::move(section));
   };
-  add("misc.dat", "|0Fi|07ntro and exit", {{1, "intro"}, {2, "exit screen"}});
-  add("intrface.dat", "|0Fi|07nterface", {{1, "interface 1"}, {2, "interface 2"}});
+  // The six in the reader's order: misc.dat, intrface.dat, then the four menus' files.
+  using emag::issue::kDatNames;
+  add(std::string(kDatNames[0]), "|0Fi|07ntro and exit", {{1, "intro"}, {2, "exit screen"}});
+  add(std::string(kDatNames[1]), "|0Fi|07nterface", {{1, "interface 1"}, {2, "interface 2"}});
   for (size_t m = 0; m < 4; ++m) {
-    add(kMenuFiles[m], std::string(data::MenuTitles[2 * m]), {});
+    add(std::string(kDatNames[2 + m]), std::string(data::MenuTitles[2 * m]), {});
   }
 
   std::string error;

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "src/common/ascii.h"
-#include "src/common/issue/frame_file.h"
 #include "src/driver/program.h"
 #include "src/host/common/state_json.h"
 #include "src/host/web/web_host.h"
 #include "src/host/web/zip_directory.h"
+#include "src/issue/frame_file.h"
 
 namespace {
 
@@ -221,9 +221,11 @@ EMSCRIPTEN_KEEPALIVE void emag_stop(int exit_code) {
   if (g_host) g_host->Stop(exit_code);
 }
 
-// The DAT files of a zip archive as JSON: {"entries": N, "files": [MEMBER...], "beside":
+// The issue of a zip archive as JSON: {"entries": N, "files": [MEMBER...], "beside":
 // [MEMBER...]} (the frame file and pictures in the DAT files' folder) or {"error": "..."}.
-EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t size) {
+// `shown_name` names the archive in messages; `folder` names one issue of a pack, or is empty.
+EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t size,
+                                                    const char* shown_name, const char* folder) {
   const emag::host::web::ZipListing listing = emag::host::web::ListZip(data, size);
   std::string json = "{";
   if (listing.error) {
@@ -231,12 +233,16 @@ EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t 
     AppendJsonString(*listing.error, json);
     return Text(json + "}");
   }
-  const std::vector<emag::host::web::DatMember> dat_files =
-      emag::host::web::FindDatFiles(listing.entries);
+  const emag::host::web::ZipIssue found =
+      emag::host::web::FindZipIssue(listing.entries, shown_name, folder);
   json += "\"entries\":" + std::to_string(listing.entries.size()) + ",\"files\":";
-  AppendMembers(dat_files, json);
+  AppendMembers(found.files, json);
   json += ",\"beside\":";
-  AppendMembers(emag::host::web::FindFrameFiles(listing.entries, dat_files), json);
+  AppendMembers(found.beside, json);
+  if (found.choice.kind != emag::issue::Choice::Kind::kIssue) {
+    json += ",\"problem\":";
+    AppendJsonString(found.choice.message, json);
+  }
   return Text(json + "}");
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "src/common/ascii.h"
 
@@ -101,46 +100,36 @@ ZipListing ListZip(const uint8_t* data, size_t size) {
   return listing;
 }
 
-std::vector<DatMember> FindDatFiles(const std::vector<ZipEntry>& entries) {
-  const auto depth = [](const std::string& path) {
-    return std::count_if(path.begin(), path.end(), [](char c) { return c == '/' || c == '\\'; });
-  };
-  std::vector<DatMember> found;
-  for (std::string_view name : kDatFileNames) {
-    const ZipEntry* best = nullptr;
-    for (const ZipEntry& entry : entries) {
-      const size_t slash = entry.path.find_last_of("/\\");
-      const std::string base = common::AsciiLower(
-          slash == std::string::npos ? entry.path : entry.path.substr(slash + 1));
-      if (base != name) continue;
-      if (!best || depth(entry.path) < depth(best->path)) best = &entry;
-    }
-    if (best) found.push_back({std::string(name), *best});
-  }
-  return found;
-}
-
-std::vector<DatMember> FindFrameFiles(const std::vector<ZipEntry>& entries,
-                                      const std::vector<DatMember>& dat_files) {
-  std::vector<DatMember> found;
-  if (dat_files.empty()) return found;
-  // A path's folder in lower case with "/" between folders, and its name as stored.
-  const auto split = [](const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    std::string folder =
-        slash == std::string::npos ? "" : common::AsciiLower(path.substr(0, slash + 1));
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    return std::make_pair(folder, slash == std::string::npos ? path : path.substr(slash + 1));
-  };
-  const std::string dat_folder = split(dat_files.front().entry.path).first;
+ZipIssue FindZipIssue(const std::vector<ZipEntry>& entries, const std::string& shown_name,
+                      const std::string& folder) {
+  // The regular members, by their paths as the rule reads them: a folder's own entry ends with
+  // a separator.
+  std::vector<std::string> paths;
+  std::vector<const ZipEntry*> members;
   for (const ZipEntry& entry : entries) {
-    const auto [folder, base] = split(entry.path);
-    if (folder != dat_folder) continue;
-    const std::string lower = common::AsciiLower(base);
+    if (entry.path.empty() || entry.path.back() == '/' || entry.path.back() == '\\') continue;
+    paths.push_back(issue::NormalPath(entry.path));
+    members.push_back(&entry);
+  }
+  ZipIssue found;
+  issue::ChooseOptions options;
+  options.folder = folder;
+  found.choice = issue::ChooseIssue(shown_name, paths, options);
+  if (found.choice.kind != issue::Choice::Kind::kIssue) return found;
+  const std::vector<size_t> in_folder = issue::FilesIn(paths, found.choice.folder);
+  std::vector<std::string> names;
+  for (const size_t i : in_folder) names.push_back(issue::BaseName(paths[i]));
+  for (std::string_view dat : issue::kDatNames) {
+    const size_t at = issue::FindName(names, dat);
+    if (at != std::string::npos) found.files.push_back({std::string(dat), *members[in_folder[at]]});
+  }
+  for (size_t n = 0; n < names.size(); ++n) {
+    const std::string lower = common::AsciiLower(names[n]);
     const size_t dot = lower.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : lower.substr(dot);
-    if (lower == "frame.ini" || extension == ".ans" || extension == ".xb" || extension == ".bin") {
-      found.push_back({base, entry});
+    if (lower == issue::kFrameFileName || extension == ".ans" || extension == ".xb" ||
+        extension == ".bin") {
+      found.beside.push_back({names[n], *members[in_folder[n]]});
     }
   }
   return found;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/issue/rule.h"
+
 namespace emag::host::web {
 
 inline constexpr uint16_t kZipStored = 0;
@@ -35,28 +37,28 @@ struct ZipListing {
 
 ZipListing ListZip(const uint8_t* data, size_t size);
 
-// A DAT file of the magazine found in an archive: its name as the reader opens it (lower case)
-// and the member that holds it.
+// A file of the issue found in an archive: its name as the reader opens it (lower case for a
+// DAT file, as stored for any other) and the member that holds it.
 struct DatMember {
   std::string name;
   ZipEntry entry;
 };
 
-// The six DAT files wherever they lie in the archive, in any case of their names. A name found
-// in several folders is taken from the one nearest the top (the first listed among equals).
-std::vector<DatMember> FindDatFiles(const std::vector<ZipEntry>& entries);
+// The issue of a zip, chosen by the issue layer's rule among the regular members.
+struct ZipIssue {
+  issue::Choice choice;  // the issue's folder, the pack's issues, or why there is neither
+  // For an issue: its DAT files in the order the reader opens them, and the frame file and
+  // header pictures (.ans, .xb, .bin) beside them.
+  std::vector<DatMember> files;
+  std::vector<DatMember> beside;
+};
 
-// The files beside the DAT files that the issue's frame file may read: frame.ini and header
-// pictures (.ans, .xb, .bin), in any case, from the folder of the first DAT file found (none
-// without a DAT file). Their names are kept as stored.
-std::vector<DatMember> FindFrameFiles(const std::vector<ZipEntry>& entries,
-                                      const std::vector<DatMember>& dat_files);
+// The issue in the zip listed as `entries`, which messages call `shown_name`; `folder` names one
+// of a pack ("" when there is one issue).
+ZipIssue FindZipIssue(const std::vector<ZipEntry>& entries, const std::string& shown_name,
+                      const std::string& folder);
 
 // The CRC-32 of zip (and PNG): polynomial EDB88320h, initial and final value FFFFFFFFh.
 uint32_t Crc32(const uint8_t* data, size_t size);
-
-// The magazine's six DAT files, in the order the reader opens them.
-inline constexpr std::string_view kDatFileNames[] = {"misc.dat",     "intrface.dat", "int-art.dat",
-                                                     "bbs-pack.dat", "top20.dat",    "about.dat"};
 
 }  // namespace emag::host::web

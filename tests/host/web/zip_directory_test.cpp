@@ -121,33 +121,59 @@ TEST(ZipDirectory, ListsEveryMemberWithWhereItsDataLies) {
   EXPECT_EQ(DataOf(zip, listing.entries[2]), "read me");
 }
 
-TEST(ZipDirectory, FindsTheSixDatFilesInAnyFolderAndCaseNearestTheTopFirst) {
+TEST(ZipDirectory, TheIssueIsTheRulesFolderWithItsDatFilesInTheReadersOrder) {
   const std::vector<uint8_t> zip = Zip({
-      M("Issue/old/MISC.DAT", "old misc"),
+      M("Issue/", ""),
+      M("Issue\\TOP20.DAT", "top twenty"),
       M("Issue/Misc.Dat", "misc"),
       M("Issue/INTRFACE.DAT", "interface"),
       M("about.dat.bak", "not a DAT file"),
-      M("Issue\\TOP20.DAT", "top twenty"),
       M("issue/notes/about.txt", "not one either"),
   });
   const ZipListing listing = ListZip(zip.data(), zip.size());
   ASSERT_FALSE(listing.error);
-  const std::vector<DatMember> found = FindDatFiles(listing.entries);
-  ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].name, "misc.dat");
-  EXPECT_EQ(found[0].entry.path, "Issue/Misc.Dat");
-  EXPECT_EQ(found[1].name, "intrface.dat");
-  EXPECT_EQ(found[2].name, "top20.dat");
-  EXPECT_EQ(DataOf(zip, found[2].entry), "top twenty");
-  EXPECT_TRUE(FindDatFiles({}).empty());
+  const ZipIssue found = FindZipIssue(listing.entries, "p.zip", "");
+  ASSERT_EQ(found.choice.kind, issue::Choice::Kind::kIssue) << found.choice.message;
+  EXPECT_EQ(found.choice.folder, "Issue");
+  std::vector<std::string> names;
+  for (const DatMember& member : found.files) names.push_back(member.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"misc.dat", "intrface.dat", "top20.dat"}));
+  EXPECT_EQ(found.files[0].entry.path, "Issue/Misc.Dat");
+  EXPECT_EQ(DataOf(zip, found.files[2].entry), "top twenty");
 }
 
-TEST(ZipDirectory, TheFrameFileAndPicturesComeFromTheDatFilesFolderOnly) {
+TEST(ZipDirectory, TwoFoldersOfDatFilesAreAPackNeverAMixture) {
+  // Three DAT files in one folder and six in another: each folder is an issue of its own.
+  std::vector<Member> members = {M("issueA/misc.dat", "a"), M("issueA/top20.dat", "a"),
+                                 M("issueA/about.dat", "a")};
+  for (const char* name :
+       {"misc.dat", "intrface.dat", "int-art.dat", "bbs-pack.dat", "top20.dat", "about.dat"}) {
+    members.push_back(M(std::string("issueB/") + name, std::string("b ") + name));
+  }
+  const std::vector<uint8_t> zip = Zip(members);
+  const ZipListing listing = ListZip(zip.data(), zip.size());
+  ASSERT_FALSE(listing.error);
+  const ZipIssue pack = FindZipIssue(listing.entries, "pack.zip", "");
+  EXPECT_EQ(pack.choice.kind, issue::Choice::Kind::kPack);
+  EXPECT_EQ(pack.choice.issues, (std::vector<std::string>{"issueA", "issueB"}));
+  EXPECT_TRUE(pack.files.empty());
+  const ZipIssue b = FindZipIssue(listing.entries, "pack.zip", "issueB");
+  ASSERT_EQ(b.files.size(), 6u);
+  for (const DatMember& member : b.files) {
+    EXPECT_EQ(DataOf(zip, member.entry), "b " + member.name);
+  }
+  const ZipIssue none = FindZipIssue(listing.entries, "pack.zip", "issueC");
+  EXPECT_EQ(none.choice.kind, issue::Choice::Kind::kError);
+  EXPECT_TRUE(FindZipIssue({}, "empty.zip", "").files.empty());
+}
+
+TEST(ZipDirectory, TheFrameFileAndPicturesComeFromTheIssuesFolderOnly) {
   const std::vector<uint8_t> zip = Zip({
       M("FRAME.INI", "a frame of another folder"),
-      M("Kronik\\MISC.DAT", "misc"),
+      M("kronik\\MISC.DAT", "misc"),
       M("kronik/Frame.Ini", "header = head.ans"),
-      M("KRONIK/HEAD.ANS", "header picture"),
+      M("Kronik/frame.ini", "a folder of another case"),
+      M("kronik/HEAD.ANS", "header picture"),
       M("kronik/logo.XB", "picture"),
       M("kronik/wide.bin", "picture"),
       M("kronik/readme.txt", "no picture"),
@@ -156,12 +182,10 @@ TEST(ZipDirectory, TheFrameFileAndPicturesComeFromTheDatFilesFolderOnly) {
   const ZipListing listing = ListZip(zip.data(), zip.size());
   ASSERT_FALSE(listing.error);
   std::vector<std::string> names;
-  for (const DatMember& member : FindFrameFiles(listing.entries, FindDatFiles(listing.entries))) {
+  for (const DatMember& member : FindZipIssue(listing.entries, "z.zip", "").beside) {
     names.push_back(member.name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Frame.Ini", "HEAD.ANS", "logo.XB", "wide.bin"}));
-  // Without a DAT file there is no folder to take them from.
-  EXPECT_TRUE(FindFrameFiles(listing.entries, {}).empty());
 }
 
 TEST(ZipDirectory, DamagedOrUnreadableArchivesAreReportedNotRead) {

@@ -6,7 +6,6 @@
 // format it reads (zip, lzh/lha, rar, 7z, cab, tar and its compressions) opens the same way.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,21 +14,13 @@
 #include <string_view>
 #include <vector>
 
-namespace emag::issue {
+#include "src/issue/rule.h"
 
-// The reader's six DAT files, as the program names them.
-inline constexpr std::array<std::string_view, 6> kDatNames = {
-    "misc.dat", "intrface.dat", "int-art.dat", "bbs-pack.dat", "top20.dat", "about.dat"};
+namespace emag::issue {
 
 // The most an issue's files in an archive may hold together, so that a small archive that
 // unpacks to gigabytes (a zip bomb) stops with a message instead of filling memory.
 inline constexpr uint64_t kMaxArchiveBytes = uint64_t{64} << 20;
-
-// "misc.dat, intrface.dat, ... and about.dat", for messages.
-std::string DatNameList();
-
-// Whether `name` (any case) is one of the six DAT files.
-bool IsDatName(std::string_view name);
 
 // One file of an issue in memory: its name in the issue's folder and its bytes.
 struct File {

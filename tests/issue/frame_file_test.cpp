@@ -1,6 +1,6 @@
 // The issue's frame file: what each key makes of the frame, and every kind of bad line giving
 // its one warning while the design's value stays.
-#include "src/common/issue/frame_file.h"
+#include "src/issue/frame_file.h"
 
 #include <gtest/gtest.h>
 

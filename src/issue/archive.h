@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/common/issue/issue.h"
+#include "src/issue/issue.h"
 
 namespace emag::issue {
 
@@ -47,9 +47,5 @@ bool ForEachArchiveMember(
     const std::function<void(const std::string& member, const std::vector<uint8_t>& bytes)>& visit,
     const std::function<void(const std::string& member, const std::string& reason)>& member_problem,
     std::string& error);
-
-// "FOLDER/NAME" into "FOLDER" and "NAME" ("" and "NAME" at the top).
-std::string FolderOf(const std::string& member_path);
-std::string BaseName(const std::string& member_path);
 
 }  // namespace emag::issue

@@ -1,4 +1,4 @@
-#include "src/common/issue/frame_file.h"
+#include "src/issue/frame_file.h"
 
 #include <algorithm>
 

@@ -1,20 +1,13 @@
-#include "src/app/frame_file.h"
+#include "src/issue/issue_frame.h"
 
 #include <string>
 
-namespace emag::app {
+namespace emag::issue {
 
-using issue::FrameFile;
-using issue::kFrameFileName;
-using issue::kMaxFrameFileBytes;
-using issue::kMaxHeaderFileBytes;
-using issue::ReadBeside;
-
-std::optional<FrameFile> LoadIssueFrame(const issue::Issue& issue) {
+std::optional<FrameFile> LoadIssueFrame(const Issue& issue) {
   std::string error;
   std::string actual_name(kFrameFileName);
-  const auto bytes =
-      issue::ReadIssueFile(issue, kFrameFileName, kMaxFrameFileBytes, error, &actual_name);
+  const auto bytes = ReadIssueFile(issue, kFrameFileName, kMaxFrameFileBytes, error, &actual_name);
   const std::string shown = issue.name + (issue.files ? ":" : "/") + actual_name;
   if (!bytes) {
     if (error.empty()) return std::nullopt;
@@ -24,11 +17,11 @@ std::optional<FrameFile> LoadIssueFrame(const issue::Issue& issue) {
     return unread;
   }
   const ReadBeside read_beside = [&issue](const std::string& name, std::string& read_error) {
-    return issue::ReadIssueFile(issue, name, kMaxHeaderFileBytes, read_error);
+    return ReadIssueFile(issue, name, kMaxHeaderFileBytes, read_error);
   };
-  return issue::ParseFrameFile(
+  return ParseFrameFile(
       std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), read_beside,
       shown);
 }
 
-}  // namespace emag::app
+}  // namespace emag::issue

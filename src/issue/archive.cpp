@@ -1,4 +1,4 @@
-#include "src/common/issue/archive.h"
+#include "src/issue/archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -48,14 +48,7 @@ ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
 std::string MemberPath(archive_entry* entry) {
   const char* name = archive_entry_pathname(entry);
   if (name == nullptr) name = archive_entry_pathname_utf8(entry);
-  std::string path = name != nullptr ? name : "";
-  for (char& c : path) {
-    if (c == '\\') c = '/';  // archives made on DOS may separate folders so
-  }
-  while (path.rfind("./", 0) == 0) path.erase(0, 2);
-  while (!path.empty() && path.front() == '/') path.erase(0, 1);
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  return path;
+  return NormalPath(name != nullptr ? name : "");
 }
 
 std::string ReaderError(archive* reader, const std::string& fallback) {
@@ -77,16 +70,6 @@ Header NextHeader(archive* reader, archive_entry*& entry, std::string& error) {
 }
 
 }  // namespace
-
-std::string FolderOf(const std::string& member_path) {
-  const size_t slash = member_path.rfind('/');
-  return slash == std::string::npos ? "" : member_path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& member_path) {
-  const size_t slash = member_path.rfind('/');
-  return slash == std::string::npos ? member_path : member_path.substr(slash + 1);
-}
 
 bool IsReadableArchive(const std::filesystem::path& path) {
   std::string error;

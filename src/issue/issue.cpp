@@ -1,13 +1,11 @@
-#include "src/common/issue/issue.h"
+#include "src/issue/issue.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <system_error>
 
 #include "src/common/ascii.h"
 #include "src/common/bounded_file.h"
-#include "src/common/issue/archive.h"
+#include "src/issue/archive.h"
 
 namespace emag::issue {
 
@@ -22,89 +20,55 @@ OpenResult Failure(std::string error, int status = 1) {
   return result;
 }
 
-std::string NoDatFiles(const std::string& name) {
-  return name + ": no issue here (none of " + DatNameList() + ")";
+// The regular files directly in `dir`, as paths under `prefix` ("" or "FOLDER/"), added to
+// `paths`. False with `error` set when the directory cannot be read to its end.
+bool ListDirectory(const fs::path& dir, const std::string& prefix, std::vector<std::string>& paths,
+                   std::string& error) {
+  std::error_code fs_error;
+  fs::directory_iterator entries(dir, fs_error);
+  for (auto it = entries; !fs_error && it != fs::directory_iterator(); it.increment(fs_error)) {
+    std::error_code kind_error;
+    if (it->is_regular_file(kind_error)) paths.push_back(prefix + it->path().filename().string());
+  }
+  if (fs_error) {
+    error = dir.string() + ": cannot read the directory (" + fs_error.message() + ")";
+    return false;
+  }
+  return true;
 }
 
-std::string SeveralIssues(const std::string& path, const std::vector<std::string>& folders,
-                          const std::string& how_to_name) {
-  std::string list;
-  for (size_t i = 0; i < folders.size(); ++i) list += (i == 0 ? "" : ", ") + folders[i];
-  std::string how = how_to_name;
-  if (how.empty()) {
-    return path + " holds " + std::to_string(folders.size()) + " issues: " + list +
-           "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " + folders[0] + ")";
-  }
-  if (const size_t at = how.find("PATH"); at != std::string::npos) how.replace(at, 4, path);
-  return path + " holds " + std::to_string(folders.size()) + " issues: " + list + "; name one as " +
-         how;
-}
-
-// Whether the folder names `wanted`: the same path, or (for a folder deeper down) the same
-// last component, in any case.
-bool FolderMatches(const std::string& folder, const std::string& wanted) {
-  const std::string a = common::AsciiLower(folder);
-  const std::string b = common::AsciiLower(wanted);
-  return a == b || common::AsciiLower(BaseName(folder)) == b;
-}
-
-// Picks the issue's folder among those holding DAT files ("" for the top).
-OpenResult PickFolder(const std::string& path, const std::vector<std::string>& folders,
-                      const OpenOptions& options, std::string& chosen) {
-  const std::string& wanted = options.folder;
-  if (!wanted.empty()) {
-    std::vector<std::string> matches;
-    for (const std::string& folder : folders) {
-      if (!folder.empty() && FolderMatches(folder, wanted)) matches.push_back(folder);
-    }
-    if (matches.size() == 1) {
-      chosen = matches[0];
-      return {};
-    }
-    if (matches.empty()) return Failure(path + ": no issue " + wanted + " in it");
-    return Failure(SeveralIssues(path, matches, options.how_to_name), 2);
-  }
-  if (std::find(folders.begin(), folders.end(), "") != folders.end()) {
-    chosen = "";
-    return {};
-  }
-  if (folders.size() == 1) {
-    chosen = folders[0];
-    return {};
-  }
-  if (folders.empty()) return Failure(NoDatFiles(path));
-  return Failure(SeveralIssues(path, folders, options.how_to_name), 2);
-}
-
-bool HoldsDatFiles(const fs::path& dir) {
-  std::error_code error;
-  fs::directory_iterator entries(dir, error);
-  if (error) return false;
-  for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return false;
-    if (IsDatName(it->path().filename().string()) && it->is_regular_file(error)) return true;
-  }
-  return false;
+OpenResult Chosen(const std::string& name, const std::vector<std::string>& paths,
+                  const OpenOptions& options, std::string& folder) {
+  ChooseOptions choose;
+  choose.folder = options.folder;
+  choose.how_to_name = options.how_to_name;
+  const Choice choice = ChooseIssue(name, paths, choose);
+  if (choice.kind != Choice::Kind::kIssue) return Failure(choice.message, choice.status);
+  folder = choice.folder;
+  return {};
 }
 
 OpenResult OpenDirectory(const fs::path& path, const OpenOptions& options) {
   const std::string name = path.string();
-  std::vector<std::string> folders;
-  if (HoldsDatFiles(path)) folders.push_back("");
-  if (options.look_in_subfolders && (folders.empty() || !options.folder.empty())) {
-    std::error_code error;
-    fs::directory_iterator entries(path, error);
-    if (error) return Failure(name + ": cannot read the directory (" + error.message() + ")");
-    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-      if (error) break;
-      if (it->is_directory(error) && HoldsDatFiles(it->path())) {
-        folders.push_back(it->path().filename().string());
-      }
+  std::vector<std::string> paths;
+  std::string error;
+  if (!ListDirectory(path, "", paths, error)) return Failure(error);
+  const bool top_holds_dat =
+      std::any_of(paths.begin(), paths.end(), [](const std::string& p) { return IsDatName(p); });
+  if (options.look_in_subfolders && (!top_holds_dat || !options.folder.empty())) {
+    std::error_code fs_error;
+    fs::directory_iterator entries(path, fs_error);
+    for (auto it = entries; !fs_error && it != fs::directory_iterator(); it.increment(fs_error)) {
+      std::error_code kind_error;
+      if (!it->is_directory(kind_error)) continue;
+      // A subfolder that cannot be read holds no issue emag can open.
+      std::string ignored;
+      ListDirectory(it->path(), it->path().filename().string() + "/", paths, ignored);
     }
-    std::sort(folders.begin(), folders.end());
+    if (fs_error) return Failure(name + ": cannot read the directory (" + fs_error.message() + ")");
   }
   std::string chosen;
-  OpenResult picked = PickFolder(name, folders, options, chosen);
+  OpenResult picked = Chosen(name, paths, options, chosen);
   if (!picked.error.empty()) return picked;
   Issue issue;
   issue.directory = chosen.empty() ? path : path / chosen;
@@ -119,13 +83,12 @@ OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
   std::vector<ArchiveMember> members;
   std::string error;
   if (!ListArchive(path, members, error)) return Failure(name + ": " + error);
-  std::set<std::string> with_dat;
+  std::vector<std::string> paths;
   for (const ArchiveMember& member : members) {
-    if (member.regular && IsDatName(BaseName(member.path))) with_dat.insert(FolderOf(member.path));
+    if (member.regular) paths.push_back(member.path);
   }
-  const std::vector<std::string> folders(with_dat.begin(), with_dat.end());
   std::string chosen;
-  OpenResult picked = PickFolder(name, folders, options, chosen);
+  OpenResult picked = Chosen(name, paths, options, chosen);
   if (!picked.error.empty()) return picked;
   std::vector<File> files;
   if (!ReadArchiveFolder(path, chosen, options.max_archive_bytes, files, error)) {
@@ -140,20 +103,6 @@ OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
 }
 
 }  // namespace
-
-std::string DatNameList() {
-  std::string list;
-  for (size_t i = 0; i < kDatNames.size(); ++i) {
-    list += i == 0 ? "" : (i + 1 == kDatNames.size() ? " and " : ", ");
-    list += kDatNames[i];
-  }
-  return list;
-}
-
-bool IsDatName(std::string_view name) {
-  const std::string lower = common::AsciiLower(name);
-  return std::find(kDatNames.begin(), kDatNames.end(), lower) != kDatNames.end();
-}
 
 OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
   std::error_code error;
@@ -232,10 +181,7 @@ bool IsArchive(const fs::path& path) {
 std::optional<std::vector<uint8_t>> ReadArchiveMember(const fs::path& archive,
                                                       const std::string& member, size_t max_bytes,
                                                       std::string& error) {
-  std::string path = member;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+  const std::string path = NormalPath(member);
   OpenOptions options;
   options.folder = FolderOf(path);
   options.max_archive_bytes = std::max<uint64_t>(max_bytes, kMaxArchiveBytes);

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "src/driver/frame.h"
+#include "src/issue/rule.h"
 
 namespace emag::issue {
 
-inline constexpr std::string_view kFrameFileName = "frame.ini";
 inline constexpr size_t kMaxFrameFileBytes = 64 * 1024;
 inline constexpr size_t kMaxHeaderFileBytes = 1024 * 1024;
 
