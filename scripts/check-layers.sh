@@ -35,17 +35,7 @@ row 'the command line' 'src/app/' 'src/'
 row 'the tools' 'tools/' "tools/|src/(pc|common|art|issue)/|$program"
 
 # Includes that break a row today and are being moved; each is removed with its move.
-exceptions=(
-  # The frame file's parser, in the utilities until the issue layer has a folder of its own.
-  'src/common/issue/frame_file.h src/driver/frame.h'
-  'src/common/issue/frame_file.cpp src/art/ansi.h'
-  'src/common/issue/frame_file.cpp src/art/bin.h'
-  'src/common/issue/frame_file.cpp src/art/text.h'
-  'src/common/issue/frame_file.cpp src/art/xbin.h'
-  'src/common/issue/frame_file.cpp src/screen/crunch.h'
-  # emag-dat's check reads the frame file through the command line's reader.
-  'tools/emag-dat/cmd_check.cpp src/app/frame_file.h'
-)
+exceptions=()
 
 status=0
 fail() {
