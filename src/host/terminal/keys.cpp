@@ -88,6 +88,15 @@ std::optional<uint16_t> NamedUsage(std::string_view name, KeyModifiers& modifier
 
 void DropOutput(TickitTerm*, const char*, size_t, void*) {}
 
+// libtickit ends the process when the terminfo entry lacks one of the output strings it draws
+// with (a cursor address, colours, a scroll region: dumb, vt100, vt220 and ansi lack some).
+// The decoder draws nothing, so a missing one is given as empty; the key strings are the
+// entry's own.
+const char* FillMissing(const char*, const char* value, void*) {
+  return value != nullptr ? value : "";
+}
+constexpr TickitTermBuilder::TickitTerminfoHook kFillMissing = {FillMissing, nullptr};
+
 int OnKey(TickitTerm*, TickitEventFlags, void* info, void* user) {
   const auto* key = static_cast<const TickitKeyEventInfo*>(info);
   auto& keys = *static_cast<std::vector<KeyAction>*>(user);
@@ -111,6 +120,7 @@ TickitTerm* Build(const char* termtype) {
   builder.open = TickitTermBuilder::TICKIT_NO_OPEN;
   // The decoder only reads: whatever libtickit would say to the terminal is dropped.
   builder.output_func = DropOutput;
+  builder.ti_hook = &kFillMissing;
   return tickit_term_build(&builder);
 }
 
@@ -166,7 +176,7 @@ bool HeldKey::Held(int64_t now_us) const {
   return repeating_ && now_us - last_us_ <= kRepeatGapUs;
 }
 
-KeyDecoder::KeyDecoder(const char* termtype, bool utf8) {
+KeyDecoder::KeyDecoder(const char* termtype, bool utf8) : utf8_(utf8) {
   if (Known(termtype)) term_ = Build(termtype);
   if (term_ == nullptr) term_ = Build("xterm");
   if (term_ == nullptr) return;
@@ -191,13 +201,60 @@ void KeyDecoder::Push(const char* bytes, size_t count) {
       continue;
     }
     after_cr_ = byte == '\r';
-    kept += byte;
+    Keep(byte, kept);
   }
   tickit_term_input_push_bytes(term_, kept.data(), kept.size());
 }
 
+void KeyDecoder::Keep(char byte, std::string& kept) {
+  const auto b = static_cast<uint8_t>(byte);
+  const bool final_byte = b >= 0x40 && b <= 0x7F;
+  switch (sequence_) {
+    case Sequence::kDropping:
+      if (final_byte) sequence_ = Sequence::kNone;
+      return;
+    case Sequence::kCsi:
+      if (b >= 0x20 && b <= 0x2F) {
+        // A final byte that names no key ends the sequence for libtickit.
+        kept += 'z';
+        sequence_ = Sequence::kDropping;
+        return;
+      }
+      if (final_byte) sequence_ = Sequence::kNone;
+      kept += byte;
+      return;
+    case Sequence::kNone:
+    case Sequence::kEscape:
+      break;
+  }
+  kept += byte;
+  // A byte that continues a UTF-8 character starts no key.
+  if (utf8_left_ > 0 && b >= 0x80 && b <= 0xBF) {
+    --utf8_left_;
+    return;
+  }
+  utf8_left_ = 0;
+  if (b == 0x9B || (sequence_ == Sequence::kEscape && byte == '[')) {
+    sequence_ = Sequence::kCsi;
+  } else if (b == 0x1B) {
+    sequence_ = Sequence::kEscape;
+  } else {
+    sequence_ = Sequence::kNone;
+    // libtickit reads UTF-8 leads up to FDh, of sequences up to six bytes.
+    if (utf8_ && b >= 0xC0 && b <= 0xFD)
+      utf8_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF8 ? 3 : b < 0xFC ? 4 : 5;
+  }
+}
+
 int KeyDecoder::PendingTimeoutMs() {
-  return term_ != nullptr ? tickit_term_input_check_timeout_msec(term_) : -1;
+  if (term_ == nullptr) return -1;
+  const int wait_ms = tickit_term_input_check_timeout_msec(term_);
+  // Once nothing waits, libtickit has taken what was begun as the keys it had so far.
+  if (wait_ms < 0 && sequence_ != Sequence::kDropping) {
+    sequence_ = Sequence::kNone;
+    utf8_left_ = 0;
+  }
+  return wait_ms;
 }
 
 std::vector<KeyAction> KeyDecoder::TakeKeys() {

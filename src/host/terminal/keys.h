@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,7 +55,11 @@ class KeyDecoder {
   KeyDecoder(const KeyDecoder&) = delete;
   KeyDecoder& operator=(const KeyDecoder&) = delete;
 
-  // Bytes read from the terminal. A LF or NUL right after a CR is dropped (telnet's Enter).
+  // Bytes read from the terminal. A LF or NUL right after a CR is dropped (telnet's Enter). A
+  // control sequence (CSI) with an intermediate byte (20h-2Fh) is no key any terminal sends,
+  // and libtickit's decoder reads past its tables on some of them: such a sequence is ended
+  // where its intermediate byte comes, as a sequence of no key, and the rest of it, up to its
+  // final byte, is dropped.
   void Push(const char* bytes, size_t count);
   // How long a partial sequence may still wait for its next byte before it counts as the keys
   // it has so far (a lone Esc); -1 when nothing waits.
@@ -63,9 +68,17 @@ class KeyDecoder {
   std::vector<KeyAction> TakeKeys();
 
  private:
+  // Where the bytes pushed so far stand: at the start of a key, after an Esc, inside a control
+  // sequence, or dropping the rest of one.
+  enum class Sequence { kNone, kEscape, kCsi, kDropping };
+  void Keep(char byte, std::string& kept);
+
   TickitTerm* term_ = nullptr;
   std::vector<KeyAction> keys_;
+  bool utf8_ = true;
   bool after_cr_ = false;  // the last byte pushed was a CR
+  Sequence sequence_ = Sequence::kNone;
+  int utf8_left_ = 0;  // the continuation bytes the character being pushed still has
 };
 
 }  // namespace emag::host::terminal

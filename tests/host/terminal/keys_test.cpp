@@ -68,6 +68,12 @@ TEST(TerminalKeys, SequencesOfXtermAndTmuxBecomeTheKeypadsWords) {
       {"xterm", "\t\x7f", {kFastForward, Pc(0x0E08)}},
       {"xterm", "\xc3\xa9!", {}},  // characters beyond letters, digits and space give nothing
       {"no-such-terminal", "\x1b[A\x1b[6~", {Pc(0x4800), Pc(0x5100)}},  // as xterm
+      // Entries without the output strings a full-screen terminal draws with (what a board's
+      // door may be run under) decode their own keys.
+      {"vt100", "\x1bOA\x1bOB\r", {Pc(0x4800), Pc(0x5000), Pc(0x1C0D)}},
+      {"vt220", "\x1b[A\x1b[6~", {Pc(0x4800), Pc(0x5100)}},
+      {"ansi", "\x1b[A\x1b[D", {Pc(0x4800), Pc(0x4B00)}},
+      {"dumb", "a\r\x03", {Pc(0x1E61), Pc(0x1C0D), kBreak}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Decode(c.termtype, c.bytes), c.keys) << c.termtype << " " << c.bytes.substr(1);
@@ -116,6 +122,46 @@ TEST(TerminalKeys, ALoneEscIsEscOnceTheShortWaitRunsOut) {
   decoder.Push("\x1b\x1b", 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(decoder.PendingTimeoutMs() + 5));
   EXPECT_EQ(decoder.TakeKeys(), (std::vector<KeyAction>{Pc(0x011B), Pc(0x011B)}));
+}
+
+// No terminal sends a key as a control sequence with an intermediate byte, and libtickit's
+// decoder reads out of its tables on some (CSI # A): such a sequence gives no key, and the keys
+// around it, pushed in any pieces, are kept.
+TEST(TerminalKeys, ASequenceWithAnIntermediateByteIsNoKey) {
+  const struct {
+    bool utf8;
+    std::vector<std::string> pieces;
+    std::vector<KeyAction> keys;
+  } cases[] = {
+      {true, {"\x1b[#Ab"}, {Pc(0x3062)}},
+      {true, {"\x1b[1;2#R\x1b[B"}, {Pc(0x5000)}},
+      {true, {"\x1b[ A", "\x1b[$Ax"}, {Pc(0x2D78)}},
+      {true, {"\x1b[1", "#", "5", "A", "\x1b[", "B"}, {Pc(0x5000)}},
+      {true, {"\x1b\x1b[/P\x1b[A"}, {Pc(0x4800)}},  // behind an Esc as well
+      {false, {"\x9b#Ab"}, {Pc(0x3062)}},           // the 8-bit CSI
+      {true, {"\x9b#Ab"}, {Pc(0x3062)}},
+      // A UTF-8 character whose last byte is 9Bh starts no sequence: the space and the A after
+      // it are keys (the character itself has no key).
+      {true, {"\xc3\x9b A"}, {Pc(0x3920), Pc(0x1E41)}},
+      {true, {"\xc3", "\x9b", " A"}, {Pc(0x3920), Pc(0x1E41)}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder("xterm", c.utf8);
+    std::string shown;
+    for (const std::string& piece : c.pieces) {
+      decoder.Push(piece.data(), piece.size());
+      shown += "|" + piece.substr(1);
+    }
+    EXPECT_EQ(decoder.TakeKeys(), c.keys) << shown << (c.utf8 ? " in UTF-8" : "");
+  }
+
+  // A sequence begun and left to wait out is taken as the keys it had; what follows is typed.
+  KeyDecoder decoder("xterm");
+  decoder.Push("\x1b[", 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(decoder.PendingTimeoutMs() + 5));
+  decoder.TakeKeys();
+  decoder.Push(" a", 2);
+  EXPECT_EQ(decoder.TakeKeys(), (std::vector<KeyAction>{Pc(0x3920), Pc(0x1E61)}));
 }
 
 #ifdef EMAG_HAVE_SDL_KEY_MAP
