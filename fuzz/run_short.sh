@@ -7,8 +7,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 cmake --preset fuzz -B "$build_dir" >/dev/null
-targets=(dat ansi bin xbin sauce text crunch script)
-cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+# The targets are listed once, in fuzz/CMakeLists.txt, which writes them to targets.txt.
+mapfile -t targets <"$build_dir/fuzz/targets.txt"
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "no fuzz targets listed in $build_dir/fuzz/targets.txt" >&2
+  exit 1
+fi
+cmake --build "$build_dir" -j"$(nproc)" --target fuzz_all
 
 for t in "${targets[@]}"; do
   corpus="$build_dir/fuzz-corpus/$t"
