@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/common/ascii.h"
+#include "src/common/visible_text.h"
 #include "src/host/common/key_names.h"
 #include "src/host/common/recording.h"
 #include "src/host/common/text.h"
@@ -132,15 +133,18 @@ ParsedScript ParseScript(std::string_view text) {
     const std::string_view token = text.substr(at, end - at);
     auto [word, why] = ParseWord(token);
     if (!word) {
-      parsed.error = std::string("bad script word ").append(token).append(": ").append(why);
+      // The word is shown as it is written, but for the bytes a terminal would act on: a
+      // script may be any file.
+      parsed.error = common::VisibleText(
+          std::string("bad script word ").append(token).append(": ").append(why));
       parsed.words.clear();
       return parsed;
     }
     if (word->kind == ScriptWord::Kind::kRecord) recording = true;
     if (word->kind == ScriptWord::Kind::kRecordStop && !std::exchange(recording, false)) {
-      parsed.error = std::string("bad script word ")
-                         .append(token)
-                         .append(": no record:NAME before it for it to end");
+      parsed.error = common::VisibleText(std::string("bad script word ")
+                                             .append(token)
+                                             .append(": no record:NAME before it for it to end"));
       parsed.words.clear();
       return parsed;
     }

@@ -128,6 +128,30 @@ TEST(ParseScript, ABadWordFailsTheWholeScriptAndSaysWhy) {
   }
 }
 
+TEST(ParseScript, ABinaryFileIsShownInItsErrorNotObeyed) {
+  // The first bytes of an executable, and a word that would retitle the terminal, alone and
+  // inside a dump's name.
+  const struct {
+    std::string text;
+    std::string shown;
+  } kCases[] = {
+      {std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0",
+                   9),
+       "bad script word \\x7fELF\\x02\\x01\\x01\\x00\\x00: "},
+      {"esc \x1b]2;TITLE\x07", "bad script word \\x1b]2;TITLE\\x07: "},
+      {"shot:\x1b[2J\x9b.png/", "bad script word shot:\\x1b[2J\xEF\xBF\xBD.png/: "},
+  };
+  for (const auto& c : kCases) {
+    const ParsedScript parsed = ParseScript(c.text);
+    ASSERT_TRUE(parsed.error) << c.shown;
+    EXPECT_EQ(parsed.error->rfind(c.shown, 0), 0u) << *parsed.error;
+    for (const char byte : *parsed.error) {
+      EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) << *parsed.error;
+    }
+  }
+}
+
 TEST(IsPlainFileName, OnlyNamesInTheDirectoryItself) {
   for (const char* good : {"a", "shot.png", ".hidden", "a.b.c", "x-1_2"}) {
     EXPECT_TRUE(IsPlainFileName(good)) << good;
