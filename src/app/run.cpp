@@ -169,7 +169,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   host::recording::RecordFileOptions record_options;
   record_options.scale = command_line.record_scale;
   record_options.four_by_three = command_line.window_options.aspect == host::sdl::Aspect::k4By3;
-  const host::RecordingOpener open_recording = host::recording::RecordFileOpener(record_options);
+  const host::RecordingOpener open_recording =
+      host::recording::RecordFileOpener(record_options, err);
   if (command_line.headless) {
     command_line.headless_options.ansi_colours = out_is_terminal;
     command_line.headless_options.record = command_line.record;

@@ -20,17 +20,6 @@ BoundedFile Failure(BoundedFile::Problem problem, int error_number = 0) {
 
 }  // namespace
 
-std::string FileKindName(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISREG(mode)) return "a regular file";
-  return "an unknown kind of file";
-}
-
 BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected) {
   // One byte more than the bound tells a stream that is too long.
   std::string content(std::min(std::max<size_t>(expected, 4096), max_bytes) + 1, '\0');

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "src/common/file_kind.h"
+
 namespace emag::common {
 
 struct BoundedFile {
@@ -21,9 +23,6 @@ struct BoundedFile {
   std::string kind;      // for kNotRegular: FileKindName's name of what it is
   uint64_t size = 0;     // for kTooLarge from a regular file: the size it has
 };
-
-// "a directory", "a FIFO", "a character device", "a symbolic link", "a regular file", ...
-std::string FileKindName(mode_t mode);
 
 // The bytes of the regular file at `path`, of at most `max_bytes`.
 BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "src/common/file_write.h"
+
 namespace emag::dat {
 
 // No input a reader can use comes near this; it keeps a wrong argument from filling memory.
@@ -24,10 +26,10 @@ enum class StandardStream { kRefused, kAllowed };
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path,
                                    StandardStream stdin_rule = StandardStream::kRefused);
 
-// An output being written: a temporary file beside it (hidden, and named so that a left-over
-// one after a kill can be told as emag-dat's own), renamed over the output by Commit(). An
-// interrupt, termination or hang-up while it is open removes the temporary file; so does the
-// destructor without Commit(). "-" writes to standard output straight away.
+// An output being written: a common::AtomicFile (hidden, and named so that a left-over one
+// after a kill can be told as emag-dat's own), put in place by Commit(). An interrupt,
+// termination or hang-up while it is open removes the temporary file; so does the destructor
+// without Commit(). "-" writes to standard output straight away.
 class OutputFile {
  public:
   // Refuses (UsageError) an output that exists and is not a regular file (a symlink, even to
@@ -52,16 +54,8 @@ class OutputFile {
 
  private:
   std::filesystem::path path_;
-  std::string temp_;
-  int fd_ = -1;
-  int slot_ = -1;  // of the signal handler's list of temporary files
+  common::AtomicFile file_;
   bool to_stdout_ = false;
-  bool replaces_ = false;  // an existing regular file is replaced
-  dev_t old_dev_ = 0;
-  ino_t old_ino_ = 0;
-  mode_t old_mode_ = 0;
-  uid_t old_uid_ = 0;
-  gid_t old_gid_ = 0;
 };
 
 // An OutputFile written with `bytes` and committed.

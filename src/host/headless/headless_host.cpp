@@ -4,9 +4,10 @@
 #include <system_error>
 
 #include "src/common/png/png_file.h"
+#include "src/common/visible_text.h"
 #include "src/host/common/final_screen.h"
-#include "src/host/headless/dump_file.h"
 #include "src/host/common/state_json.h"
+#include "src/host/headless/dump_file.h"
 
 namespace emag::host::headless {
 
@@ -145,7 +146,9 @@ bool HeadlessHost::WriteDump(const ScriptWord& word) {
       const std::vector<uint8_t> png =
           common::EncodePng(frame_->pixels.data(), pc::Frame::kWidth, pc::Frame::kHeight);
       if (png.empty()) {
-        err_ << "emag: cannot write " << path.string() << ": the picture cannot be encoded\n";
+        err_ << common::VisibleText("emag: cannot write " + path.string() +
+                                    ": the picture cannot be encoded")
+             << "\n";
         return false;
       }
       return WriteFile(path, png.data(), png.size());
@@ -173,7 +176,7 @@ bool HeadlessHost::WriteDump(const ScriptWord& word) {
 
 bool HeadlessHost::WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
   if (const std::optional<std::string> failure = WriteDumpFile(path, data, size)) {
-    err_ << "emag: cannot write " << path.string() << ": " << *failure << "\n";
+    err_ << common::VisibleText("emag: cannot write " + path.string() + ": " + *failure) << "\n";
     return false;
   }
   return true;
@@ -184,7 +187,7 @@ std::unique_ptr<Recording> HeadlessHost::StartRecording(const std::filesystem::p
   std::unique_ptr<FrameSink> sink;
   if (options_.open_recording) sink = options_.open_recording(path, why);
   if (!sink) {
-    err_ << "emag: cannot record " << path.string() << ": " << why << "\n";
+    err_ << common::VisibleText("emag: cannot record " + path.string() + ": " + why) << "\n";
     return nullptr;
   }
   return std::make_unique<Recording>(std::move(sink), machine_.frame());
@@ -195,7 +198,9 @@ bool HeadlessHost::CaptureFrame(uint64_t frame) {
     if (*recording && !(*recording)->Capture(machine_, frame)) {
       const std::filesystem::path& path =
           recording == &whole_run_ ? *options_.record : stretch_path_;
-      err_ << "emag: cannot record " << path.string() << ": " << (*recording)->error() << "\n";
+      err_ << common::VisibleText("emag: cannot record " + path.string() + ": " +
+                                  (*recording)->error())
+           << "\n";
       recording->reset();
       failed_ = true;
     }
@@ -207,7 +212,8 @@ bool HeadlessHost::FinishRecording(std::unique_ptr<Recording>& recording,
                                    const std::filesystem::path& path) {
   const bool finished = recording->Finish(machine_);
   if (!finished)
-    err_ << "emag: cannot record " << path.string() << ": " << recording->error() << "\n";
+    err_ << common::VisibleText("emag: cannot record " + path.string() + ": " + recording->error())
+         << "\n";
   recording.reset();
   return finished;
 }

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "src/common/file_write.h"
+
 // unibilium's header declares its functions without C linkage of its own.
 extern "C" {
 #include <unibilium.h>
@@ -30,19 +32,9 @@ volatile std::sig_atomic_t g_resized = 0;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
-void WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 // Async-signal-safe: write and tcsetattr only.
 void RestoreNow() {
-  WriteAll(STDOUT_FILENO, g_restore_bytes, g_restore_size);
+  common::WriteAll(STDOUT_FILENO, g_restore_bytes, g_restore_size);
   if (g_have_saved_mode) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
 }
 
@@ -149,16 +141,7 @@ void TerminalSession::Restore() {
 }
 
 bool TerminalSession::Write(const std::string& bytes) {
-  const char* data = bytes.data();
-  size_t size = bytes.size();
-  while (size > 0) {
-    const ssize_t n = write(STDOUT_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return common::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()) == 0;
 }
 
 int TerminalSession::Read(char* buffer, size_t size, int timeout_ms) {

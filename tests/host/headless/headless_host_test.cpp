@@ -278,7 +278,7 @@ TEST(HeadlessHost, DumpsWriteOnlyRegularFilesAndNeverThroughALinkOrIntoAFifo) {
        [](const fs::path& path, const fs::path&) {
          return ::geteuid() == 0 && ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
        },
-       "a device"},
+       "a character device"},
       {"a directory",
        [](const fs::path& path, const fs::path&) { return fs::create_directory(path); },
        "a directory"},

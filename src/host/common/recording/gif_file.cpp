@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/host/common/recording/output_file.h"
+#include "src/common/file_write.h"
 #include "src/host/common/recording/record_file.h"
 
 namespace emag::host::recording {
@@ -61,7 +61,7 @@ class GifFile final : public FrameSink {
   bool WriteOnce(const Picture& picture, int delay);
   static int WriteCallback(GifFileType* gif, const GifByteType* data, int size);
 
-  OutputFile file_;
+  common::AtomicFile file_;
   GifFileType* gif_ = nullptr;
   int scale_ = 1;
   int height_ = kHeight;
@@ -101,7 +101,7 @@ void GifFile::Abandon() {
 }
 
 bool GifFile::Open(const std::filesystem::path& path, const RecordFileOptions& options) {
-  if (auto failure = file_.Open(path)) return Fail(*failure);
+  if (auto failure = file_.Open(path, kPartialTag)) return Fail(*failure);
   scale_ = options.scale;
   height_ = (options.four_by_three ? kFourByThreeHeight : kHeight) * scale_;
   source_row_.resize(static_cast<size_t>(height_));
@@ -270,7 +270,10 @@ bool GifFile::Finish(uint64_t end_index) {
   const int closed = EGifCloseFile(gif_, &code);
   gif_ = nullptr;
   if (closed != GIF_OK) return Fail(std::string("cannot end the GIF: ") + GifErrorString(code));
-  if (!file_.Commit(error_)) return false;
+  if (std::optional<std::string> failure = file_.Commit()) {
+    error_ = *failure;
+    return false;
+  }
   finished_ = true;
   return true;
 }

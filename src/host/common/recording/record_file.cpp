@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "src/common/file_write.h"
 #include "src/common/module/module.h"
+#include "src/common/visible_text.h"
 #include "src/host/common/recording/record_module.h"
 
 namespace emag::host::recording {
@@ -56,7 +58,8 @@ std::optional<std::string> RecordModuleMissing() {
 }
 
 std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
-                                          const RecordFileOptions& options, std::string& error) {
+                                          const RecordFileOptions& options, std::string& error,
+                                          std::ostream& notes) {
   const auto format = RecordFormatFor(path);
   if (!format) {
     error = "the name ends in none of " + std::string(RecordExtensions());
@@ -71,6 +74,10 @@ std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
     error = module.error;
     return nullptr;
   }
+  for (const std::filesystem::path& left : common::LeftOverTemporaries(path, kPartialTag)) {
+    notes << "emag: note: " << common::VisibleText(left.string())
+          << ": a partial recording left by an emag run that was killed; it can be removed\n";
+  }
   const EmagRecordModule& table = *Table(module);
   std::array<char, 8192> reason{};
   EmagRecordSink* sink = table.open(path.c_str(), static_cast<int32_t>(*format), options.scale,
@@ -82,9 +89,9 @@ std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
   return std::make_unique<ModuleSink>(table, sink);
 }
 
-RecordingOpener RecordFileOpener(const RecordFileOptions& options) {
-  return [options](const std::filesystem::path& path, std::string& error) {
-    return OpenRecordFile(path, options, error);
+RecordingOpener RecordFileOpener(const RecordFileOptions& options, std::ostream& notes) {
+  return [options, &notes](const std::filesystem::path& path, std::string& error) {
+    return OpenRecordFile(path, options, error, notes);
   };
 }
 

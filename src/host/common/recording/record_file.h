@@ -8,6 +8,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "src/host/common/recording.h"
@@ -24,6 +25,9 @@ struct RecordFileOptions {
 };
 inline constexpr int kMaxScale = 8;
 
+// A recording is written as ".NAME.partial-PID-XXXXXX" beside its name (common::AtomicFile's tag).
+inline constexpr const char* kPartialTag = "partial";
+
 // The exact frame rate as a fraction in lowest terms: 283220/4041.
 inline constexpr uint64_t kFrameRateGcd = std::gcd(pc::kDotClockHz, pc::kDotsPerFrame);
 inline constexpr int kFrameRateNum = static_cast<int>(pc::kDotClockHz / kFrameRateGcd);
@@ -35,9 +39,12 @@ inline constexpr int kFrameRateDen = static_cast<int>(pc::kDotsPerFrame / kFrame
 // interface), or nullopt. The first call loads the module.
 std::optional<std::string> RecordModuleMissing();
 
+// Opens a recording of `path`. A partial file that a killed run left beside it is told of on
+// `notes`, one line each.
 std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
-                                          const RecordFileOptions& options, std::string& error);
-RecordingOpener RecordFileOpener(const RecordFileOptions& options);
+                                          const RecordFileOptions& options, std::string& error,
+                                          std::ostream& notes);
+RecordingOpener RecordFileOpener(const RecordFileOptions& options, std::ostream& notes);
 
 // The file sinks by format, inside the module; OpenRecordFile chooses.
 std::unique_ptr<FrameSink> OpenVideoFile(const std::filesystem::path& path, RecordFormat format,

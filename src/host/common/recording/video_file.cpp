@@ -19,7 +19,7 @@
 #include <map>
 #include <vector>
 
-#include "src/host/common/recording/output_file.h"
+#include "src/common/file_write.h"
 #include "src/host/common/recording/record_file.h"
 #include "src/host/common/recording/yuv420.h"
 
@@ -97,7 +97,7 @@ class VideoFile final : public FrameSink {
   static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
 
   VideoSettings settings_{};
-  OutputFile file_;
+  common::AtomicFile file_;
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;
   AVCodecContext* codec_ = nullptr;
@@ -163,7 +163,7 @@ int64_t VideoFile::SeekCallback(void* opaque, int64_t offset, int whence) {
 bool VideoFile::Open(const std::filesystem::path& path, RecordFormat format,
                      const RecordFileOptions& options) {
   settings_ = SettingsFor(format);
-  if (auto failure = file_.Open(path)) return Fail(*failure);
+  if (auto failure = file_.Open(path, kPartialTag)) return Fail(*failure);
   const AVCodec* encoder = avcodec_find_encoder_by_name(settings_.encoder);
   if (!encoder) {
     return Fail(std::string("this FFmpeg has no ") + settings_.encoder_name + " encoder");
@@ -301,7 +301,10 @@ bool VideoFile::Finish(uint64_t end_index) {
   avio_flush(io_);
   if (io_->error < 0 || write_failed_) return Fail("cannot write the file", io_->error);
   Close();
-  if (!file_.Commit(error_)) return false;
+  if (std::optional<std::string> failure = file_.Commit()) {
+    error_ = *failure;
+    return false;
+  }
   finished_ = true;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -243,7 +244,7 @@ TEST(Recording, GifMergingKeepsTheTimeAndEndsOnTheLastPicture) {
     SCOPED_TRACE(std::to_string(frames) + " frames");
     TempDir dir("emag-record");
     std::string error;
-    auto gif = host::recording::OpenRecordFile(dir / "a.gif", {1, false}, error);
+    auto gif = host::recording::OpenRecordFile(dir / "a.gif", {1, false}, error, std::cerr);
     ASSERT_TRUE(gif) << error;
     std::vector<uint32_t> picture(720 * 400);
     for (int k = 0; k < frames; ++k) {
