@@ -21,17 +21,28 @@ macro(emag_require_module prefix module debian_package)
   endif()
 endmacro()
 
+# emag_part_missing(MESSAGE...): a part of emag that this build has to do without. A warning says
+# so; on CI (CI=true in the environment), which installs everything, it is an error, so that no
+# part goes untested unseen.
+function(emag_part_missing)
+  string(JOIN "" text ${ARGV})
+  if("$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "${text} (CI=true: CI builds every part)")
+  endif()
+  message(WARNING "${text}")
+endfunction()
+
 # emag_optional_module(PREFIX PKG_CONFIG_MODULE DEBIAN_PACKAGE WHAT): like emag_require_module
-# for a part that may be left out; without the module a warning says what is left out and which
-# package brings it back, and PREFIX_FOUND is false.
+# for a part that may be left out; without the module emag_part_missing says what is left out
+# and which package brings it back, and PREFIX_FOUND is false.
 macro(emag_optional_module prefix module debian_package what)
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
     pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${module})
   endif()
   if(NOT ${prefix}_FOUND)
-    message(WARNING "emag: ${module} not found, so ${what} is left out of this build; install "
-                    "the Debian package ${debian_package} to build it")
+    emag_part_missing("emag: ${module} not found, so ${what} is left out of this build; install "
+                      "the Debian package ${debian_package} to build it")
   endif()
 endmacro()
 

@@ -4,11 +4,17 @@
 # arguments go to CMake's configure step, e.g. scripts/build.sh asan -DEMAG_WERROR=ON. A first
 # argument that is no preset's name is taken as a build directory for the default preset. With
 # EMAG_BUILD_TARGETS="emag sample_issue" only those targets (and what they need) are built.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: one for each core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 shift || true
-bash scripts/deps.sh
+# The "run" preset builds no tests, so it needs only what building and running needs.
+if [ "$preset" = run ]; then
+  bash scripts/deps.sh run
+else
+  bash scripts/deps.sh
+fi
 binary_dir=()
 if ! cmake --list-presets 2>/dev/null | grep -q "^  \"$preset\""; then
   binary_dir=(-B "$preset")
@@ -19,9 +25,10 @@ targets=()
 for target in ${EMAG_BUILD_TARGETS:-}; do
   targets+=(--target "$target")
 done
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 build_dir=${binary_dir[1]:-}
 if [ -z "$build_dir" ]; then
-  cmake --build --preset "$preset" -j"$(nproc)" "${targets[@]}"
+  cmake --build --preset "$preset" -j"$jobs" "${targets[@]}"
 else
-  cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"
+  cmake --build "$build_dir" -j"$jobs" "${targets[@]}"
 fi

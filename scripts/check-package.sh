@@ -3,7 +3,7 @@
 # minimal Debian root made by debootstrap, so that the package's dependencies must be complete,
 # then emag run from the installed path on the installed sample issue. Where no root can be
 # made (no debootstrap, no archive), the package is installed on this machine with dpkg and
-# removed afterwards.
+# removed afterwards; on CI (CI=true) that is a failure, since it proves less.
 #   scripts/check-package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,6 +59,10 @@ if command -v debootstrap >/dev/null && [ -n "$mirror" ] && [ -n "$suite" ] &&
   chroot "$root" sh -c "$try_installed"
 else
   [ -f "$root.log" ] && tail -n 5 "$root.log" && rm -f "$root.log"
+  if [ "${CI:-}" = true ]; then
+    echo "no fresh root could be made, and CI=true checks the package in one only" >&2
+    exit 1
+  fi
   echo "no fresh root could be made; installing $(basename "$deb") on this machine"
   if dpkg-query -W -f='${Status}' emag 2>/dev/null | grep -q "install ok installed"; then
     echo "an emag package is installed already; not touching it" >&2

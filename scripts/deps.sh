@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing emag need, and any further packages
-# named as arguments (the web build's). Safe to run again: it asks apt only for what is missing.
+# Installs the Debian packages emag needs, and any further packages named as arguments (the web
+# build's). Safe to run again: it asks apt only for what is missing.
+#   scripts/deps.sh run [PACKAGE...]   what building and running emag needs (scripts/run.sh)
+#   scripts/deps.sh [PACKAGE...]       that and what the tests, the benchmarks, fuzzing and the
+#                                      package's check need (scripts/test.sh, .ci/run)
 set -euo pipefail
 
-packages=(
+# Building and running: the compiler and CMake, the libraries and the font the build links and
+# reads, Python for the sample issue and the man pages' build step.
+run_packages=(
   build-essential cmake ninja-build pkg-config
+  libfreetype-dev libpng-dev libpcre2-dev libarchive-dev fonts-pc
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev
+  libsdl2-dev libx11-dev
+  libtickit-dev libunibilium-dev
+  python3 scdoc gzip
+)
+# The tests (GoogleTest, tmux, Xvfb and the X tools, ffmpeg's ffprobe, ImageMagick, ansilove,
+# zip), the benchmarks, fuzzing (clang's libFuzzer), and the Debian package's build and check
+# (CPack's dependency scan runs file and dpkg-shlibdeps; debootstrap makes the fresh root).
+test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libpng-dev libpcre2-dev libarchive-dev fonts-pc
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libgif-dev ffmpeg
-  libsdl2-dev
-  libtickit-dev libunibilium-dev tmux
+  ffmpeg tmux
   xvfb xdotool imagemagick x11-utils
   ansilove
-  python3 time zip
-  scdoc desktop-file-utils debootstrap
+  time zip
+  desktop-file-utils file dpkg-dev debootstrap
 )
+
+packages=("${run_packages[@]}")
+if [ "${1:-}" = run ]; then
+  shift
+else
+  packages+=("${test_packages[@]}")
+fi
 packages+=("$@")
 
 missing=()

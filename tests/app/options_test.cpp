@@ -257,16 +257,20 @@ TEST(CommandLine, ValuesComeAfterTheOptionOrAfterAnEqualsSign) {
   EXPECT_NE(parsed.error->find("--help"), std::string::npos) << *parsed.error;
 }
 
+// A build without the window host (CI makes one) has this test; one with it has no such message.
+#ifndef EMAG_HAVE_SDL
 TEST(CommandLine, WithoutAWindowHostTheMessageNamesHeadless) {
-#ifdef EMAG_HAVE_SDL
-  GTEST_SKIP() << "this build has the window host";
-#else
-  const e2e::RunResult run = e2e::RunWithProgram({}, [](pc::Machine&) {});
+  e2e::TempDir dir;
+  e2e::WriteBytes(dir / "misc.dat", {});
+  bool ran = false;
+  const e2e::RunResult run =
+      e2e::RunWithProgram({"--data-dir", dir.str()}, [&ran](pc::Machine&) { ran = true; });
+  EXPECT_FALSE(ran);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("--headless"), std::string::npos);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace emag::app

@@ -10,6 +10,7 @@
 #include "src/pc/memory.h"
 #include "src/viewer/viewer_header.h"
 #include "tests/art/art_test_util.h"
+#include "tests/support/ci.h"
 #include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
@@ -63,7 +64,9 @@ TEST(Crunch, RealArtComesOutShorterThanItsCells) {
 // The screens of the sample issue, when it has been built.
 TEST(Crunch, SampleIssueScreensComeOutShorter) {
   const std::filesystem::path dir = EMAG_SAMPLE_DIR;
-  if (!std::filesystem::exists(dir / "misc.dat")) GTEST_SKIP() << "the sample issue is not built";
+  if (!std::filesystem::exists(dir / "misc.dat")) {
+    EMAG_SKIP_UNLESS_CI("the sample issue is not built");
+  }
   int screens = 0;
   for (const char* name : {"misc.dat", "intrface.dat", "int-art.dat", "top20.dat"}) {
     std::vector<uint8_t> bytes;

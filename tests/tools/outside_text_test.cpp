@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/data/dat_format.h"
+#include "tests/support/ci.h"
 #include "tests/tools/emag_dat_fixture.h"
 
 namespace emag::dat {
@@ -84,7 +85,7 @@ TEST_F(OutsideText, GrepsHeadingsHoldOnlyItsOwnEscapes) {
   WriteIssue(kTitleChange, "story\x1b[2J");
   const Outcome run =
       Shell("script -qec \"'" EMAG_DAT_PATH "' grep story '" + kTitleChange + "'\" /dev/null");
-  if (run.output.find("-- ") == std::string::npos) GTEST_SKIP() << "no pseudo-terminal";
+  if (run.output.find("-- ") == std::string::npos) EMAG_SKIP_UNLESS_CI("no pseudo-terminal");
   std::string rest = run.output;
   for (const std::string own : {"\x1b[1m", "\x1b[0m"}) {
     ASSERT_NE(rest.find(own), std::string::npos) << run.output;

@@ -15,6 +15,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/e2e/menu_fixtures.h"
 #include "tests/host/sdl/x_session.h"
+#include "tests/support/ci.h"
 
 namespace emag::host::sdl::testing {
 namespace {
@@ -72,7 +73,7 @@ constexpr double kPulsingShare = 0.05;
 class EmagWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!session_.Start()) GTEST_SKIP() << "no Xvfb here";
+    if (!session_.Start()) EMAG_SKIP_UNLESS_CI("no Xvfb here");
   }
 
   Child Start(std::vector<std::string> options) {

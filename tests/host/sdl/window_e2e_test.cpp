@@ -12,6 +12,7 @@
 #include "src/pc/scanout.h"
 #include "tests/host/sdl/probe_program.h"
 #include "tests/host/sdl/x_session.h"
+#include "tests/support/ci.h"
 #include "tests/support/temp_dir.h"
 
 namespace emag::host::sdl::testing {
@@ -60,7 +61,7 @@ double Mismatch(const Capture& capture, const std::vector<uint32_t>& expected, i
 class WindowHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!session_.Start()) GTEST_SKIP() << "no Xvfb here";
+    if (!session_.Start()) EMAG_SKIP_UNLESS_CI("no Xvfb here");
     std::filesystem::create_directories(dir_ / "shots");
   }
 
