@@ -34,9 +34,6 @@ done
 row 'the command line' 'src/app/' 'src/'
 row 'the tools' 'tools/' "tools/|src/(pc|common|art|issue)/|$program"
 
-# Includes that break a row today and are being moved; each is removed with its move.
-exceptions=()
-
 status=0
 fail() {
   echo "$1"
@@ -76,12 +73,7 @@ for file in "${files[@]}"; do
     if [[ ! $included =~ ^(src|tools)/ ]]; then
       fail "$file:$number: includes \"$included\", which is no path from the top of the tree"
     elif [[ ! $included =~ ^(${allowed[$i]}) ]]; then
-      excepted=0
-      for exception in "${exceptions[@]}"; do
-        [ "$exception" = "$file $included" ] && excepted=1
-      done
-      [ "$excepted" -eq 1 ] ||
-        fail "$file:$number: ${names[$i]} (${folders[$i]}) may not include $included"
+      fail "$file:$number: ${names[$i]} (${folders[$i]}) may not include $included"
     fi
   done <"$file"
 done
