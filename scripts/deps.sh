@@ -18,7 +18,8 @@ run_packages=(
 )
 # The tests (GoogleTest, tmux, Xvfb and the X tools, ffmpeg's ffprobe, ImageMagick, ansilove,
 # zip), the benchmarks, fuzzing (clang's libFuzzer), and the Debian package's build and check
-# (CPack's dependency scan runs file and dpkg-shlibdeps; debootstrap makes the fresh root).
+# (CPack's dependency scan runs file and dpkg-shlibdeps; lintian judges the packages;
+# debootstrap makes the fresh root).
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -26,7 +27,7 @@ test_packages=(
   xvfb xdotool imagemagick x11-utils
   ansilove
   time zip
-  desktop-file-utils file dpkg-dev debootstrap
+  desktop-file-utils file dpkg-dev debootstrap lintian
 )
 
 packages=("${run_packages[@]}")

@@ -60,7 +60,7 @@ grep -q "thanks for reading kronik" "$scratch/out.txt" || fail "the sample's exi
    >/dev/null 2>../err4.txt) || fail "emag --record: exit status $?: $(cat "$scratch/err4.txt")"
 [ "$(head -c 6 "$scratch/empty/run.gif")" = GIF89a ] || fail "the installed tree's recording is no GIF"
 rm "$scratch/empty/run.gif"
-# The window executable, one folder deeper, finds the same module (its own command line is
+# The window executable, beside the module, finds it too (its own command line is
 # emag's, so a headless run of it shows the way it takes).
 if [ -x "$prefix/libexec/emag/emag-window" ]; then
   (cd "$scratch/empty" &&
@@ -70,7 +70,7 @@ if [ -x "$prefix/libexec/emag/emag-window" ]; then
   [ "$(head -c 6 "$scratch/empty/run.gif")" = GIF89a ] || fail "the window's recording is no GIF"
   rm "$scratch/empty/run.gif"
 fi
-mv "$prefix/lib/emag/libemag-record.so" "$scratch/module.so"
+mv "$prefix/libexec/emag/libemag-record.so" "$scratch/module.so"
 status=0
 (cd "$scratch/empty" &&
  "$prefix/bin/emag" --headless --record run.gif --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \
@@ -84,7 +84,7 @@ grep -q "^emag: recording needs libemag-record.so" "$scratch/err5.txt" ||
  "$prefix/bin/emag" --headless --keys "space wait:1500 esc wait:end" "$prefix/share/emag/sample" \
    >/dev/null 2>&1) ||
   fail "emag without the recording module does not run"
-mv "$scratch/module.so" "$prefix/lib/emag/libemag-record.so"
+mv "$scratch/module.so" "$prefix/libexec/emag/libemag-record.so"
 
 # An issue named on the command line is read, and the sample is not mentioned.
 (cd "$scratch/empty" &&
@@ -115,6 +115,23 @@ source "$prefix/share/bash-completion/completions/emag-dat"
 completer=_emag
 complete_words emag --max | grep -qx -- --max-frames || fail "emag --max does not complete"
 complete_words emag --scale "" | grep -qx integer || fail "emag --scale values do not complete"
+complete_words emag --charset "" | tr '\n' ' ' | grep -qx "utf-8 cp437 " ||
+  fail "emag --charset gives: $(complete_words emag --charset "" | tr '\n' ' ')"
+# After a pack, its issues, as emag names them: taken as text, so a folder named like a
+# command substitution runs nothing, and one named like a glob stays one name.
+pack=$scratch/pack
+for issue in 'issue 1' '$(touch ran)' 'a*b'; do
+  mkdir -p "$pack/$issue"
+  cp "$prefix/share/emag/sample/"*.dat "$pack/$issue/"
+done
+(cd "$scratch" &&
+ [ "$(complete_words emag --terminal "$pack" "" | sort | tr '\n' '|')" = '$(touch ran)|a*b|issue 1|' ]) ||
+  fail "emag PACK gives: $(cd "$scratch" && complete_words emag "$pack" "" | tr '\n' '|')"
+[ "$(complete_words emag --cpu 80386 "$pack" iss)" = "issue 1" ] ||
+  fail "emag PACK iss gives: $(complete_words emag --cpu 80386 "$pack" iss)"
+[ ! -e "$scratch/ran" ] || fail "completing a pack's issues ran a folder's name"
+[ -z "$(complete_words emag "$prefix/share/emag/sample" "")" ] ||
+  fail "a single issue offers issues: $(complete_words emag "$prefix/share/emag/sample" "")"
 completer=_emag_dat
 complete_words emag-dat unc | grep -qx uncrunch || fail "emag-dat unc does not complete"
 [ "$(complete_words emag-dat build --f | sort | tr '\n' ' ')" = "--force --from " ] ||

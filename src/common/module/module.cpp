@@ -28,8 +28,7 @@ std::vector<fs::path> ModuleCandidates(const char* file_name) {
   const fs::path executable = fs::read_symlink("/proc/self/exe", error);
   if (error) return {};
   const fs::path here = executable.parent_path();
-  return {here / file_name, here / ".." / "lib" / "emag" / file_name,
-          here / ".." / ".." / "lib" / "emag" / file_name};
+  return {here / file_name, here / ".." / "libexec" / "emag" / file_name};
 }
 
 Module LoadModule(const ModuleKind& kind, const std::vector<fs::path>& candidates) {

@@ -49,8 +49,10 @@ struct Module {
 };
 
 // Where a module is looked for, relative to the running executable so that an installed tree
-// works wherever it is put: beside it (the build tree), in ../lib/emag (a program in an
-// installed tree's bin) and ../../lib/emag (one in libexec/emag).
+// works wherever it is put: beside it (the build tree, and the window executable in an
+// installed tree's libexec/emag) and in ../libexec/emag (a program in an installed tree's bin).
+// An installed tree keeps its modules in emag's private folder, where no library search (and
+// no package's ldconfig call) reaches them.
 std::vector<std::filesystem::path> ModuleCandidates(const char* file_name);
 
 // Loads the first of `candidates` that exists and checks its table; a file that exists but does

@@ -94,15 +94,13 @@ TEST(ModuleTest, SaysWhereItLookedWhenThereIsNone) {
             "beside the executable)");
 }
 
-TEST(ModuleTest, CandidatesAreBesideTheExecutableAndInLibEmag) {
+TEST(ModuleTest, CandidatesAreBesideTheExecutableAndInLibexecEmag) {
   const std::vector<fs::path> candidates = common::ModuleCandidates("libemag-test.so");
   const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-  ASSERT_EQ(candidates.size(), 3u);
+  ASSERT_EQ(candidates.size(), 2u);
   EXPECT_EQ(candidates[0], here / "libemag-test.so");
   EXPECT_EQ(candidates[1].lexically_normal(),
-            (here.parent_path() / "lib/emag/libemag-test.so").lexically_normal());
-  EXPECT_EQ(candidates[2].lexically_normal(),
-            (here.parent_path().parent_path() / "lib/emag/libemag-test.so").lexically_normal());
+            (here.parent_path() / "libexec/emag/libemag-test.so").lexically_normal());
 }
 
 TEST(ModuleTest, AReasonIsCutAtACharacterBoundary) {
