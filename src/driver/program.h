@@ -30,7 +30,8 @@ inline constexpr std::string_view kLastLine = "- Pimpin dem bitches 'n` hoes in 
 inline constexpr std::string_view kInterfaceFile = "intrface.dat";
 
 // The state the driver, the menu loop, the menu drawing and the viewer share for the whole
-// run, under the design's names. Everything is 0 until start-up assigns it.
+// run, under the reader's own names for it (hence their capitals), which the fidelity notes
+// use too. Everything is 0 until start-up assigns it.
 struct DriverState {
   bool InterfaceVariant = false;  // true: intrface.dat record 1, false: record 2
   uint16_t LastKey = 0;           // the key word the menu loop read last
@@ -64,7 +65,7 @@ class Program {
   void MainMenuLoop();
   void ActOnKey(uint16_t key);
   void WritePulse();
-  // The frame's hint line (the design's kHintLine) from column 30 of row 25.
+  // The frame's hint line (kHintLine unless the issue has its own) from column 30 of row 25.
   void WriteHintLine();
   IntroServices intro_services();
   [[noreturn]] void ShutDown();
@@ -89,7 +90,7 @@ class Program {
 // line. It checks the processor, initialises its modules in their fixed order, runs the
 // start-up sequence, the main menu loop and the shutdown sequence, and ends with exit code 0
 // through the run time (which unwinds out of this call). `frame` is what the issue shows around
-// its own screens: the design's own unless the issue brings one.
+// its own screens: the reader's built-in frame (DesignFrame) unless the issue brings one.
 void RunProgram(pc::Platform& platform, const Frame& frame = DesignFrame());
 
 }  // namespace emag::driver

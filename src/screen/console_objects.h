@@ -31,8 +31,9 @@ class ConsoleObject {
 
 class ScreenObject : public ConsoleObject {
  public:
-  // Spare slots of the object's table of operations. The design's slot table lists them, so
-  // they keep their places (and the slots after them theirs) though nothing calls them.
+  // Spare slots the reader's objects reserve in their table of operations. They keep their
+  // places (and the slots after them theirs), so that every operation keeps its slot number,
+  // though nothing calls them.
   virtual void ScreenSpare1();
   virtual uint16_t ScreenSpare2();  // 0
 };
@@ -81,8 +82,8 @@ class KeyboardReader : public ConsoleObject {
   virtual uint16_t ReadKey();
   // True when a key is waiting (int 16h AH=11h); the key stays in the buffer.
   virtual bool KeyPressed();
-  // Spare slots of the object's table of operations. The design's slot table lists them, so
-  // they keep their places though nothing calls them.
+  // Spare slots the reader's objects reserve in their table of operations. They keep their
+  // places, so that every operation keeps its slot number, though nothing calls them.
   virtual void KeySpare1();  // int 10h AH=12h, sub-function left as it is
   virtual void KeySpare2();
   virtual uint8_t KeySpare3(uint16_t value);  // 0
