@@ -6,10 +6,21 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 namespace emag::issue {
 
 namespace {
+
+// libarchive's own words for its last error, without the line break some of them end with.
+std::string ReaderError(archive* reader, const std::string& fallback) {
+  const char* message = archive_error_string(reader);
+  std::string_view words = message != nullptr ? message : "";
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) {
+    words.remove_suffix(1);
+  }
+  return words.empty() ? fallback : std::string(words);
+}
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -38,8 +49,7 @@ ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
     support(reader.get());
   }
   if (archive_read_open_filename(reader.get(), path.c_str(), kBlockBytes) != ARCHIVE_OK) {
-    const char* message = archive_error_string(reader.get());
-    error = message != nullptr ? message : "not an archive emag can read";
+    error = ReaderError(reader.get(), "not an archive emag can read");
     return nullptr;
   }
   return reader;
@@ -49,11 +59,6 @@ std::string MemberPath(archive_entry* entry) {
   const char* name = archive_entry_pathname(entry);
   if (name == nullptr) name = archive_entry_pathname_utf8(entry);
   return NormalPath(name != nullptr ? name : "");
-}
-
-std::string ReaderError(archive* reader, const std::string& fallback) {
-  const char* message = archive_error_string(reader);
-  return message != nullptr && *message != '\0' ? message : fallback;
 }
 
 enum class Header { kMember, kEnd, kDamaged };

@@ -2,6 +2,7 @@
 // several issues, and the archives that must stop emag with a message instead of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -145,6 +146,22 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
     for (size_t i = 200; i < 400; ++i) zip[i] = static_cast<uint8_t>(zip[i] ^ 0x5A);
     e2e::WriteBytes(work / "corrupt.zip", zip);
   }
+  // A zip whose headers both list misc.dat as 5 bytes where it holds more: libarchive's words
+  // for it end with a line break of their own.
+  Shell(work / "flat", "zip -q -0 ../lying.zip misc.dat int-art.dat");
+  {
+    std::vector<uint8_t> zip = e2e::ReadBytes(work / "lying.zip");
+    const auto set_size = [&](size_t at) {
+      for (size_t i = 0; i < 4; ++i) zip[at + i] = i == 0 ? 5 : 0;
+    };
+    set_size(22);  // the first local header's
+    const uint8_t central[] = {'P', 'K', 1, 2};
+    set_size(static_cast<size_t>(
+                 std::search(zip.begin(), zip.end(), std::begin(central), std::end(central)) -
+                 zip.begin()) +
+             24);
+    e2e::WriteBytes(work / "lying.zip", zip);
+  }
   e2e::WriteBytes(work / "old.arj", {0x60, 0xEA, 0x26, 0x00, 0x1E, 0x06, 0x01, 0x00});
   e2e::WriteBytes(work / "notes.txt", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'});
 
@@ -172,6 +189,9 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
        1,
        "bomb.zip: misc.dat: the issue's files would hold more than the 64 MiB"},
       {{(work / "corrupt.zip").string()}, 1, "corrupt.zip: misc.dat: "},
+      {{(work / "lying.zip").string()},
+       1,
+       "lying.zip: misc.dat: ZIP uncompressed data is wrong size"},
       {{(work / "nothing.zip").string()},
        1,
        "nothing.zip: no issue here (none of misc.dat, intrface.dat, int-art.dat, bbs-pack.dat, "
