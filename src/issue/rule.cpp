@@ -4,14 +4,19 @@
 #include <set>
 
 #include "src/common/ascii.h"
+#include "src/common/visible_text.h"
 
 namespace emag::issue {
 
 namespace {
 
+// Folder names come from a listing and a wanted one from an argument: messages show them
+// with their control characters visible.
 std::string JoinList(const std::vector<std::string>& names) {
   std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : ", ") + names[i];
+  for (size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : ", ") + common::VisibleText(names[i]);
+  }
   return list;
 }
 
@@ -28,8 +33,8 @@ std::string SeveralIssues(const std::string& path, const std::vector<std::string
   const std::string head =
       path + " holds " + std::to_string(folders.size()) + " issues: " + JoinList(folders);
   if (how_to_name.empty()) {
-    return head + "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " + folders[0] +
-           ")";
+    return head + "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " +
+           common::VisibleText(folders[0]) + ")";
   }
   std::string how = how_to_name;
   if (const size_t at = how.find("PATH"); at != std::string::npos) how.replace(at, 4, path);
@@ -128,13 +133,15 @@ Choice ChooseIssue(const std::string& shown_path, const std::vector<std::string>
       for (const std::string& folder : folders) {
         if (!folder.empty()) named.push_back(folder);
       }
-      if (named.empty()) return Failure(shown_path + ": no issue " + wanted + " in it");
-      return Failure(shown_path + ": no issue " + wanted + " in it; its issue" +
+      const std::string shown = common::VisibleText(wanted);
+      if (named.empty()) return Failure(shown_path + ": no issue " + shown + " in it");
+      return Failure(shown_path + ": no issue " + shown + " in it; its issue" +
                      (named.size() == 1 ? " is " : "s are ") + JoinList(named));
     }
     if (in_any_case) {
       Choice choice = Pack(shown_path, matches, options);
-      choice.message = shown_path + ": " + wanted + " names " + std::to_string(matches.size()) +
+      choice.message = shown_path + ": " + common::VisibleText(wanted) + " names " +
+                       std::to_string(matches.size()) +
                        " issues that differ only in case: " + JoinList(matches) +
                        "; name one as it is spelled";
       return choice;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace emag::issue {
 namespace {
 
@@ -138,6 +140,29 @@ TEST(IssueRule, ChoosesOneFolderAPackOrSaysWhy) {
        "P.zip: no issue here (none of misc.dat, intrface.dat, int-art.dat, bbs-pack.dat, "
        "top20.dat and about.dat)"},
       {"an empty listing", {}, "", Kind::kError, "", {}, "no issue here"},
+      // Names from the listing and the name asked for, shown with their controls visible.
+      {"a folder name with controls",
+       Both(In("a\x1b]2;T\x07", kSix), In("b\nc", kSix)),
+       "",
+       Kind::kPack,
+       "",
+       {"a\x1b]2;T\x07", "b\nc"},
+       "holds 2 issues: a\\x1b]2;T\\x07, b\\x0ac; open one with emag P.zip ISSUE (e.g. emag P.zip "
+       "a\\x1b]2;T\\x07)"},
+      {"a name asked for with controls",
+       In("issue1", kSix),
+       "x\x1b[2J",
+       Kind::kError,
+       "",
+       {},
+       "P.zip: no issue x\\x1b[2J in it; its issue is issue1"},
+      {"controls in a name that matches in any case",
+       Both(In("ab\x07", kSix), In("AB\x07", kSix)),
+       "Ab\x07",
+       Kind::kPack,
+       "",
+       {"AB\x07", "ab\x07"},
+       "P.zip: Ab\\x07 names 2 issues that differ only in case: AB\\x07, ab\\x07;"},
       {"a DAT name as a folder is no file",
        {"misc.dat/readme.txt"},
        "",
@@ -163,6 +188,10 @@ TEST(IssueRule, ChoosesOneFolderAPackOrSaysWhy) {
       EXPECT_EQ(choice.status, 1);
     }
     EXPECT_NE(choice.message.find(c.message), std::string::npos) << choice.message;
+    EXPECT_EQ(std::count_if(choice.message.begin(), choice.message.end(),
+                            [](char ch) { return ch >= 0 && ch < 0x20; }),
+              0)
+        << choice.message;
   }
 }
 
