@@ -14,6 +14,10 @@ if [ "${#targets[@]}" -eq 0 ]; then
   exit 1
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target fuzz_all
+# First inputs for the targets that read archives, frame files and key sequences.
+seeds="$build_dir/fuzz-seeds"
+rm -rf "$seeds"
+python3 fuzz/make_seeds.py "$seeds"
 
 for t in "${targets[@]}"; do
   corpus="$build_dir/fuzz-corpus/$t"
@@ -22,8 +26,10 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzz_$t for ${seconds}s"
   status=0
+  inputs=("$corpus")
+  if [ -d "$seeds/$t" ]; then inputs+=("$seeds/$t"); fi
   "$build_dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 \
-    -timeout=10 -artifact_prefix="$artifacts/$t-" "$corpus" >"$log" 2>&1 || status=$?
+    -timeout=10 -artifact_prefix="$artifacts/$t-" "${inputs[@]}" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$log"
     echo "fuzz_$t found a fault (exit status $status); the input is in $artifacts"
