@@ -64,6 +64,28 @@ TEST_F(Grep, MatchesStayInsideARowUnlessJoined) {
   EXPECT_EQ(dir_.Run("grep --join -ic modem mag.dat").out, "mag.dat:1\n") << "counts records";
 }
 
+TEST_F(Grep, ACutRowAndEveryBlankAreSearchedAsTextShowsThem) {
+  // Row 2 ends in the middle of its last cell, whose character is there but not its colour;
+  // NUL and FFh are blanks; row 1 ends in "mo" and row 2 starts with "dem".
+  std::vector<uint8_t> cells = TextRows({std::string(78, 'x') + "mo", std::string("dem a\0b m\xff"
+                                                                                  "dem",
+                                                                                  13)});
+  cells.resize(160 + 2 * 12 + 1);
+  dir_.Write("cut.dat", DatFile({{"t", cells}}));
+  struct Case {
+    const char* args;
+    std::string out;
+  } const cases[] = {
+      {"grep 'a b m dem' cut.dat", "cut.dat:1:2: dem a b m dem\n"},
+      {"grep -c 'dem$' cut.dat", "cut.dat:1\n"},
+      {"grep -c 'modem' cut.dat", "cut.dat:0\n"},
+      {"grep --join -c 'modem' cut.dat", "cut.dat:0\n"},
+      {"grep --join 'xmo dem' cut.dat",
+       "cut.dat:1:1: " + std::string(78, 'x') + "mo dem a b m dem\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dir_.Run(c.args).out, c.out) << c.args;
+}
+
 TEST_F(Grep, ExitStatusesAsGrepHasThem) {
   struct Case {
     const char* args;

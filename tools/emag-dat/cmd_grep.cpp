@@ -1,9 +1,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "src/art/text.h"
 #include "src/common/visible_text.h"
 #include "tools/emag-dat/cell_text.h"
+#include "tools/emag-dat/cell_text_find.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/dat_sources.h"
@@ -52,6 +55,8 @@ namespace {
 
 constexpr int kExitNoMatch = 1;
 constexpr int kExitTrouble = 2;
+// More literals than this cost more passes over the cells than making all their text does.
+constexpr size_t kMaxLiterals = 4;
 
 struct GrepOptions {
   bool list_files = false;
@@ -67,6 +72,18 @@ struct Segment {
   int row = 0;  // from 1
 };
 
+// Row y of a payload of `bytes` bytes; a cut row is filled out with blank cells in `cut_row`,
+// as 'text' shows it.
+const uint8_t* RowCells(const uint8_t* payload, uint64_t bytes, uint64_t y,
+                        std::array<uint8_t, kRowBytes>& cut_row) {
+  const uint64_t at = y * kRowBytes;
+  if (bytes - at >= static_cast<uint64_t>(kRowBytes)) return payload + at;
+  for (size_t i = 0; i < cut_row.size(); ++i) {
+    cut_row[i] = i < bytes - at ? payload[at + i] : i % 2 == 0 ? kBlankChar : kBlankAttr;
+  }
+  return cut_row.data();
+}
+
 // One record's rows as the pattern sees them: each row followed by a line break, or with
 // --join the trimmed rows separated by spaces.
 void BuildText(const uint8_t* payload, uint64_t bytes, bool join, std::string& text,
@@ -74,19 +91,9 @@ void BuildText(const uint8_t* payload, uint64_t bytes, bool join, std::string& t
   text.clear();
   segments.clear();
   const uint64_t rows = (bytes + kRowBytes - 1) / kRowBytes;
-  uint8_t last_row[kRowBytes];
+  std::array<uint8_t, kRowBytes> cut_row;
   for (uint64_t y = 0; y < rows; ++y) {
-    const uint64_t at = y * kRowBytes;
-    const uint8_t* row = payload + at;
-    if (bytes - at < static_cast<uint64_t>(kRowBytes)) {
-      // A cut row is filled out with blank cells, as 'text' shows it.
-      for (int i = 0; i < kRowBytes; ++i) {
-        last_row[i] = static_cast<uint64_t>(i) < bytes - at ? row[i]
-                      : i % 2 == 0                          ? kBlankChar
-                                                            : kBlankAttr;
-      }
-      row = last_row;
-    }
+    const uint8_t* row = RowCells(payload, bytes, y, cut_row);
     Segment s;
     s.row = static_cast<int>(y) + 1;
     if (!join) {
@@ -118,10 +125,21 @@ size_t SegmentAt(const std::vector<Segment>& segments, size_t offset) {
   return it == segments.begin() ? 0 : static_cast<size_t>(it - segments.begin() - 1);
 }
 
+// The literals every match holds as the cells that show them; none when the rows are joined,
+// where a literal may run from one row into the next across the blanks left out.
+std::optional<CellTextFinder> FinderOf(const std::string& pattern_text, const RowPattern& pattern,
+                                       bool join) {
+  const std::vector<std::string> literals = RequiredLiterals(pattern_text);
+  if (join || literals.empty() || literals.size() > kMaxLiterals) return std::nullopt;
+  std::vector<std::vector<CellSet>> sets;
+  for (const std::string& literal : literals) sets.push_back(pattern.CellsOf(literal));
+  return CellTextFinder(sets);
+}
+
 class Searcher {
  public:
-  Searcher(RowPattern& pattern, const GrepOptions& options)
-      : pattern_(pattern), options_(options) {}
+  Searcher(RowPattern& pattern, const GrepOptions& options, std::optional<CellTextFinder> finder)
+      : pattern_(pattern), options_(options), finder_(std::move(finder)) {}
 
   // The matching rows (records with --join) of one file.
   long SearchFile(const DatSource& source) {
@@ -133,6 +151,11 @@ class Searcher {
     for (const DatRecordInfo& r : scan.records) {
       record_ = &r;
       heading_done_ = false;
+      if (finder_ && !options_.join) {
+        found += SearchMarkedRows(source.bytes.data() + r.payload_offset, r.available);
+        if (found > 0 && options_.list_files) break;
+        continue;
+      }
       BuildText(source.bytes.data() + r.payload_offset, r.available, options_.join, text_,
                 segments_);
       if (segments_.empty()) continue;
@@ -145,6 +168,26 @@ class Searcher {
   }
 
  private:
+  // Only the rows where the finder saw one of the pattern's literals are made text and
+  // matched, each on its own.
+  long SearchMarkedRows(const uint8_t* payload, uint64_t bytes) {
+    const size_t rows = static_cast<size_t>((bytes + kRowBytes - 1) / kRowBytes);
+    marks_.assign(rows, 0);
+    finder_->MarkRows(payload, static_cast<size_t>(bytes), marks_);
+    long found = 0;
+    size_t begin = 0, end = 0;
+    for (size_t y = 0; y < rows; ++y) {
+      if (marks_[y] == 0) continue;
+      text_.clear();
+      AppendRowText(RowCells(payload, bytes, y, cut_row_), text_);
+      if (!pattern_.Find(text_, 0, begin, end)) continue;
+      ++found;
+      if (options_.list_files) return found;
+      Show(static_cast<int>(y) + 1, 0, text_.size());
+    }
+    return found;
+  }
+
   long SearchRows() {
     long found = 0;
     size_t begin = 0, end = 0;
@@ -215,6 +258,9 @@ class Searcher {
 
   RowPattern& pattern_;
   const GrepOptions& options_;
+  std::optional<CellTextFinder> finder_;
+  std::vector<uint8_t> marks_;  // of the rows the finder saw a literal in
+  std::array<uint8_t, kRowBytes> cut_row_{};
   std::string name_;
   const DatRecordInfo* record_ = nullptr;
   bool heading_done_ = false;
@@ -239,7 +285,7 @@ int RunGrep(Args& args) {
   options.headings = !options.list_files && !options.count && ::isatty(STDOUT_FILENO) == 1;
 
   RowPattern pattern(pattern_text, ignore_case);
-  Searcher searcher(pattern, options);
+  Searcher searcher(pattern, options, FinderOf(pattern_text, pattern, options.join));
   bool matched = false, trouble = false;
   const auto problem = [&](const std::string& message) {
     std::fflush(stdout);

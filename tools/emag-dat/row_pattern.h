@@ -2,9 +2,11 @@
 // matched against rows of text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace emag::dat {
 
@@ -25,10 +27,16 @@ class RowPattern {
   // record joined by line breaks finds exactly the matches of each row alone, in one call.
   bool StaysInLine() const { return stays_in_line_; }
 
+  // For each character of `literal` (UTF-8), the code page 437 characters whose text the
+  // pattern takes for it: the character itself and, with case ignored, its other cases as
+  // PCRE2 folds them; for a space the three blanks.
+  std::vector<std::array<bool, 256>> CellsOf(std::string_view literal) const;
+
  private:
   struct Impl;
   Impl* impl_;
   bool stays_in_line_;
+  bool ignore_case_;
 };
 
 // Whether `pattern` is made only of pieces that never match a line break, never look across
@@ -36,5 +44,12 @@ class RowPattern {
 // expressions without space classes, \w \d \b \B, escaped punctuation, groups, alternation,
 // quantifiers, ^ and $. Anything else counts as able to, which is always safe.
 bool PatternStaysInLine(std::string_view pattern);
+
+// Texts of which every match of `pattern` holds at least one, as they are written: for
+// "board|pack [a-z]+ (new|old)" the two "board" and "pack ", the longest run of plain
+// characters of each branch. Empty when some match may hold none (a branch without a plain
+// character, "a*|b"), and for whatever this reading does not follow: options, verbs and
+// look-arounds at the top level, escapes other than the classes, anchors and punctuation.
+std::vector<std::string> RequiredLiterals(std::string_view pattern);
 
 }  // namespace emag::dat
