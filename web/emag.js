@@ -5,7 +5,9 @@
 //
 // The attribute names the issue: a .zip of its DAT files, or a directory that holds them
 // (fetched by name, in lower case, then in upper case). An empty attribute takes the page's
-// `issue` query parameter, and without one the sample issue beside this script. The query
+// `issue` query parameter, and without one the sample issue beside this script. A zip of
+// several issues (a pack) shows its issues as links; data-emag-in (or the query parameter `in`,
+// with `issue`) names the one to open, as `emag PACK.zip NAME` does. The query
 // parameter `enhanced-keys` (or the attribute data-emag-enhanced-keys) gives a 101-key
 // keyboard's own key words. Each reader runs its own machine in its own instance of the
 // WebAssembly module; the focused one takes the keys. Its element carries the script API as its
@@ -23,11 +25,6 @@
 
 const kWidth = 720;
 const kHeight = 400;
-const kDatNames = ['misc.dat', 'intrface.dat', 'int-art.dat', 'bbs-pack.dat', 'top20.dat',
-  'about.dat'];
-const kFrameName = 'frame.ini';
-// The pictures a frame file may name as its header.
-const kHeaderPicture = /\.(ans|xb|bin)$/i;
 const kTouchKeys = [
   ['Escape', 'Esc'], ['F2', 'F2'], ['PageUp', 'PgUp'], ['PageDown', 'PgDn'],
   ['ArrowLeft', '\u2190'], ['ArrowUp', '\u2191'], ['ArrowDown', '\u2193'],
@@ -40,6 +37,8 @@ const kStyle = `
 [data-emag-issue] .emag-message{position:absolute;inset:0;display:none;padding:2em;color:#ccc;
   font:15px/1.5 system-ui,sans-serif;overflow:auto;white-space:pre-wrap;word-break:break-word}
 [data-emag-issue] .emag-message b{color:#fff;font-size:1.15em}
+[data-emag-issue] .emag-message ul{margin:.5em 0;white-space:normal}
+[data-emag-issue] .emag-message a{color:#8cf}
 [data-emag-issue] .emag-full{position:absolute;top:6px;right:6px;z-index:2;opacity:0;
   background:rgba(40,40,40,.8);color:#ddd;border:1px solid #666;border-radius:4px;
   line-height:0;padding:5px;cursor:pointer;transition:opacity .2s}
@@ -74,16 +73,29 @@ function compiledModule() {
 }
 
 // A failure to open an issue, as the page shows it: a headline and the lines of what was tried.
+// For a pack, `issues` are its issues and `openIssue(name)` opens one.
 class IssueError extends Error {
-  constructor(headline, lines) {
+  constructor(headline, lines, issues = [], openIssue = null, issueHref = null) {
     super([headline, ...lines].join('\n'));
     this.headline = headline;
     this.lines = lines;
+    this.issues = issues;
+    this.openIssue = openIssue;
+    this.issueHref = issueHref;
   }
 }
 
-// The bytes at `url`, or a line that says why there are none.
-async function fetchBytes(url) {
+const cannotOpen = (...lines) => new IssueError('The issue cannot be opened.', lines);
+
+// What the issue layer of the module says an issue is made of: {dat: the six DAT names, frame:
+// the frame file's name, max_bytes: the most the files an issue uses may hold together}.
+function issueNames(module) {
+  return JSON.parse(module.UTF8ToString(module._emag_issue_names()));
+}
+
+// The bytes at `url`, or a line that says why there are none; a body of more than `limit` bytes
+// is refused as soon as it passes it.
+async function fetchBytes(url, limit) {
   let response;
   try {
     response = await fetch(url, {cache: 'no-cache'});
@@ -94,12 +106,52 @@ async function fetchBytes(url) {
   if (!response.ok) {
     return {failure: `${url}: HTTP ${response.status} ${response.statusText}`.trim()};
   }
-  return {bytes: new Uint8Array(await response.arrayBuffer())};
+  if (limit === undefined) return {bytes: new Uint8Array(await response.arrayBuffer())};
+  const bytes = await readLimited(response.body, limit);
+  if (!bytes) return {failure: `${url}: larger than ${limit} bytes`, tooLarge: true};
+  return {bytes};
 }
 
-async function inflateRaw(bytes) {
+// A stream's bytes, or null as soon as they pass `limit` (the stream is then cancelled).
+async function readLimited(stream, limit) {
+  const reader = stream.getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > limit) {
+      reader.cancel().catch(() => {});
+      return null;
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// The deflated `bytes` unpacked, or null when they do not unpack or unpack to more than `limit`.
+function inflateRaw(bytes, limit) {
   const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+  return readLimited(stream, limit).catch(() => null);
+}
+
+// The names of the files that the frame file `bytes` names beside it (its header).
+function frameNames(module, bytes) {
+  const pointer = module._emag_alloc(bytes.length || 1);
+  if (!pointer) return [];
+  try {
+    module.HEAPU8.set(bytes, pointer);
+    return JSON.parse(module.UTF8ToString(module._emag_frame_names(pointer, bytes.length)));
+  } finally {
+    module._emag_free(pointer);
+  }
 }
 
 // One reader: its element, its module instance and its machine. A new issue (a drop) makes a
@@ -247,24 +299,28 @@ class Reader {
     return module.UTF8ToString(result);
   }
 
-  // Starts a machine on the issue at `url`, or on `issue` when given: {files, frameName} (a map
-  // of names to bytes, and what warnings call its frame file), or the bytes of a zip archive
-  // that `label` names.
-  async open(url, issue, label) {
+  // Starts a machine on the issue at `url`, or on `source` when given: {bytes, label} (a zip
+  // archive and what messages call it) or {dropped} (the files dropped on the reader). `folder`
+  // names one issue of a pack.
+  async open(url, source, folder = '') {
     this.ended = false;
     this.exitCode = null;
     this.hideMessage();
     const instance = {module: null, alive: true, started: false};
     if (this.instance) this.instance.alive = false;
     this.instance = instance;
+    let issue;
     try {
-      instance.module = await this.createModule(instance);
-      if (!issue) issue = await this.fetchIssue(instance.module, url);
-      else if (issue instanceof Uint8Array) issue = await this.readZip(instance.module, issue, label);
+      const module = instance.module = await this.createModule(instance);
+      const names = issueNames(module);
+      if (!source) issue = await this.fetchIssue(module, names, url, folder);
+      else if (source.bytes) issue = await this.readZip(module, names, source, folder, url);
+      else issue = await this.readDropped(module, names, source.dropped);
       if (!instance.alive) return;
-      const fs = instance.module.FS;
+      const fs = module.FS;
       fs.mkdir('/issue');
       for (const [name, bytes] of issue.files) fs.writeFile('/issue/' + name, bytes);
+      issue.frameName = issue.frameName || names.frame;
     } catch (error) {
       if (!instance.alive) return;
       this.showError(error);
@@ -273,7 +329,7 @@ class Reader {
     }
     const enhanced = this.enhancedKeys() ? 1 : 0;
     const run = instance.module.ccall('emag_run', 'number', ['string', 'number', 'string'],
-      ['/issue', enhanced, issue.frameName || kFrameName], {async: true});
+      ['/issue', enhanced, issue.frameName], {async: true});
     instance.started = true;
     this.settleWaiters();
     const code = await run;
@@ -344,49 +400,54 @@ class Reader {
     });
   }
 
-  async fetchIssue(module, url) {
+  async fetchIssue(module, names, url, folder) {
     const label = url.href;
     if (/\.zip$/i.test(url.pathname)) {
       const {bytes, failure} = await fetchBytes(url);
-      if (!bytes) throw new IssueError('The issue cannot be opened.', [`Tried ${failure}`]);
-      return this.readZip(module, bytes, label);
+      if (!bytes) throw cannotOpen(`Tried ${failure}`);
+      return this.readZip(module, names, {bytes, label}, folder, url);
     }
-    const directory = url.pathname.endsWith('/') ? url : new URL(url.pathname + '/' +
+    let directory = url.pathname.endsWith('/') ? url : new URL(url.pathname + '/' +
       url.search, url);
+    // An issue of a pack in a directory is its folder there.
+    if (folder) directory = new URL(encodeURIComponent(folder) + '/', directory);
     const files = new Map();
-    const failures = kDatNames.map(() => []);
-    await Promise.all(kDatNames.map(async (name, index) => {
+    const failures = names.dat.map(() => []);
+    let total = 0;
+    const tooLarge = () => cannotOpen(`The issue's files at ${directory.href} hold more than ` +
+      `the ${names.max_bytes} bytes the reader reads of an issue.`);
+    await Promise.all(names.dat.map(async (name, index) => {
       for (const spelling of [name, name.toUpperCase()]) {
-        const {bytes, failure} = await fetchBytes(new URL(spelling, directory));
-        if (bytes) {
-          files.set(name, bytes);
+        const fetched = await fetchBytes(new URL(spelling, directory), names.max_bytes);
+        if (fetched.tooLarge) throw tooLarge();
+        if (fetched.bytes) {
+          files.set(name, fetched.bytes);
+          total += fetched.bytes.length;
           return;
         }
-        failures[index].push(failure);
+        failures[index].push(fetched.failure);
       }
     }));
+    if (total > names.max_bytes) throw tooLarge();
     if (files.size === 0) {
-      throw new IssueError('The issue cannot be opened.', [
-        `None of the six DAT files could be fetched from ${directory.href}`,
-        'Tried:', ...failures.flat().map((line) => '  ' + line)]);
+      throw cannotOpen(`None of the six DAT files could be fetched from ${directory.href}`,
+        'Tried:', ...failures.flat().map((line) => '  ' + line));
     }
-    return {files, frameName: await this.fetchFrame(directory, files)};
+    return {files, frameName: await this.fetchFrame(module, names, directory, files)};
   }
 
   // The issue's frame file in `directory` and the header pictures it names, added to `files`;
   // what warnings call the frame file. An issue without one has the reader's own frame.
-  async fetchFrame(directory, files) {
-    for (const spelling of [kFrameName, kFrameName.toUpperCase()]) {
+  async fetchFrame(module, names, directory, files) {
+    for (const spelling of [names.frame, names.frame.toUpperCase()]) {
       const url = new URL(spelling, directory);
-      const {bytes} = await fetchBytes(url);
+      const {bytes} = await fetchBytes(url, names.max_bytes);
       if (!bytes) continue;
       files.set(spelling, bytes);
-      // The reader parses the file; here it is only read for the pictures to fetch beside it.
-      const text = new TextDecoder().decode(bytes);
-      for (const [, name] of text.matchAll(/^[ \t]*header[ \t]*=[ \t]*(.*?)[ \t]*\r?$/gim)) {
-        if (!kHeaderPicture.test(name) || /[/\\?#%]/.test(name)) continue;
+      for (const name of frameNames(module, bytes)) {
         for (const picture of new Set([name, name.toLowerCase(), name.toUpperCase()])) {
-          const fetched = await fetchBytes(new URL(picture, directory));
+          const fetched = await fetchBytes(new URL(encodeURIComponent(picture), directory),
+            names.max_bytes);
           if (fetched.bytes) {
             files.set(picture, fetched.bytes);
             break;
@@ -398,40 +459,71 @@ class Reader {
     return null;
   }
 
-  // The DAT files of a zip archive, wherever they lie in it and in any case, and the frame file
-  // and pictures beside them.
-  async readZip(module, bytes, label) {
-    const pointer = module._emag_alloc(bytes.length);
-    const files = new Map();
-    let frameName = null;
+  // The issue of a zip archive, as the issue layer chooses it: its DAT files and frame file,
+  // then the pictures the frame file names, each unpacked no further than its listed size and
+  // all together within the reader's bound. A pack is an error that lists its issues.
+  async readZip(module, names, source, folder, url) {
+    const {bytes, label} = source;
+    const pointer = module._emag_alloc(bytes.length || 1);
+    if (!pointer) throw cannotOpen(`${label} (${bytes.length} bytes) does not fit in memory.`);
+    let listing;
     try {
       module.HEAPU8.set(bytes, pointer);
-      const listing = JSON.parse(module.ccall('emag_zip_dat_files', 'string',
-        ['number', 'number', 'string', 'string'], [pointer, bytes.length, label, '']));
-      if (listing.error) {
-        throw new IssueError('The issue cannot be opened.',
-          [`${label} is not a zip archive this page can read: ${listing.error}.`]);
-      }
-      if (listing.problem) {
-        throw new IssueError('The issue cannot be opened.', [`${listing.problem}.`]);
-      }
-      for (const file of [...listing.files, ...listing.beside]) {
-        const fail = (why) => new IssueError('The issue cannot be opened.',
-          [`${file.path} in ${label} ${why}.`]);
-        if (file.encrypted) throw fail('is encrypted');
-        const data = bytes.subarray(file.offset, file.offset + file.compressed);
-        let out;
-        if (file.method === 0) out = data.slice();
-        else if (file.method === 8) out = await inflateRaw(data).catch(() => null);
-        else throw fail(`is packed with method ${file.method}, which the page cannot unpack`);
-        if (!out || out.length !== file.size || this.crc32(module, out) !== file.crc) {
-          throw fail('is damaged (its data does not unpack to what the archive lists)');
-        }
-        files.set(file.name, out);
-        if (file.name.toLowerCase() === kFrameName) frameName = `${label}:${file.name}`;
-      }
+      listing = JSON.parse(module.ccall('emag_zip_dat_files', 'string',
+        ['number', 'number', 'string', 'string'], [pointer, bytes.length, label, folder]));
     } finally {
       module._emag_free(pointer);
+    }
+    if (listing.error) {
+      throw cannotOpen(`${label} is not a zip archive this page can read: ${listing.error}.`);
+    }
+    if (listing.kind === 'pack') {
+      const query = url && !this.element.getAttribute('data-emag-issue');
+      throw new IssueError('Choose an issue.', [`${listing.message}.`], listing.issues,
+        (name) => this.open(url, source, name), query ? (name) => {
+          const address = new URL(location.href);
+          address.searchParams.set('in', name);
+          return address.href;
+        } : null);
+    }
+    if (listing.kind !== 'issue') throw cannotOpen(`${listing.message}.`);
+    const fail = (file, why) => cannotOpen(`${file.path} in ${label} ${why}.`);
+    let total = 0;
+    const count = (file) => {
+      total += file.size;
+      if (total > names.max_bytes) {
+        throw fail(file, `would take the issue's files past the ${names.max_bytes} bytes the ` +
+          'reader reads of an issue');
+      }
+    };
+    // Every member is checked before any is unpacked.
+    listing.files.forEach(count);
+    const unpack = async (file) => {
+      if (file.encrypted) throw fail(file, 'is encrypted');
+      const data = bytes.subarray(file.offset, file.offset + file.compressed);
+      let out;
+      if (file.method === 0) out = data.slice();
+      else if (file.method === 8) out = await inflateRaw(data, file.size);
+      else throw fail(file, `is packed with method ${file.method}, which the page cannot unpack`);
+      if (!out || out.length !== file.size || this.crc32(module, out) !== file.crc) {
+        throw fail(file, 'is damaged (its data does not unpack to what the archive lists)');
+      }
+      return out;
+    };
+    const files = new Map();
+    let frameName = null;
+    for (const file of listing.files) {
+      const out = await unpack(file);
+      files.set(file.name, out);
+      if (file.name.toLowerCase() !== names.frame) continue;
+      frameName = `${label}:${file.name}`;
+      for (const name of frameNames(module, out)) {
+        const picture = listing.beside.find((member) =>
+          member.name.toLowerCase() === name.toLowerCase());
+        if (!picture || files.has(picture.name)) continue;
+        count(picture);
+        files.set(picture.name, await unpack(picture));
+      }
     }
     return {files, frameName};
   }
@@ -448,30 +540,54 @@ class Reader {
     const dropped = Array.from(fileList || []);
     const zip = dropped.find((file) => /\.zip$/i.test(file.name));
     if (zip) {
-      this.open(null, new Uint8Array(await zip.arrayBuffer()), zip.name);
+      this.open(null, {bytes: new Uint8Array(await zip.arrayBuffer()), label: zip.name});
       return;
     }
-    // The DAT files, and a frame file and the pictures it may name.
+    // Files that hold no DAT file leave the running reader as it is.
+    const module = this.instance && this.instance.module;
+    const names = module ? issueNames(module) : null;
+    if (names && !dropped.some((file) => names.dat.includes(file.name.toLowerCase()))) {
+      this.showError(this.nothingDropped(names, dropped));
+      return;
+    }
+    this.open(null, {dropped});
+  }
+
+  nothingDropped(names, dropped) {
+    return new IssueError('Nothing to open.', [
+      `Drop a .zip of an issue, or its DAT files (${names.dat.join(', ')}).`,
+      `Dropped: ${dropped.map((file) => file.name).join(', ') || 'nothing'}`]);
+  }
+
+  // Dropped files: the DAT files, and the frame file with the pictures it names.
+  async readDropped(module, names, dropped) {
     const files = new Map();
-    let dats = 0;
     let frameName = null;
+    let total = 0;
+    const read = async (file) => {
+      total += file.size;
+      if (total > names.max_bytes) {
+        throw cannotOpen(`The dropped files hold more than the ${names.max_bytes} bytes the ` +
+          'reader reads of an issue.');
+      }
+      return new Uint8Array(await file.arrayBuffer());
+    };
     for (const file of dropped) {
       const name = file.name.toLowerCase();
-      if (kDatNames.includes(name)) {
-        files.set(name, new Uint8Array(await file.arrayBuffer()));
-        ++dats;
-      } else if ((name === kFrameName || kHeaderPicture.test(name)) && !/[/\\]/.test(name)) {
-        files.set(file.name, new Uint8Array(await file.arrayBuffer()));
-        if (name === kFrameName) frameName = file.name;
+      if (names.dat.includes(name)) files.set(name, await read(file));
+    }
+    if (files.size === 0) throw this.nothingDropped(names, dropped);
+    const frame = dropped.find((file) => file.name.toLowerCase() === names.frame);
+    if (frame) {
+      const bytes = await read(frame);
+      files.set(frame.name, bytes);
+      frameName = frame.name;
+      for (const name of frameNames(module, bytes)) {
+        const picture = dropped.find((file) => file.name.toLowerCase() === name.toLowerCase());
+        if (picture && !files.has(picture.name)) files.set(picture.name, await read(picture));
       }
     }
-    if (dats === 0) {
-      this.showError(new IssueError('Nothing to open.', [
-        `Drop a .zip of an issue, or its DAT files (${kDatNames.join(', ')}).`,
-        `Dropped: ${dropped.map((file) => file.name).join(', ') || 'nothing'}`]));
-      return;
-    }
-    this.open(null, {files, frameName});
+    return {files, frameName};
   }
 
   onKeyDown(event) {
@@ -617,8 +733,25 @@ class Reader {
     this.message.textContent = '';
     const title = document.createElement('b');
     title.textContent = headline;
-    this.message.append(title, '\n' + lines.join('\n') +
-      '\n\nA .zip of an issue, or its DAT files, can also be dropped here.');
+    this.message.append(title, '\n' + lines.join('\n'));
+    if (error instanceof IssueError && error.issues.length > 0) {
+      const list = document.createElement('ul');
+      list.className = 'emag-issues';
+      for (const name of error.issues) {
+        const link = document.createElement('a');
+        link.textContent = name;
+        link.href = error.issueHref ? error.issueHref(name) : '#';
+        link.addEventListener('click', (event) => {
+          event.preventDefault();
+          error.openIssue(name);
+        });
+        const item = document.createElement('li');
+        item.append(link);
+        list.append(item);
+      }
+      this.message.append(list);
+    }
+    this.message.append('\n\nA .zip of an issue, or its DAT files, can also be dropped here.');
     this.message.style.display = 'block';
     this.screen.style.visibility = 'hidden';
   }
@@ -630,6 +763,14 @@ function issueUrl(element) {
   const query = new URLSearchParams(location.search).get('issue');
   if (query) return new URL(query, document.baseURI);
   return new URL('sample/', scriptUrl);
+}
+
+// The issue of a pack to open: the element's data-emag-in, or with the issue of the page's
+// query its `in` parameter.
+function issueFolder(element) {
+  if (element.hasAttribute('data-emag-in')) return element.getAttribute('data-emag-in');
+  if (element.getAttribute('data-emag-issue')) return '';
+  return new URLSearchParams(location.search).get('in') || '';
 }
 
 function start() {
@@ -657,7 +798,7 @@ function start() {
       reader.rejectReady(error);
       return;
     }
-    reader.open(url).catch((error) => {
+    reader.open(url, null, issueFolder(element)).catch((error) => {
       reader.showError(error);
       reader.rejectReady(error);
     });

@@ -184,6 +184,17 @@ FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
   return parser.Take();
 }
 
+std::vector<std::string> FrameFileNames(std::string_view text) {
+  std::vector<std::string> names;
+  const ReadBeside note = [&names](const std::string& name,
+                                   std::string&) -> std::optional<std::vector<uint8_t>> {
+    names.push_back(name);
+    return std::nullopt;
+  };
+  ParseFrameFile(text, note, "");
+  return names;
+}
+
 std::string DefaultFrameFile() {
   const driver::Frame design = driver::DesignFrame();
   std::string out =

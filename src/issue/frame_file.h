@@ -48,6 +48,10 @@ using ReadBeside =
 FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
                          const std::string& shown_name);
 
+// The files beside frame.ini that `text` names (its header picture), as the parser reads them:
+// for a reader that fetches or unpacks only the files an issue uses.
+std::vector<std::string> FrameFileNames(std::string_view text);
+
 // A commented frame.ini that holds the design's values, as a start for an editor.
 std::string DefaultFrameFile();
 

@@ -184,7 +184,7 @@ std::optional<std::vector<uint8_t>> ReadArchiveMember(const fs::path& archive,
   const std::string path = NormalPath(member);
   OpenOptions options;
   options.folder = FolderOf(path);
-  options.max_archive_bytes = std::max<uint64_t>(max_bytes, kMaxArchiveBytes);
+  options.max_archive_bytes = std::max<uint64_t>(max_bytes, kMaxIssueBytes);
   options.how_to_name = "PATH:ISSUE/" + BaseName(path);
   OpenResult opened = OpenIssue(archive, options);
   if (!opened.issue) {

@@ -18,10 +18,6 @@
 
 namespace emag::issue {
 
-// The most an issue's files in an archive may hold together, so that a small archive that
-// unpacks to gigabytes (a zip bomb) stops with a message instead of filling memory.
-inline constexpr uint64_t kMaxArchiveBytes = uint64_t{64} << 20;
-
 // One file of an issue in memory: its name in the issue's folder and its bytes.
 struct File {
   std::string name;
@@ -52,7 +48,7 @@ struct OpenOptions {
   // Whether a directory without DAT files may hold its issue in a subfolder. An archive is
   // always looked into.
   bool look_in_subfolders = true;
-  uint64_t max_archive_bytes = kMaxArchiveBytes;
+  uint64_t max_archive_bytes = kMaxIssueBytes;
   // How a message about a pack says to name one of its issues: "emag PATH ISSUE" by default.
   std::string how_to_name;  // e.g. "PATH:ISSUE/FILE", PATH standing for the path
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ inline constexpr std::array<std::string_view, 6> kDatNames = {
 
 // The issue's own frame file, beside its DAT files.
 inline constexpr std::string_view kFrameFileName = "frame.ini";
+
+// The most the files an issue uses (its DAT files, its frame file and the header that names)
+// may hold together when they are unpacked from an archive, so that a small archive that
+// unpacks to gigabytes (a zip bomb) stops with a message instead of filling memory.
+inline constexpr uint64_t kMaxIssueBytes = uint64_t{64} << 20;
 
 // "misc.dat, intrface.dat, ... and about.dat", for messages.
 std::string DatNameList();

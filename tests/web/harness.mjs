@@ -105,14 +105,15 @@ export async function launchBrowser() {
   };
 }
 
-// Runs the native emag headless on `dataDir` with `words`: the PNG files that its shot: words
-// wrote, by name, and the lines it wrote to stderr. The script may end while the program still
-// runs (status 3).
-export function headlessRun(dataDir, words) {
+// Runs the native emag headless on `dataDir` with `words` (and on the issue `inPack` names, when
+// `dataDir` is a pack): the PNG files that its shot: words wrote, by name, and the lines it wrote
+// to stderr. The script may end while the program still runs (status 3).
+export function headlessRun(dataDir, words, inPack = null) {
   const out = makeTempDir('emag-headless-');
   try {
+    const issue = inPack === null ? ['--data-dir', dataDir] : [dataDir, inPack];
     const run = spawnSync(emagBinary,
-      ['--headless', '--data-dir', dataDir, '--out', out, '--keys', words],
+      [...issue, '--headless', '--out', out, '--keys', words],
       {stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8'});
     if (run.status !== 0 && run.status !== 3) {
       process.stderr.write(run.stderr || '');

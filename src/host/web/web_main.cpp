@@ -7,22 +7,22 @@
 // program's exit code.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "src/common/ascii.h"
+#include "src/common/bounded_file.h"
 #include "src/driver/program.h"
 #include "src/host/common/state_json.h"
 #include "src/host/web/web_host.h"
 #include "src/host/web/zip_directory.h"
 #include "src/issue/frame_file.h"
+#include "src/issue/rule.h"
 
 namespace {
 
@@ -83,26 +83,36 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
 }
 
-// The file `name` of `directory`, in any case of its name, up to `max_bytes`.
+// The file `name` of `directory`, in any case of its name, up to `max_bytes`: its bytes, or
+// nothing (with `error` set when the file is there but cannot be read whole).
 std::optional<std::vector<uint8_t>> ReadFileOf(const std::filesystem::path& directory,
                                                const std::string& name, size_t max_bytes,
                                                std::string& error) {
   std::error_code fs_error;
   std::filesystem::directory_iterator entries(directory, fs_error);
-  if (fs_error) return std::nullopt;
-  const std::string wanted = emag::common::AsciiLower(name);
-  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(fs_error)) {
-    if (fs_error) break;
-    const std::string entry = it->path().filename().string();
-    if (emag::common::AsciiLower(entry) != wanted) continue;
-    if (it->file_size(fs_error) > max_bytes) {
-      error = entry + " is larger than " + std::to_string(max_bytes) + " bytes";
-      return std::nullopt;
-    }
-    std::ifstream in(it->path(), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return bytes;
+  std::vector<std::string> names;
+  for (auto it = entries; !fs_error && it != std::filesystem::directory_iterator();
+       it.increment(fs_error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  const size_t found = emag::issue::FindName(names, name);
+  if (found == std::string::npos) return std::nullopt;
+  const emag::common::BoundedFile file =
+      emag::common::ReadBoundedFile((directory / names[found]).string(), max_bytes);
+  switch (file.problem) {
+    case emag::common::BoundedFile::Problem::kNone:
+      return std::vector<uint8_t>(file.content->begin(), file.content->end());
+    case emag::common::BoundedFile::Problem::kTooLarge:
+      error = names[found] + " is larger than " + std::to_string(max_bytes) + " bytes";
+      break;
+    case emag::common::BoundedFile::Problem::kNotRegular:
+      error = names[found] + ": not a regular file";
+      break;
+    case emag::common::BoundedFile::Problem::kCannotOpen:
+    case emag::common::BoundedFile::Problem::kCannotRead:
+      error = names[found] + ": cannot be read";
+      break;
   }
   return std::nullopt;
 }
@@ -221,9 +231,37 @@ EMSCRIPTEN_KEEPALIVE void emag_stop(int exit_code) {
   if (g_host) g_host->Stop(exit_code);
 }
 
-// The issue of a zip archive as JSON: {"entries": N, "files": [MEMBER...], "beside":
-// [MEMBER...]} (the frame file and pictures in the DAT files' folder) or {"error": "..."}.
-// `shown_name` names the archive in messages; `folder` names one issue of a pack, or is empty.
+// What the page needs of the issue layer's rule, as JSON: {"dat": [the six DAT names], "frame":
+// "frame.ini", "max_bytes": the most the files an issue uses may hold together}.
+EMSCRIPTEN_KEEPALIVE const char* emag_issue_names() {
+  std::string json = "{\"dat\":[";
+  for (const std::string_view name : emag::issue::kDatNames) {
+    if (json.back() != '[') json += ',';
+    AppendJsonString(name, json);
+  }
+  json += "],\"frame\":";
+  AppendJsonString(emag::issue::kFrameFileName, json);
+  json += ",\"max_bytes\":" + std::to_string(emag::issue::kMaxIssueBytes);
+  return Text(json + "}");
+}
+
+// The files beside it that the frame file `text` names (its header), as a JSON array.
+EMSCRIPTEN_KEEPALIVE const char* emag_frame_names(const char* text, size_t size) {
+  std::string json = "[";
+  for (const std::string& name : emag::issue::FrameFileNames(std::string_view(text, size))) {
+    if (json.size() > 1) json += ',';
+    AppendJsonString(name, json);
+  }
+  return Text(json + "]");
+}
+
+// The issue of a zip archive as JSON, chosen by the issue layer's rule. `shown_name` names the
+// archive in messages; `folder` names one issue of a pack, or is empty.
+//   {"error": "..."}                 the bytes are no zip archive the page reads
+//   {"kind": "issue", "entries": N, "files": [MEMBER...], "beside": [MEMBER...]}
+//                                    the DAT files (and frame.ini) to unpack, and the other files
+//                                    of the issue's folder, which the frame file may name
+//   {"kind": "pack", "issues": [FOLDER...], "message": "..."}, {"kind": "error", "message": ...}
 EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t size,
                                                     const char* shown_name, const char* folder) {
   const emag::host::web::ZipListing listing = emag::host::web::ListZip(data, size);
@@ -235,14 +273,24 @@ EMSCRIPTEN_KEEPALIVE const char* emag_zip_dat_files(const uint8_t* data, size_t 
   }
   const emag::host::web::ZipIssue found =
       emag::host::web::FindZipIssue(listing.entries, shown_name, folder);
-  json += "\"entries\":" + std::to_string(listing.entries.size()) + ",\"files\":";
+  using Kind = emag::issue::Choice::Kind;
+  const Kind kind = found.choice.kind;
+  json += std::string("\"kind\":\"") +
+          (kind == Kind::kIssue  ? "issue"
+           : kind == Kind::kPack ? "pack"
+                                 : "error") +
+          "\"";
+  json += ",\"entries\":" + std::to_string(listing.entries.size()) + ",\"files\":";
   AppendMembers(found.files, json);
   json += ",\"beside\":";
   AppendMembers(found.beside, json);
-  if (found.choice.kind != emag::issue::Choice::Kind::kIssue) {
-    json += ",\"problem\":";
-    AppendJsonString(found.choice.message, json);
+  json += ",\"issues\":[";
+  for (size_t i = 0; kind == Kind::kPack && i < found.choice.issues.size(); ++i) {
+    if (i > 0) json += ',';
+    AppendJsonString(found.choice.issues[i], json);
   }
+  json += "],\"message\":";
+  AppendJsonString(found.choice.message, json);
   return Text(json + "}");
 }
 

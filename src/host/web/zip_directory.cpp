@@ -123,14 +123,11 @@ ZipIssue FindZipIssue(const std::vector<ZipEntry>& entries, const std::string& s
     const size_t at = issue::FindName(names, dat);
     if (at != std::string::npos) found.files.push_back({std::string(dat), *members[in_folder[at]]});
   }
+  const size_t frame = issue::FindName(names, issue::kFrameFileName);
   for (size_t n = 0; n < names.size(); ++n) {
-    const std::string lower = common::AsciiLower(names[n]);
-    const size_t dot = lower.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : lower.substr(dot);
-    if (lower == issue::kFrameFileName || extension == ".ans" || extension == ".xb" ||
-        extension == ".bin") {
-      found.beside.push_back({names[n], *members[in_folder[n]]});
-    }
+    const bool dat = issue::IsDatName(names[n]);
+    if (n == frame) found.files.push_back({names[n], *members[in_folder[n]]});
+    if (n != frame && !dat) found.beside.push_back({names[n], *members[in_folder[n]]});
   }
   return found;
 }

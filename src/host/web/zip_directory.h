@@ -47,8 +47,8 @@ struct DatMember {
 // The issue of a zip, chosen by the issue layer's rule among the regular members.
 struct ZipIssue {
   issue::Choice choice;  // the issue's folder, the pack's issues, or why there is neither
-  // For an issue: its DAT files in the order the reader opens them, and the frame file and
-  // header pictures (.ans, .xb, .bin) beside them.
+  // For an issue: its DAT files in the order the reader opens them, then its frame file, and
+  // the other files of its folder, which the frame file may name.
   std::vector<DatMember> files;
   std::vector<DatMember> beside;
 };

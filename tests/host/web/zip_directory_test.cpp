@@ -167,25 +167,25 @@ TEST(ZipDirectory, TwoFoldersOfDatFilesAreAPackNeverAMixture) {
   EXPECT_TRUE(FindZipIssue({}, "empty.zip", "").files.empty());
 }
 
-TEST(ZipDirectory, TheFrameFileAndPicturesComeFromTheIssuesFolderOnly) {
+TEST(ZipDirectory, TheFrameFileAndWhatItMayNameComeFromTheIssuesFolderOnly) {
   const std::vector<uint8_t> zip = Zip({
       M("FRAME.INI", "a frame of another folder"),
       M("kronik\\MISC.DAT", "misc"),
       M("kronik/Frame.Ini", "header = head.ans"),
       M("Kronik/frame.ini", "a folder of another case"),
       M("kronik/HEAD.ANS", "header picture"),
-      M("kronik/logo.XB", "picture"),
-      M("kronik/wide.bin", "picture"),
       M("kronik/readme.txt", "no picture"),
       M("kronik/art/other.ans", "a deeper folder"),
   });
   const ZipListing listing = ListZip(zip.data(), zip.size());
   ASSERT_FALSE(listing.error);
-  std::vector<std::string> names;
-  for (const DatMember& member : FindZipIssue(listing.entries, "z.zip", "").beside) {
-    names.push_back(member.name);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"Frame.Ini", "HEAD.ANS", "logo.XB", "wide.bin"}));
+  const ZipIssue found = FindZipIssue(listing.entries, "z.zip", "");
+  std::vector<std::string> files;
+  for (const DatMember& member : found.files) files.push_back(member.name);
+  EXPECT_EQ(files, (std::vector<std::string>{"misc.dat", "Frame.Ini"}));
+  std::vector<std::string> beside;
+  for (const DatMember& member : found.beside) beside.push_back(member.name);
+  EXPECT_EQ(beside, (std::vector<std::string>{"HEAD.ANS", "readme.txt"}));
 }
 
 TEST(ZipDirectory, DamagedOrUnreadableArchivesAreReportedNotRead) {
