@@ -1,7 +1,7 @@
 #include "src/issue/rule.h"
 
 #include <algorithm>
-#include <set>
+#include <initializer_list>
 
 #include "src/common/ascii.h"
 #include "src/common/visible_text.h"
@@ -10,55 +10,61 @@ namespace emag::issue {
 
 namespace {
 
+// The parts one after the other. The messages are many and short, so one loop out of line makes
+// them all rather than a chain of concatenations each (which the page's module would carry).
+[[gnu::noinline]] std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
 // Folder names come from a listing and a wanted one from an argument: messages show them
 // with their control characters visible.
 std::string JoinList(const std::vector<std::string>& names) {
   std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    list += (i == 0 ? "" : ", ") + common::VisibleText(names[i]);
+  for (const std::string& name : names) {
+    list += Cat({list.empty() ? "" : ", ", common::VisibleText(name)});
   }
   return list;
 }
 
 Choice Failure(std::string message, int status = 1) {
   Choice choice;
-  choice.kind = Choice::Kind::kError;
   choice.message = std::move(message);
   choice.status = status;
   return choice;
 }
 
-std::string SeveralIssues(const std::string& path, const std::vector<std::string>& folders,
-                          const std::string& how_to_name) {
-  const std::string head =
-      path + " holds " + std::to_string(folders.size()) + " issues: " + JoinList(folders);
-  if (how_to_name.empty()) {
-    return head + "; open one with emag " + path + " ISSUE (e.g. emag " + path + " " +
-           common::VisibleText(folders[0]) + ")";
-  }
-  std::string how = how_to_name;
-  if (const size_t at = how.find("PATH"); at != std::string::npos) how.replace(at, 4, path);
-  return head + "; name one as " + how;
-}
-
-Choice Pack(const std::string& path, const std::vector<std::string>& folders,
+Choice Pack(const std::string& path, std::vector<std::string> folders,
             const ChooseOptions& options) {
-  Choice choice = Failure(SeveralIssues(path, folders, options.how_to_name), 2);
+  std::string how = options.how_to_name;
+  if (how.empty()) {
+    how = Cat({"; open one with emag ", path, " ISSUE (e.g. emag ", path, " ",
+               common::VisibleText(folders[0]), ")"});
+  } else {
+    if (const size_t at = how.find("PATH"); at != std::string::npos) how.replace(at, 4, path);
+    how.insert(0, "; name one as ");
+  }
+  Choice choice = Failure(
+      Cat({path, " holds ", std::to_string(folders.size()), " issues: ", JoinList(folders), how}),
+      2);
   choice.kind = Choice::Kind::kPack;
-  choice.issues = folders;
+  choice.issues = std::move(folders);
   return choice;
 }
 
-// The folders that `wanted` names: its path or its last part, spelled as `same` compares.
-template <typename Same>
+// The folders that `wanted` names: its path, or else its last part; in any case or not.
 std::vector<std::string> Matching(const std::vector<std::string>& folders,
-                                  const std::string& wanted, Same same) {
+                                  const std::string& wanted, bool any_case) {
+  const auto same = [&](const std::string& a) {
+    return any_case ? common::AsciiLower(a) == common::AsciiLower(wanted) : a == wanted;
+  };
   std::vector<std::string> by_path;
   std::vector<std::string> by_name;
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
-    if (same(folder, wanted)) by_path.push_back(folder);
-    if (same(BaseName(folder), wanted)) by_name.push_back(folder);
+    if (same(folder)) by_path.push_back(folder);
+    if (same(BaseName(folder))) by_name.push_back(folder);
   }
   return by_path.empty() ? by_name : by_path;
 }
@@ -68,8 +74,7 @@ std::vector<std::string> Matching(const std::vector<std::string>& folders,
 std::string DatNameList() {
   std::string list;
   for (size_t i = 0; i < kDatNames.size(); ++i) {
-    list += i == 0 ? "" : (i + 1 == kDatNames.size() ? " and " : ", ");
-    list += kDatNames[i];
+    list += Cat({i == 0 ? "" : (i + 1 == kDatNames.size() ? " and " : ", "), kDatNames[i]});
   }
   return list;
 }
@@ -99,59 +104,53 @@ std::string NormalPath(std::string_view path) {
 }
 
 std::string NoIssueMessage(const std::string& shown_path) {
-  return shown_path + ": no issue here (none of " + DatNameList() + ")";
+  return Cat({shown_path, ": no issue here (none of ", DatNameList(), ")"});
 }
 
 Choice ChooseIssue(const std::string& shown_path, const std::vector<std::string>& paths,
                    const ChooseOptions& options) {
-  std::set<std::string> with_dat;
+  std::vector<std::string> folders;
   for (const std::string& path : paths) {
-    if (IsDatName(BaseName(path))) with_dat.insert(FolderOf(path));
+    if (!IsDatName(BaseName(path))) continue;
+    std::string folder = FolderOf(path);
+    const auto at = std::lower_bound(folders.begin(), folders.end(), folder);
+    if (at == folders.end() || *at != folder) folders.insert(at, std::move(folder));
   }
-  const std::vector<std::string> folders(with_dat.begin(), with_dat.end());
-  const auto chosen = [&folders](const std::string& folder) {
-    Choice choice;
-    choice.kind = Choice::Kind::kIssue;
-    choice.folder = folder;
-    choice.issues = folders;
-    return choice;
-  };
+  Choice choice;
+  choice.kind = Choice::Kind::kIssue;
+  choice.issues = folders;
   const std::string& wanted = options.folder;
   if (!wanted.empty()) {
-    std::vector<std::string> matches = Matching(
-        folders, wanted, [](const std::string& a, const std::string& b) { return a == b; });
-    bool in_any_case = false;
-    if (matches.empty()) {
-      matches = Matching(folders, wanted, [](const std::string& a, const std::string& b) {
-        return common::AsciiLower(a) == common::AsciiLower(b);
-      });
-      in_any_case = true;
-    }
-    if (matches.size() == 1) return chosen(matches[0]);
-    if (matches.empty()) {
-      std::vector<std::string> named;
-      for (const std::string& folder : folders) {
-        if (!folder.empty()) named.push_back(folder);
-      }
-      const std::string shown = common::VisibleText(wanted);
-      if (named.empty()) return Failure(shown_path + ": no issue " + shown + " in it");
-      return Failure(shown_path + ": no issue " + shown + " in it; its issue" +
-                     (named.size() == 1 ? " is " : "s are ") + JoinList(named));
-    }
-    if (in_any_case) {
-      Choice choice = Pack(shown_path, matches, options);
-      choice.message = shown_path + ": " + common::VisibleText(wanted) + " names " +
-                       std::to_string(matches.size()) +
-                       " issues that differ only in case: " + JoinList(matches) +
-                       "; name one as it is spelled";
+    std::vector<std::string> matches = Matching(folders, wanted, false);
+    const bool in_any_case = matches.empty();
+    if (in_any_case) matches = Matching(folders, wanted, true);
+    if (matches.size() == 1) {
+      choice.folder = matches[0];
       return choice;
     }
-    return Pack(shown_path, matches, options);
+    if (matches.empty()) {
+      std::vector<std::string> named = folders;
+      named.erase(std::remove(named.begin(), named.end(), ""), named.end());
+      const std::string shown = common::VisibleText(wanted);
+      std::string message = Cat({shown_path, ": no issue ", shown, " in it"});
+      if (!named.empty()) {
+        message += Cat({"; its issue", named.size() == 1 ? " is " : "s are ", JoinList(named)});
+      }
+      return Failure(std::move(message));
+    }
+    Choice pack = Pack(shown_path, matches, options);
+    if (in_any_case) {
+      pack.message = Cat(
+          {shown_path, ": ", common::VisibleText(wanted), " names ", std::to_string(matches.size()),
+           " issues that differ only in case: ", JoinList(matches), "; name one as it is spelled"});
+    }
+    return pack;
   }
-  if (with_dat.count("") != 0) return chosen("");
-  if (folders.size() == 1) return chosen(folders[0]);
   if (folders.empty()) return Failure(NoIssueMessage(shown_path));
-  return Pack(shown_path, folders, options);
+  if (folders.size() > 1 && !folders[0].empty()) return Pack(shown_path, folders, options);
+  // The top, which sorts first, or the one folder.
+  choice.folder = folders[0];
+  return choice;
 }
 
 std::vector<size_t> FilesIn(const std::vector<std::string>& paths, const std::string& folder) {

@@ -7,7 +7,6 @@
 // program's exit code.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "src/common/bounded_file.h"
 #include "src/driver/program.h"
 #include "src/host/common/state_json.h"
 #include "src/host/web/web_host.h"
@@ -64,7 +62,7 @@ const char* Text(std::string text) {
   return g_text.c_str();
 }
 
-void AppendJsonString(std::string_view text, std::string& out) {
+[[gnu::noinline]] void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -95,24 +93,21 @@ std::optional<std::vector<uint8_t>> ReadFileOf(const std::filesystem::path& dire
        it.increment(fs_error)) {
     names.push_back(it->path().filename().string());
   }
-  std::sort(names.begin(), names.end());
   const size_t found = emag::issue::FindName(names, name);
   if (found == std::string::npos) return std::nullopt;
-  const emag::common::BoundedFile file =
-      emag::common::ReadBoundedFile((directory / names[found]).string(), max_bytes);
-  switch (file.problem) {
-    case emag::common::BoundedFile::Problem::kNone:
-      return std::vector<uint8_t>(file.content->begin(), file.content->end());
-    case emag::common::BoundedFile::Problem::kTooLarge:
-      error = names[found] + " is larger than " + std::to_string(max_bytes) + " bytes";
-      break;
-    case emag::common::BoundedFile::Problem::kNotRegular:
-      error = names[found] + ": not a regular file";
-      break;
-    case emag::common::BoundedFile::Problem::kCannotOpen:
-    case emag::common::BoundedFile::Problem::kCannotRead:
-      error = names[found] + ": cannot be read";
-      break;
+  // The page wrote the file there itself, so it is a regular file of a known size.
+  std::vector<uint8_t> bytes(max_bytes + 1);
+  std::FILE* file = std::fopen((directory / names[found]).c_str(), "rb");
+  const size_t got = file != nullptr ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+  const bool failed = file == nullptr || std::ferror(file) != 0;
+  if (file != nullptr) std::fclose(file);
+  if (failed) {
+    error = names[found] + ": cannot be read";
+  } else if (got > max_bytes) {
+    error = names[found] + " is larger than " + std::to_string(max_bytes) + " bytes";
+  } else {
+    bytes.resize(got);
+    return bytes;
   }
   return std::nullopt;
 }
