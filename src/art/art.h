@@ -51,6 +51,9 @@ struct ImportOptions {
   bool ice = false;   // treat bit 7 as bright background even without a SAUCE flag
   bool crop = false;  // cut art wider than 80 columns instead of refusing it
   bool wrap = false;  // break text lines longer than 80 columns at word boundaries
+  // In text, "|" and two digits 0-9 or A-F set the colour of what follows on the line, as the
+  // reader's pipe codes do; each line starts light grey on black.
+  bool pipe_codes = false;
 };
 
 // Makes `art` at least `rows` rows tall, filling new rows with blank cells.

@@ -96,7 +96,16 @@ const char* Transliteration(char32_t cp) {
 struct Glyph {
   uint8_t code;
   int line, column;
+  uint8_t attr = kBlankAttr;
 };
+
+bool IsPipeDigit(uint8_t code) {
+  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F');
+}
+
+uint8_t PipeDigitValue(uint8_t code) {
+  return static_cast<uint8_t>(code <= '9' ? code - '0' : code - 'A' + 10);
+}
 
 // How much the bytes look like UTF-8: whole multi-byte sequences against bytes that fit no
 // sequence. Code page 437 art is full of bytes of the second kind (a run of box-drawing
@@ -168,19 +177,28 @@ void DecodeAsCp437(const uint8_t* data, size_t size, std::vector<Glyph>& out) {
 }
 
 // The text's lines, tabs expanded to spaces (stops every 8 columns), carriage returns left
-// out, up to the 1Ah that ends a DOS text file.
-std::vector<std::vector<Glyph>> SplitLines(const std::vector<Glyph>& glyphs) {
+// out, up to the 1Ah that ends a DOS text file. With `pipe_codes`, a pipe code takes no cell
+// and colours what follows it on its line; a "|" without two digits after it is a character.
+std::vector<std::vector<Glyph>> SplitLines(const std::vector<Glyph>& glyphs, bool pipe_codes) {
   std::vector<std::vector<Glyph>> lines(1);
-  for (const Glyph& g : glyphs) {
+  uint8_t attr = kBlankAttr;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
     if (g.code == 0x1A) break;
-    if (g.code == '\n') {
+    if (pipe_codes && g.code == '|' && i + 2 < glyphs.size() && IsPipeDigit(glyphs[i + 1].code) &&
+        IsPipeDigit(glyphs[i + 2].code)) {
+      attr = static_cast<uint8_t>(PipeDigitValue(glyphs[i + 1].code) << 4 |
+                                  PipeDigitValue(glyphs[i + 2].code));
+      i += 2;
+    } else if (g.code == '\n') {
       lines.emplace_back();
+      attr = kBlankAttr;
     } else if (g.code == '\t') {
       do {
-        lines.back().push_back({' ', g.line, g.column});
+        lines.back().push_back({' ', g.line, g.column, attr});
       } while (lines.back().size() % 8 != 0);
     } else if (g.code != '\r') {
-      lines.back().push_back(g);
+      lines.back().push_back({g.code, g.line, g.column, attr});
     }
   }
   if (lines.back().empty()) lines.pop_back();  // the break after the last line starts none
@@ -213,7 +231,8 @@ std::vector<std::vector<Glyph>> WrapLine(const std::vector<Glyph>& line) {
     while (at < line.size() && line[at].code == ' ') ++at;
   }
   for (size_t r = 1; r < rows.size(); ++r) {
-    rows[r].insert(rows[r].begin(), indent, Glyph{' ', rows[r][0].line, rows[r][0].column});
+    rows[r].insert(rows[r].begin(), indent,
+                   Glyph{' ', rows[r][0].line, rows[r][0].column, kBlankAttr});
   }
   return rows;
 }
@@ -241,7 +260,7 @@ bool ImportText(const uint8_t* data, size_t size, const ImportOptions& options, 
   }
 
   std::vector<std::vector<Glyph>> rows;
-  for (std::vector<Glyph>& line : SplitLines(glyphs)) {
+  for (std::vector<Glyph>& line : SplitLines(glyphs, options.pipe_codes)) {
     if (line.size() <= static_cast<size_t>(kColumns) || options.crop) {
       rows.push_back(std::move(line));
     } else if (options.wrap) {
@@ -263,6 +282,7 @@ bool ImportText(const uint8_t* data, size_t size, const ImportOptions& options, 
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t x = 0; x < rows[r].size() && x < static_cast<size_t>(kColumns); ++x) {
       art.cells[r * kRowBytes + x * 2] = rows[r][x].code;
+      art.cells[r * kRowBytes + x * 2 + 1] = rows[r][x].attr;
     }
   }
   return true;

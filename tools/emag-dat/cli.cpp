@@ -54,6 +54,13 @@ std::optional<std::string> Args::Option(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<std::string> Args::TakeSubcommand() {
+  if (args_.empty() || args_[0].rfind('-', 0) == 0) return std::nullopt;
+  std::string first = std::move(args_[0]);
+  args_.erase(args_.begin());
+  return first;
+}
+
 std::vector<std::string> Args::Operands(size_t min, size_t max) {
   for (const std::string& a : args_) {
     if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);

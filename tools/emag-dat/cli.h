@@ -43,6 +43,8 @@ class Args {
   // argument after a one-letter option of `value_letters` is its value and is left alone.
   void SplitShortFlags(std::string_view letters, std::string_view value_letters = "");
   std::optional<std::string> Option(const std::string& name);
+  // Takes the first argument when it is no option: a subcommand's own subcommand.
+  std::optional<std::string> TakeSubcommand();
   // Checks that no option is left and that there are `min` to `max` operands.
   std::vector<std::string> Operands(size_t min, size_t max);
 

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "src/art/text.h"
-#include "src/data/dat_format.h"
+#include "src/issue/build/record.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_check.h"
 #include "tools/emag-dat/load_art.h"
@@ -24,9 +24,12 @@ const char kBuildHelp[] =
     "  .bin   raw screen memory, 160 bytes a row\n"
     "  .ans   ANSI art in code page 437, with its SAUCE record\n"
     "  .xb    XBin, plain or compressed (an embedded font or palette is not used)\n"
-    "  .txt   plain text in UTF-8 or code page 437, light grey on black; typographic\n"
-    "         quotes, dashes, the ellipsis and the euro sign become their nearest code\n"
-    "         page 437 form, and a character without one a ? with a warning\n"
+    "  .txt   text in UTF-8 or code page 437, light grey on black; typographic quotes,\n"
+    "         dashes, the ellipsis and the euro sign become their nearest code page 437\n"
+    "         form, and a character without one a ? with a warning. A pipe code, | and\n"
+    "         two digits 0-9 or A-F (background, then foreground), colours what follows\n"
+    "         it on its line, as in titles: |0F white, |1E yellow on blue; each line\n"
+    "         starts light grey on black, and a | without two such digits is a |\n"
     "\n"
     "  --from LISTFILE  more items, one a line as TITLE = PATH or PATH (spaces around = and\n"
     "                   at the ends are dropped; blank lines and lines starting with # are\n"
@@ -42,12 +45,7 @@ const char kBuildHelp[] =
 
 namespace {
 
-struct Item {
-  std::string origin;  // "LIST:LINE: " for an item of a list file
-  std::string title;
-  bool has_title = false;
-  fs::path path;
-};
+using issue::build::RecordSource;
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -57,9 +55,8 @@ std::string Trim(const std::string& text) {
 
 // TITLE=PATH, or PATH alone, or a PATH with "=" in its name that exists. In a list file the
 // spaces around "=" are the layout's, not the title's or the path's.
-Item ParseItem(const std::string& text, const fs::path& base, std::string origin, bool trim) {
-  Item item;
-  item.origin = std::move(origin);
+RecordSource ParseItem(const std::string& text, const fs::path& base, bool trim) {
+  RecordSource item;
   const size_t eq = text.find('=');
   std::error_code ec;
   if (eq != std::string::npos && !fs::exists(base / text, ec)) {
@@ -75,9 +72,9 @@ Item ParseItem(const std::string& text, const fs::path& base, std::string origin
 }
 
 // "-" reads the list from standard input, its paths relative to the current folder.
-std::vector<Item> ReadList(const fs::path& list) {
+std::vector<RecordSource> ReadList(const fs::path& list) {
   const std::vector<uint8_t> bytes = ReadInputFile(list, StandardStream::kAllowed);
-  std::vector<Item> items;
+  std::vector<RecordSource> items;
   int number = 0;
   const std::string text(bytes.begin(), bytes.end());
   size_t start = 0;
@@ -90,58 +87,21 @@ std::vector<Item> ReadList(const fs::path& list) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
-    items.push_back(ParseItem(trimmed, list == "-" ? fs::path() : list.parent_path(),
-                              Where(list, 0, number), true));
+    RecordSource item = ParseItem(trimmed, list == "-" ? fs::path() : list.parent_path(), true);
+    item.origin = list.string();
+    item.origin_line = number;
+    items.push_back(std::move(item));
   }
   return items;
 }
 
-// Art drawn with iCE colours means its bright backgrounds, but the intro, the exit screen and
-// the viewer run with blinking on.
-void WarnOfIceArt(const Item& item, const Art& art, DatRole role) {
-  if (!art.ice || (role != DatRole::kMenu && role != DatRole::kMisc)) return;
-  size_t count = 0;
-  for (size_t i = 1; i < art.cells.size(); i += 2) count += (art.cells[i] & 0x80) != 0;
-  if (count == 0) return;
-  PrintLine(stderr,
-            "%swarning: drawn with iCE colours, but the reader shows this file's records with "
-            "blinking on: %zu cells with a bright background will blink instead",
-            Where(item.path).c_str(), count);
-}
-
-std::vector<uint8_t> Record(const Item& item, const ImportOptions& options, DatRole role) {
-  LoadedArt loaded;
-  try {
-    loaded = LoadArt(item.path, options);
-  } catch (const InputError& e) {
-    throw InputError(item.origin + e.what());
-  }
-  WarnOfIceArt(item, loaded.art, role);
-  std::string title;
-  if (item.has_title) {
-    title = ToCp437(item.title);
-  } else if (loaded.sauce && !loaded.sauce->title.empty()) {
-    title = loaded.sauce->title;
-  } else {
-    title = ToCp437(item.path.stem().string());
-  }
-  if (title.size() > data::kDatMaxTitle) {
-    const char* const how = item.has_title ? "shorten it"
-                            : loaded.sauce && !loaded.sauce->title.empty()
-                                ? "it comes from the SAUCE record; give one with TITLE=PATH"
-                                : "it comes from the file's name; give one with TITLE=PATH";
-    throw InputError(item.origin + Where(item.path) + "the title \"" + Cp437ToUtf8(title) +
-                     "\" has " + std::to_string(title.size()) +
-                     " characters; a title has at most 19 (" + how + ")");
-  }
-  if (loaded.art.cells.size() >= 65536) {
-    throw InputError(item.origin + Where(item.path) + "the payload would be " +
-                     std::to_string(loaded.art.cells.size()) + " bytes (" +
-                     std::to_string(loaded.art.rows()) +
-                     " rows); of a payload of 65536 bytes or more the reader shows only the "
-                     "first 65440 (409 rows)");
-  }
-  return data::EncodeDatRecord(title, loaded.art.cells);
+std::vector<uint8_t> Record(const RecordSource& item, const ImportOptions& options, DatRole role) {
+  std::vector<issue::build::Problem> problems;
+  const bool blinking = role == DatRole::kMenu || role == DatRole::kMisc;
+  std::optional<std::vector<uint8_t>> record =
+      issue::build::BuildRecord(item, options, blinking, InputFileReader(), problems);
+  ReportProblems(problems);
+  return std::move(*record);
 }
 
 }  // namespace
@@ -159,22 +119,21 @@ int RunBuild(Args& args) {
 
   // The output is opened first: a wrong one fails before any work, and an interrupted build
   // leaves nothing behind however long it reads.
-  std::vector<Item> items;
+  std::vector<RecordSource> items;
   std::vector<fs::path> inputs;
-  for (size_t i = 1; i < operands.size(); ++i)
-    items.push_back(ParseItem(operands[i], "", "", false));
+  for (size_t i = 1; i < operands.size(); ++i) items.push_back(ParseItem(operands[i], "", false));
   if (list && *list != "-") inputs.push_back(*list);
-  for (const Item& item : items) inputs.push_back(item.path);
+  for (const RecordSource& item : items) inputs.push_back(item.path);
   OutputFile file(out, force, inputs, StandardStream::kRefused);
   if (list) {
-    for (Item& item : ReadList(*list)) {
+    for (RecordSource& item : ReadList(*list)) {
       file.CheckInput(item.path);
       items.push_back(std::move(item));
     }
   }
 
   size_t bytes = 0;
-  for (const Item& item : items) {
+  for (const RecordSource& item : items) {
     const std::vector<uint8_t> record = Record(item, options, RoleOf(out.string()));
     file.Write(record);
     bytes += record.size();

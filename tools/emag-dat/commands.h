@@ -25,6 +25,7 @@ int RunGrep(Args& args);
 int RunSheet(Args& args);
 int RunSite(Args& args);
 int RunFrame(Args& args);
+int RunIssue(Args& args);
 
 extern const char kListHelp[];
 extern const char kCheckHelp[];
@@ -39,5 +40,6 @@ extern const char kGrepHelp[];
 extern const char kSheetHelp[];
 extern const char kSiteHelp[];
 extern const char kFrameHelp[];
+extern const char kIssueHelp[];
 
 }  // namespace emag::dat

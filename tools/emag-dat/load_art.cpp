@@ -1,46 +1,46 @@
 #include "tools/emag-dat/load_art.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
-#include <vector>
 
-#include "src/art/ansi.h"
-#include "src/art/bin.h"
-#include "src/art/text.h"
-#include "src/art/xbin.h"
-#include "src/common/ascii.h"
 #include "tools/emag-dat/cli.h"
 
 namespace emag::dat {
 
+using issue::build::Level;
+using issue::build::Problem;
+
 LoadedArt LoadArt(const std::filesystem::path& path, const ImportOptions& options) {
   const std::vector<uint8_t> bytes = ReadInputFile(path);
-  const std::string ext = common::AsciiLower(path.extension().string());
-  const SauceSplit split = ReadSauce(bytes.data(), bytes.size());
-  LoadedArt loaded;
-  loaded.sauce = split.sauce;
-  ArtError error;
-  bool ok = false;
-  if (ext == ".ans") {
-    ok = ParseAnsi(bytes.data(), bytes.size(), options, loaded.art, error);
-  } else if (ext == ".xb") {
-    ok = ParseXBin(bytes.data(), bytes.size(), options, loaded.art, error);
-  } else if (ext == ".bin") {
-    ok = ParseBin(bytes.data(), bytes.size(), options, loaded.art, error);
-  } else if (ext == ".txt") {
-    ok = ImportText(bytes.data(), split.content_size, options, loaded.art, error);
-  } else {
-    throw InputError(Where(path) + "is not art emag-dat knows (.ans, .xb, .bin or .txt)");
+  std::vector<Problem> problems;
+  std::optional<LoadedArt> loaded = issue::build::LoadArt(path, bytes, options, problems);
+  ReportProblems(problems);
+  return std::move(*loaded);
+}
+
+issue::build::ReadSource InputFileReader() {
+  return [](const std::filesystem::path& path,
+            std::string& error) -> std::optional<std::vector<uint8_t>> {
+    try {
+      return ReadInputFile(path);
+    } catch (const std::exception& e) {
+      error = e.what();
+      return std::nullopt;
+    }
+  };
+}
+
+void ReportProblems(const std::vector<Problem>& problems) {
+  const Problem* first_error = nullptr;
+  for (const Problem& problem : problems) {
+    if (problem.level == Level::kError) {
+      if (first_error == nullptr) first_error = &problem;
+      continue;
+    }
+    PrintLine(stderr, "%s", problem.Text().c_str());
   }
-  if (!ok) throw InputError(Where(path, 0, error.line, error.column) + error.message);
-  for (const std::string& note : loaded.art.notes) {
-    PrintLine(stderr, "%snote: %s", Where(path).c_str(), note.c_str());
-  }
-  for (const ArtWarning& warning : loaded.art.warnings) {
-    PrintLine(stderr, "%swarning: %s", Where(path, 0, warning.line, warning.column).c_str(),
-              warning.message.c_str());
-  }
-  return loaded;
+  if (first_error != nullptr) throw InputError(first_error->Where() + first_error->message);
 }
 
 }  // namespace emag::dat

@@ -14,6 +14,8 @@ const Command kCommands[] = {
     {"list", "the records of a DAT file and what a reader would trip on", kListHelp, RunList},
     {"check", "DAT files or an issue's folder, as the reader will show them", kCheckHelp, RunCheck},
     {"build", "a DAT file from art and text files", kBuildHelp, RunBuild},
+    {"issue", "a whole issue from its manifest, or a new issue to start from", kIssueHelp,
+     RunIssue},
     {"extract", "one record's payload as raw cells, ANSI or PNG", kExtractHelp, RunExtract},
     {"render", "a record or an art file as a PNG of the reader's screen", kRenderHelp, RunRender},
     {"crunch", "raw cells into a crunched screen", kCrunchHelp, RunCrunch},
