@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Turns the sample issue's sources into ANSI files and one item list per DAT file.
+"""Turns the sample issue's sources into ANSI files and a manifest of them.
 
     mkissue.py ISSUE_FILE OUT_DIR
 
 ISSUE_FILE names the records of each DAT file in order, under a "[name.dat]" line, as
 "TITLE = SOURCE": a .page file (text with pipe codes, pages.py), a .pix file (pixel picture,
-pixels.py) or "@name", a picture drawn by code (art.py). For each DAT file OUT_DIR gets the
-ANSI files and NAME.list, the item list in the "TITLE=PATH" form that the DAT builder reads.
+pixels.py) or "@name", a picture drawn by code (art.py). OUT_DIR gets one ANSI file per
+record and issue.txt, the same manifest with each SOURCE the ANSI file drawn from it, which
+`emag-dat issue build` builds.
 """
 
 import os
@@ -66,16 +67,16 @@ def main(argv):
     issue_path, out_dir = argv[1], argv[2]
     base = os.path.dirname(os.path.abspath(issue_path))
     os.makedirs(out_dir, exist_ok=True)
+    manifest = ["# Drawn from " + os.path.basename(issue_path) + " by mkissue.py.\n"]
     for dat_name, items in ReadIssue(issue_path):
-        list_lines = []
+        manifest.append(f"\n[{dat_name}]\n")
         for index, (title, source, _) in enumerate(items, 1):
             canvas = MakeCanvas(source, base)
-            ans_path = os.path.abspath(os.path.join(out_dir, StemOf(dat_name, index) + ".ans"))
+            ans_name = StemOf(dat_name, index) + ".ans"
             data = canvas_mod.ToAnsi(canvas, title)
-            _WriteIfChanged(ans_path, data)
-            list_lines.append(f"{title}={ans_path}\n")
-        _WriteIfChanged(os.path.join(out_dir, dat_name[:-4] + ".list"),
-                        "".join(list_lines).encode("utf-8"))
+            _WriteIfChanged(os.path.join(out_dir, ans_name), data)
+            manifest.append(f"{title} = {ans_name}\n")
+    _WriteIfChanged(os.path.join(out_dir, "issue.txt"), "".join(manifest).encode("utf-8"))
 
 
 def _WriteIfChanged(path, data):

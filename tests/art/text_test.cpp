@@ -208,5 +208,54 @@ TEST(Text, TitlesConvertBothWays) {
   EXPECT_EQ(Cp437ToUtf8("|0F\xC9"), "|0F\xE2\x95\x94") << "pipe codes stay as they are";
 }
 
+TEST(Text, PipeCodesColourTheRestOfTheirLineAndTakeNoCell) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string chars;           // row 1 from column 1
+    std::vector<uint8_t> attrs;  // of those cells
+  };
+  const Case cases[] = {
+      {"a code colours what follows", "a|1Eb|0Fc", "abc", {0x07, 0x1E, 0x0F}},
+      {"a bar without two digits is a character",
+       "a|b|1x|",
+       "a|b|1x|",
+       {0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07}},
+      {"lower-case letters are no digits", "|1ex", "|1ex", {0x07, 0x07, 0x07, 0x07}},
+      {"a code cut by the end of the line is characters", "x|0\ny", "x|0", {0x07, 0x07, 0x07}},
+      {"a tab stops where the cells are, codes left out",
+       "|0Fab\tc",
+       "ab      c",
+       {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}},
+  };
+  ImportOptions options;
+  options.pipe_codes = true;
+  for (const Case& c : cases) {
+    Art art;
+    ArtError error;
+    ASSERT_TRUE(Import(c.text, art, error, options)) << c.name << ": " << error.message;
+    for (size_t x = 0; x < c.chars.size(); ++x) {
+      EXPECT_EQ(CharAt(art, 0, static_cast<int>(x)), static_cast<uint8_t>(c.chars[x]))
+          << c.name << ", column " << x + 1;
+      EXPECT_EQ(AttrAt(art, 0, static_cast<int>(x)), c.attrs[x]) << c.name << ", column " << x + 1;
+    }
+  }
+
+  // Each line starts light grey on black; codes count for no column of the 80.
+  Art art;
+  ArtError error;
+  const std::string full = "|4F" + std::string(40, 'x') + "|1E" + std::string(40, 'y');
+  ASSERT_TRUE(Import(full + "\nplain\n", art, error, options)) << error.message;
+  ASSERT_EQ(art.rows(), 2);
+  EXPECT_EQ(AttrAt(art, 0, 0), 0x4F);
+  EXPECT_EQ(AttrAt(art, 0, 79), 0x1E);
+  EXPECT_EQ(AttrAt(art, 1, 0), 0x07);
+
+  // Without the option a code is text like any other.
+  ASSERT_TRUE(Import("|1Ea", art, error)) << error.message;
+  EXPECT_EQ(CharAt(art, 0, 0), '|');
+  EXPECT_EQ(AttrAt(art, 0, 3), 0x07);
+}
+
 }  // namespace
 }  // namespace emag::dat

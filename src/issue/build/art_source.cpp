@@ -63,8 +63,7 @@ std::optional<LoadedArt> LoadArt(const fs::path& path, const std::vector<uint8_t
     text_options.pipe_codes = true;
     ok = dat::ImportText(bytes.data(), split.content_size, text_options, loaded.art, error);
   } else {
-    problems.push_back(
-        {Level::kError, path.string(), 0, 0, "is not art emag reads (.ans, .xb, .bin or .txt)"});
+    problems.push_back({Level::kError, path.string(), 0, 0, kNotArt});
     return std::nullopt;
   }
   if (!ok) {

@@ -30,6 +30,8 @@ struct LoadedArt {
   std::optional<dat::Sauce> sauce;
 };
 
+inline constexpr char kNotArt[] = "is not art emag reads (.ans, .xb, .bin or .txt)";
+
 // Whether the name ends in .ans, .xb, .bin or .txt, in any case.
 bool IsArtName(const std::filesystem::path& path);
 

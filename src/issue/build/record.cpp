@@ -33,6 +33,10 @@ std::optional<std::vector<uint8_t>> BuildRecord(const RecordSource& source,
                                                 const dat::ImportOptions& options, bool blinking,
                                                 const ReadSource& read,
                                                 std::vector<Problem>& problems) {
+  if (!IsArtName(source.path)) {
+    problems.push_back(AtSource(source, Level::kError, kNotArt));
+    return std::nullopt;
+  }
   std::string error;
   const std::optional<std::vector<uint8_t>> bytes = read(source.path, error);
   if (!bytes) {
