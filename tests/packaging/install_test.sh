@@ -137,4 +137,7 @@ complete_words emag-dat unc | grep -qx uncrunch || fail "emag-dat unc does not c
 [ "$(complete_words emag-dat build --f | sort | tr '\n' ' ')" = "--force --from " ] ||
   fail "emag-dat build --f gives: $(complete_words emag-dat build --f | tr '\n' ' ')"
 complete_words emag-dat help ren | grep -qx render || fail "emag-dat help ren does not complete"
+[ "$(complete_words emag-dat issue "" | tr '\n' ' ')" = "build new " ] ||
+  fail "emag-dat issue gives: $(complete_words emag-dat issue "" | tr '\n' ' ')"
+complete_words emag-dat issue build --wr | grep -qx -- --wrap || fail "emag-dat issue build --wr does not complete"
 echo "installed tree: all checks passed"
