@@ -144,6 +144,19 @@ TEST_F(IssueBuild, AnErrorKeepsTheLastGoodIssue) {
   EXPECT_EQ(ReadFile(dir_ / "out" / "int-art.dat"), good);
   EXPECT_EQ(ReadFile(dir_ / "out" / "misc.dat").find("a new intro"), std::string::npos)
       << "no file of a failed build is put in place";
+
+  // A file that cannot be written: none of the others is put in place either.
+  Write("story.txt", "a story\n");
+  fs::remove(dir_ / "out" / "about.dat");
+  fs::create_directory(dir_ / "out" / "about.dat");
+  const Outcome blocked = Call("issue build -o out");
+  EXPECT_EQ(blocked.status, 1) << blocked.output;
+  EXPECT_NE(blocked.output.find("out/about.dat: "), std::string::npos) << blocked.output;
+  EXPECT_EQ(ReadFile(dir_ / "out" / "int-art.dat"), good);
+  EXPECT_EQ(ReadFile(dir_ / "out" / "misc.dat").find("a new intro"), std::string::npos);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "out")) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file left behind";
+  }
 }
 
 TEST_F(IssueBuild, TheFrameAndItsHeaderGoWithTheIssueAndTheirProblemsAreErrors) {

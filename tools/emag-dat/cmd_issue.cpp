@@ -1,7 +1,6 @@
 #include "tools/emag-dat/cmd_issue.h"
 
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -74,30 +73,6 @@ void CheckBuilt(issue::build::BuiltIssue& built) {
   }
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
-}
-
-// All the files are written before any is put in place, so that an error leaves the issue in
-// `dir` as it was.
-void WriteBuilt(const issue::build::BuiltIssue& built, const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) throw InputError(Where(dir) + "cannot be made: " + ec.message());
-  std::vector<std::unique_ptr<OutputFile>> outputs;
-  for (const issue::build::BuiltFile& file : built.files) {
-    const fs::path path = dir / file.name;
-    // The frame file and its header are already in place when the issue is built where it is.
-    if (!file.source.empty() && SameFile(path, file.source)) continue;
-    std::vector<fs::path> inputs{built.manifest};
-    if (!file.source.empty()) inputs.push_back(file.source);
-    outputs.push_back(std::make_unique<OutputFile>(path, true, inputs, StandardStream::kRefused));
-    outputs.back()->Write(file.bytes);
-  }
-  for (const std::unique_ptr<OutputFile>& output : outputs) output->Commit();
-}
-
 int RunIssueBuild(Args& args) {
   const std::optional<std::string> out = args.Option("-o");
   ImportOptions import;
@@ -146,7 +121,12 @@ int BuildIssueInto(const fs::path& manifest, const fs::path& out_dir, const Impo
     warnings += problem.level == Level::kWarning;
     PrintLine(stderr, "%s", problem.Text().c_str());
   }
-  if (errors == 0) WriteBuilt(built, out_dir);
+  if (errors == 0) {
+    if (const std::optional<std::string> failure =
+            issue::build::WriteBuiltIssue(built, out_dir, kTempTag)) {
+      throw InputError(*failure);
+    }
+  }
   size_t records = 0;
   for (const issue::build::BuiltSection& section : built.sections) {
     records += section.record_lines.size();

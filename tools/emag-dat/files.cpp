@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary file is ".NAME.emag-dat-PID-XXXXXX" beside the output (common::AtomicFile's).
-constexpr char kTempTag[] = "emag-dat";
-
 // Tells of temporary files a killed run left beside `path`.
 void NoteLeftOvers(const fs::path& path) {
   for (const fs::path& left : common::LeftOverTemporaries(path, kTempTag)) {

@@ -17,6 +17,10 @@ namespace emag::dat {
 // No input a reader can use comes near this; it keeps a wrong argument from filling memory.
 inline constexpr uintmax_t kMaxInputBytes = 64u << 20;
 
+// What the temporary files of emag-dat's outputs are tagged with (common::AtomicFile): a
+// temporary file is ".NAME.emag-dat-PID-XXXXXX" beside the output.
+inline constexpr char kTempTag[] = "emag-dat";
+
 // Whether "-" names standard input (or output) for a command.
 enum class StandardStream { kRefused, kAllowed };
 

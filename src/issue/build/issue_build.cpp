@@ -1,9 +1,12 @@
 #include "src/issue/build/issue_build.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
+#include "src/common/file_write.h"
 #include "src/issue/build/manifest.h"
 #include "src/issue/build/record.h"
 #include "src/issue/frame_file.h"
@@ -105,6 +108,33 @@ BuiltIssue BuildIssue(const fs::path& manifest, const BuildOptions& options) {
   AddFrame(folder, built, files);
   if (built.ok()) built.files = std::move(files);
   return built;
+}
+
+std::optional<std::string> WriteBuiltIssue(const BuiltIssue& built, const fs::path& dir,
+                                           std::string_view tag) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return dir.string() + ": cannot be made: " + ec.message();
+  std::vector<std::unique_ptr<common::AtomicFile>> files;
+  std::vector<fs::path> paths;
+  for (const BuiltFile& file : built.files) {
+    const fs::path path = dir / file.name;
+    if (!file.source.empty() && fs::equivalent(path, file.source, ec)) continue;
+    paths.push_back(path);
+    files.push_back(std::make_unique<common::AtomicFile>());
+    if (std::optional<std::string> failure = files.back()->Open(path, tag)) {
+      return path.string() + ": " + *failure;
+    }
+    if (!files.back()->Write(file.bytes.data(), file.bytes.size())) {
+      return path.string() + ": " + files.back()->error();
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::optional<std::string> failure = files[i]->Commit()) {
+      return paths[i].string() + ": " + *failure;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace emag::issue::build

@@ -1,12 +1,15 @@
 // An issue built from its manifest (manifest.h): the six DAT files made from their sources,
 // and the frame file beside the manifest with the header picture it names, all in memory, with
-// every problem at the manifest's or the source's line. Nothing is written here: a caller puts
-// the files in place when there is no error, and keeps the last good issue when there is one.
+// every problem at the manifest's or the source's line. Building writes nothing: a caller puts
+// the files in place (WriteBuiltIssue) when there is no error, and keeps the last good issue
+// when there is one.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/art/art.h"
@@ -50,5 +53,13 @@ struct BuildOptions {
 // Builds the issue that `manifest` describes; its sources and its frame file are found in the
 // manifest's folder.
 BuiltIssue BuildIssue(const std::filesystem::path& manifest, const BuildOptions& options = {});
+
+// Puts the files of `built` in `dir` (made if missing): each is written whole to a temporary
+// file beside its name (common::AtomicFile, with `tag` saying whose it is), and they are renamed
+// into place only once every one is written, so that a failed write leaves the issue in `dir`
+// as it was. A frame file or header already at its place is left alone. Nothing, or why not,
+// naming the file.
+std::optional<std::string> WriteBuiltIssue(const BuiltIssue& built,
+                                           const std::filesystem::path& dir, std::string_view tag);
 
 }  // namespace emag::issue::build
