@@ -207,6 +207,7 @@ TEST_F(IssueNew, AStarterIssueBuildsChecksCleanAndReads) {
   ASSERT_EQ(built.status, 0) << built.output;
   EXPECT_EQ(built.output.find("warning:"), std::string::npos) << built.output;
   EXPECT_EQ(built.output.find("note:"), std::string::npos) << built.output;
+  EXPECT_EQ(Call("issue build fresh").status, 0) << "a folder stands for its manifest";
   const Outcome checked = Call("check built");
   EXPECT_EQ(checked.status, 0) << checked.output;
   EXPECT_EQ(checked.output, "0 errors, 0 warnings\n");

@@ -23,12 +23,13 @@ const char kIssueHelp[] =
     "usage: emag-dat issue build [MANIFEST] [-o DIR] [--ice] [--crop|--wrap]\n"
     "       emag-dat issue new DIR\n"
     "\n"
-    "build: makes the six DAT files of an issue from its manifest (./issue.txt by default)\n"
-    "into DIR (the manifest's folder by default), with the frame.ini beside the manifest and\n"
-    "the header it names, then checks them as 'check' does. Every problem is written as\n"
-    "FILE:LINE: error: ... or FILE:LINE: warning: ..., at the manifest's line of the record\n"
-    "or the source's own line. With an error nothing is written; otherwise each file is\n"
-    "written whole and put in place after all of them are written.\n"
+    "build: makes the six DAT files of an issue from its manifest (./issue.txt by default;\n"
+    "a folder stands for its issue.txt) into DIR (the manifest's folder by default), with\n"
+    "the frame.ini beside the manifest and the header it names, then checks them as 'check'\n"
+    "does. Every problem is written as FILE:LINE: error: ... or FILE:LINE: warning: ..., at\n"
+    "the manifest's line of the record or the source's own line. With an error nothing is\n"
+    "written; otherwise each file is written whole, and all are put in place once all are\n"
+    "written.\n"
     "\n"
     "The manifest holds a section for each of the six files and, under it, one line for each\n"
     "record, in order:\n"
@@ -100,9 +101,10 @@ int RunIssueNew(Args& args) {
   WriteStarterIssue(dir);
   const int status = BuildIssueInto(dir / issue::build::kManifestName, dir);
   if (status == kExitOk) {
-    PrintLine(stdout, "a new issue in %s: edit %s and rebuild it with 'emag-dat issue build %s'",
-              dir.string().c_str(), (dir / issue::build::kManifestName).string().c_str(),
-              (dir / issue::build::kManifestName).string().c_str());
+    PrintLine(stdout,
+              "a new issue in %s: change its files, then 'emag-dat issue build %s' builds it "
+              "again and 'emag %s' reads it",
+              dir.string().c_str(), dir.string().c_str(), dir.string().c_str());
   }
   return status;
 }
