@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace emag::common {
 namespace {
@@ -18,11 +19,12 @@ BoundedFile Failure(BoundedFile::Problem problem, int error_number = 0) {
   return result;
 }
 
-}  // namespace
-
-BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected) {
+// Reads `fd` to its end into `content` (a std::string or a ReadBuffer), at most `max_bytes`;
+// the result's content is left to the caller.
+template <typename Buffer>
+BoundedFile ReadStream(int fd, size_t max_bytes, size_t expected, Buffer& content) {
   // One byte more than the bound tells a stream that is too long.
-  std::string content(std::min(std::max<size_t>(expected, 4096), max_bytes) + 1, '\0');
+  content.resize(std::min(std::max<size_t>(expected, 4096), max_bytes) + 1);
   size_t done = 0;
   while (true) {
     if (done == content.size()) {
@@ -37,12 +39,11 @@ BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected) {
   }
   if (done > max_bytes) return Failure(BoundedFile::Problem::kTooLarge);
   content.resize(done);
-  BoundedFile result;
-  result.content = std::move(content);
-  return result;
+  return BoundedFile();
 }
 
-BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes) {
+template <typename Buffer>
+BoundedFile ReadFile(const std::string& path, size_t max_bytes, Buffer& content) {
   // Opening a FIFO without O_NONBLOCK waits for a writer; with it, the look below refuses it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Failure(BoundedFile::Problem::kCannotOpen, errno);
@@ -58,10 +59,48 @@ BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes) {
     result = Failure(BoundedFile::Problem::kTooLarge);
     result.size = static_cast<uint64_t>(info.st_size);
   } else {
-    result = ReadBoundedDescriptor(fd, max_bytes, static_cast<size_t>(info.st_size));
+    result = ReadStream(fd, max_bytes, static_cast<size_t>(info.st_size), content);
   }
   ::close(fd);
   return result;
+}
+
+}  // namespace
+
+void ReadBuffer::resize(size_t bytes) {
+  if (bytes > capacity_) {
+    const size_t capacity = std::max(bytes, capacity_ * 2);
+    // Not value-initialised: the bytes are about to be read over.
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  size_ = bytes;
+}
+
+void ReadBuffer::assign(const uint8_t* bytes, size_t count) {
+  size_ = 0;
+  resize(count);
+  if (count > 0) std::memcpy(bytes_.get(), bytes, count);
+}
+
+BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected) {
+  std::string content;
+  BoundedFile result = ReadStream(fd, max_bytes, expected, content);
+  if (result.problem == BoundedFile::Problem::kNone) result.content = std::move(content);
+  return result;
+}
+
+BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes) {
+  std::string content;
+  BoundedFile result = ReadFile(path, max_bytes, content);
+  if (result.problem == BoundedFile::Problem::kNone) result.content = std::move(content);
+  return result;
+}
+
+BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes, ReadBuffer& buffer) {
+  return ReadFile(path, max_bytes, buffer);
 }
 
 }  // namespace emag::common

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,27 @@ struct BoundedFile {
 
 // The bytes of the regular file at `path`, of at most `max_bytes`.
 BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes);
+
+// Bytes that a command reading many files in turn keeps from one file to the next: the memory
+// grows to the largest of them and is never cleared, so that after the first few a file costs
+// no allocation and no fresh pages.
+class ReadBuffer {
+ public:
+  const uint8_t* data() const { return bytes_.get(); }
+  uint8_t* data() { return bytes_.get(); }
+  size_t size() const { return size_; }
+  // Keeps the first min(size(), bytes) bytes; any after them are left as they happen to be.
+  void resize(size_t bytes);
+  void assign(const uint8_t* bytes, size_t count);
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
+// The same into `buffer`, whose size becomes the file's; `content` is left unset, and on a
+// problem `buffer` holds nothing of use.
+BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes, ReadBuffer& buffer);
 
 // At most `max_bytes` bytes from the open descriptor `fd` up to its end (standard input);
 // kTooLarge after reading max_bytes + 1. The buffer starts at `expected` bytes and doubles as

@@ -50,6 +50,34 @@ TEST(BoundedFile, ReadsRegularFilesUpToTheBoundAndRefusesEverythingElseWithoutBl
   EXPECT_EQ(ReadBoundedFile((dir / "missing").string(), 16).error_number, ENOENT);
 }
 
+TEST(BoundedFile, OneBufferReadsFileAfterFileEachWhole) {
+  testing::TempDir dir("emag-bounded");
+  Write(dir / "large", std::string(9000, 'L'));  // past the first 4 KB of a buffer
+  Write(dir / "small", "small");
+  Write(dir / "empty", "");
+  Write(dir / "over", std::string(10'001, 'o'));
+  const struct {
+    const char* name;
+    Problem problem;
+    std::string content;
+  } cases[] = {
+      {"small", Problem::kNone, "small"},    {"large", Problem::kNone, std::string(9000, 'L')},
+      {"small", Problem::kNone, "small"},    {"empty", Problem::kNone, ""},
+      {"over", Problem::kTooLarge, ""},      {".", Problem::kNotRegular, ""},
+      {"missing", Problem::kCannotOpen, ""}, {"large", Problem::kNone, std::string(9000, 'L')},
+  };
+  ReadBuffer buffer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoundedFile file = ReadBoundedFile((dir / c.name).string(), 10'000, buffer);
+    EXPECT_EQ(file.problem, c.problem);
+    EXPECT_FALSE(file.content.has_value());
+    if (c.problem == Problem::kNone) {
+      EXPECT_EQ(std::string(buffer.data(), buffer.data() + buffer.size()), c.content);
+    }
+  }
+}
+
 TEST(BoundedFile, AStreamIsReadToItsEndOrOneBytePastTheBound) {
   // The buffer starts at 4 KB and grows: a stream of several times that is read whole.
   const struct {

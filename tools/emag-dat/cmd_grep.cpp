@@ -147,17 +147,16 @@ class Searcher {
     // controls.
     name_ = common::VisibleText(source.name);
     long found = 0;
-    const DatScan scan = ScanDat(source.bytes.data(), source.bytes.size());
+    const DatScan scan = ScanDat(source.data, source.size);
     for (const DatRecordInfo& r : scan.records) {
       record_ = &r;
       heading_done_ = false;
       if (finder_ && !options_.join) {
-        found += SearchMarkedRows(source.bytes.data() + r.payload_offset, r.available);
+        found += SearchMarkedRows(source.data + r.payload_offset, r.available);
         if (found > 0 && options_.list_files) break;
         continue;
       }
-      BuildText(source.bytes.data() + r.payload_offset, r.available, options_.join, text_,
-                segments_);
+      BuildText(source.data + r.payload_offset, r.available, options_.join, text_, segments_);
       if (segments_.empty()) continue;
       found += options_.join ? SearchJoined() : SearchRows();
       if (found > 0 && options_.list_files) break;

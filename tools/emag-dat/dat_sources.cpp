@@ -22,15 +22,19 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-void ReadOne(const fs::path& file, const Visit& visit, const Problem& problem) {
+// Every file is read into the one buffer of the walk.
+void ReadOne(const fs::path& file, common::ReadBuffer& buffer, const Visit& visit,
+             const Problem& problem) {
   DatSource source;
   source.name = file.string();
   try {
-    source.bytes = ReadInputFile(file);
+    ReadInputFile(file, buffer);
   } catch (const std::exception& e) {
     problem(e.what());
     return;
   }
+  source.data = buffer.data();
+  source.size = buffer.size();
   visit(source);
 }
 
@@ -49,7 +53,8 @@ void ReadArchive(const fs::path& archive, const Visit& visit, const Problem& pro
       kMaxInputBytes,
       [&](const std::string& member, const std::vector<uint8_t>& bytes) {
         source.name = shown + ":" + member;
-        source.bytes = bytes;
+        source.data = bytes.data();
+        source.size = bytes.size();
         visit(source);
       },
       [&](const std::string& member, const std::string& reason) {
@@ -59,7 +64,8 @@ void ReadArchive(const fs::path& archive, const Visit& visit, const Problem& pro
   if (!whole && !error.empty()) problem(shown + ": " + error);
 }
 
-void WalkFolder(const fs::path& folder, const Visit& visit, const Problem& problem) {
+void WalkFolder(const fs::path& folder, common::ReadBuffer& buffer, const Visit& visit,
+                const Problem& problem) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   std::vector<fs::directory_entry> entries;
@@ -75,11 +81,11 @@ void WalkFolder(const fs::path& folder, const Visit& visit, const Problem& probl
   for (const fs::directory_entry& entry : entries) {
     if (entry.is_symlink(ec)) continue;
     if (entry.is_directory(ec)) {
-      WalkFolder(entry.path(), visit, problem);
+      WalkFolder(entry.path(), buffer, visit, problem);
     } else if (!entry.is_regular_file(ec)) {
       continue;
     } else if (IsDatName(entry.path())) {
-      ReadOne(entry.path(), visit, problem);
+      ReadOne(entry.path(), buffer, visit, problem);
     } else if (IsArchiveName(entry.path())) {
       ReadArchive(entry.path(), visit, problem);
     }
@@ -106,8 +112,9 @@ bool IsArchiveName(const fs::path& name) {
 void ForEachDatFile(const fs::path& path, const Visit& visit, const Problem& problem) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
+  common::ReadBuffer buffer;
   if (fs::is_directory(status)) {
-    WalkFolder(path, visit, problem);
+    WalkFolder(path, buffer, visit, problem);
   } else if (fs::is_regular_file(status) && !IsDatName(path) &&
              (IsArchiveName(path) || issue::IsReadableArchive(path) ||
               !issue::UnreadableArchiveFormat(path).empty())) {
@@ -117,7 +124,7 @@ void ForEachDatFile(const fs::path& path, const Visit& visit, const Problem& pro
   } else {
     // A DAT file whatever its name, or a member of an archive, "PACK.zip:int-art.dat"; what
     // is neither, the reading names.
-    ReadOne(path, visit, problem);
+    ReadOne(path, buffer, visit, problem);
   }
 }
 

@@ -1,6 +1,7 @@
 // The DAT files that a command line's paths name, for the commands that read many of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,7 +14,9 @@ struct DatSource {
   // As output shows it: the path as given, or as found under a folder given; for a member of
   // an archive, the archive's path and the member's path in it, "PACK.zip:ISSUE/INT-ART.DAT".
   std::string name;
-  std::vector<uint8_t> bytes;
+  // Its bytes, there while the visit lasts.
+  const uint8_t* data = nullptr;
+  size_t size = 0;
 };
 
 // Whether a file found in a folder is one to read: a name ending in ".dat" in any case.

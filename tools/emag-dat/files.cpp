@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "src/common/bounded_file.h"
@@ -34,10 +35,11 @@ void NoteLeftOvers(const fs::path& path) {
 
 namespace {
 
-std::vector<uint8_t> Bytes(common::BoundedFile file, const fs::path& path) {
+// Throws the InputError that tells why `file` could not be read; nothing for one that was.
+void CheckRead(const common::BoundedFile& file, const fs::path& path) {
   switch (file.problem) {
     case common::BoundedFile::Problem::kNone:
-      return std::vector<uint8_t>(file.content->begin(), file.content->end());
+      return;
     case common::BoundedFile::Problem::kNotRegular:
       throw InputError(Where(path) + "is " + file.kind + ", not a regular file");
     case common::BoundedFile::Problem::kTooLarge:
@@ -57,6 +59,32 @@ std::vector<uint8_t> Bytes(common::BoundedFile file, const fs::path& path) {
   throw InputError(Where(path) + "cannot be read: " + std::strerror(file.error_number));
 }
 
+std::vector<uint8_t> Bytes(common::BoundedFile file, const fs::path& path) {
+  CheckRead(file, path);
+  return std::vector<uint8_t>(file.content->begin(), file.content->end());
+}
+
+// A path that names no file may name a member of an archive, "PACK.zip:int-art.dat": its
+// bytes, or nothing when no archive is named.
+std::optional<std::vector<uint8_t>> ReadMemberNamed(const fs::path& path) {
+  const std::string text = path.string();
+  for (size_t colon = text.find(':'); colon != std::string::npos;
+       colon = text.find(':', colon + 1)) {
+    const fs::path archive = text.substr(0, colon);
+    if (!issue::IsArchive(archive)) continue;
+    std::string error;
+    auto bytes = issue::ReadArchiveMember(archive, text.substr(colon + 1), kMaxInputBytes, error);
+    if (!bytes) throw InputError(error);
+    return bytes;
+  }
+  return std::nullopt;
+}
+
+bool NamesNoFile(const common::BoundedFile& file) {
+  return file.problem == common::BoundedFile::Problem::kCannotOpen &&
+         (file.error_number == ENOENT || file.error_number == ENOTDIR);
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadInputFile(const fs::path& path, StandardStream stdin_rule) {
@@ -67,22 +95,24 @@ std::vector<uint8_t> ReadInputFile(const fs::path& path, StandardStream stdin_ru
     throw UsageError("- (standard input) cannot be read here; give a file");
   }
   common::BoundedFile file = common::ReadBoundedFile(path.string(), kMaxInputBytes);
-  if (file.problem == common::BoundedFile::Problem::kCannotOpen &&
-      (file.error_number == ENOENT || file.error_number == ENOTDIR)) {
-    // "PACK.zip:int-art.dat": a member of an archive.
-    const std::string text = path.string();
-    for (size_t colon = text.find(':'); colon != std::string::npos;
-         colon = text.find(':', colon + 1)) {
-      const fs::path archive = text.substr(0, colon);
-      if (!issue::IsArchive(archive)) continue;
-      std::string error;
-      auto bytes = issue::ReadArchiveMember(archive, text.substr(colon + 1), kMaxInputBytes, error);
-      if (!bytes) throw InputError(error);
-      return std::move(*bytes);
-    }
+  if (NamesNoFile(file)) {
+    if (auto member = ReadMemberNamed(path)) return std::move(*member);
     file.error_number = ENOENT;
   }
   return Bytes(std::move(file), path);
+}
+
+void ReadInputFile(const fs::path& path, common::ReadBuffer& buffer) {
+  if (path == "-") throw UsageError("- (standard input) cannot be read here; give a file");
+  common::BoundedFile file = common::ReadBoundedFile(path.string(), kMaxInputBytes, buffer);
+  if (NamesNoFile(file)) {
+    if (auto member = ReadMemberNamed(path)) {
+      buffer.assign(member->data(), member->size());
+      return;
+    }
+    file.error_number = ENOENT;
+  }
+  CheckRead(file, path);
 }
 
 OutputFile::OutputFile(fs::path path, bool force, const std::vector<fs::path>& inputs,

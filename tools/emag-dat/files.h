@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/bounded_file.h"
 #include "src/common/file_write.h"
 
 namespace emag::dat {
@@ -29,6 +30,9 @@ enum class StandardStream { kRefused, kAllowed };
 // reads standard input to its end. Fails with an InputError naming the file.
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path,
                                    StandardStream stdin_rule = StandardStream::kRefused);
+// The same for a command that reads many files in turn: the bytes are read into `buffer`,
+// where they stay until the next read into it. "-" is refused.
+void ReadInputFile(const std::filesystem::path& path, common::ReadBuffer& buffer);
 
 // An output being written: a common::AtomicFile (hidden, and named so that a left-over one
 // after a kill can be told as emag-dat's own), put in place by Commit(). An interrupt,
