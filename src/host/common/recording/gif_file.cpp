@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "src/common/file_write.h"
+#include "src/host/common/recording/gif_delays.h"
 #include "src/host/common/recording/record_file.h"
 
 namespace emag::host::recording {
 namespace {
 
-constexpr int kMinDelay = 2;
+constexpr int kMinDelay = kGifMinDelay;
 constexpr int kGifColours = 256;
 constexpr int kWidth = pc::Frame::kWidth;
 constexpr int kHeight = pc::Frame::kHeight;
@@ -149,17 +150,11 @@ bool GifFile::Queue(int64_t delay) {
   return true;
 }
 
-// A delay is at most 65535 hundredths: a picture shown longer is followed by pictures of one
-// unchanged pixel.
+// A picture shown longer than one delay can say is followed by pictures of one unchanged pixel.
 bool GifFile::Write(const Picture& picture) {
-  constexpr int64_t kMaxDelay = 65535;
-  int64_t left = picture.delay;
-  do {
-    const int64_t delay =
-        left > kMaxDelay + kMinDelay ? kMaxDelay : std::min(left, kMaxDelay - kMinDelay);
-    if (!WriteOnce(picture, static_cast<int>(delay))) return false;
-    left -= delay;
-  } while (left > 0);
+  for (const int delay : GifDelays(picture.delay)) {
+    if (!WriteOnce(picture, delay)) return false;
+  }
   return true;
 }
 

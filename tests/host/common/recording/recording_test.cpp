@@ -16,6 +16,7 @@
 #include "src/common/png/png_file.h"
 #include "src/driver/program.h"
 #include "src/host/common/exit_status.h"
+#include "src/host/common/recording/gif_delays.h"
 #include "src/host/common/recording/record_file.h"
 #include "src/pc/bios_calls.h"
 #include "tests/e2e/fixtures.h"
@@ -261,6 +262,48 @@ TEST(Recording, GifMergingKeepsTheTimeAndEndsOnTheLastPicture) {
     }
     EXPECT_NEAR(static_cast<double>(total), std::max(frames * 100 / kRate, 2.0), 1.0);
     EXPECT_EQ(decoded->canvas.front(), picture.front());
+  }
+}
+
+TEST(GifDelays, EveryPartIsOneABrowserPlaysAsItIs) {
+  const struct {
+    int64_t hundredths;
+    std::vector<int> delays;
+  } kCases[] = {
+      {2, {2}},
+      {65535, {65535}},
+      {65536, {65534, 2}},
+      {65537, {65535, 2}},
+      {65538, {65535, 3}},
+      {131070, {65535, 65535}},
+      {131071, {65535, 65534, 2}},
+      {131072, {65535, 65535, 2}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(host::recording::GifDelays(c.hundredths), c.delays) << c.hundredths;
+  }
+}
+
+TEST(Recording, AGifStillLongerThanOneDelayEndsInNoDelayOfOne) {
+  // One picture for about 655.35 s and about twice that, a frame at a time across the lengths
+  // where the delay field fills.
+  for (const uint64_t end : {45928u, 45929u, 45930u, 45931u, 45932u, 91861u, 91862u, 91863u}) {
+    SCOPED_TRACE(std::to_string(end) + " frames");
+    TempDir dir("emag-record");
+    std::string error;
+    auto gif = host::recording::OpenRecordFile(dir / "a.gif", {1, false}, error, std::cerr);
+    ASSERT_TRUE(gif) << error;
+    const std::vector<uint32_t> picture(720 * 400, 0x112233u);
+    ASSERT_TRUE(gif->Add(0, picture.data())) << gif->error();
+    ASSERT_TRUE(gif->Finish(end)) << gif->error();
+    const auto decoded = DecodeGif(dir / "a.gif");
+    ASSERT_TRUE(decoded);
+    int64_t total = 0;
+    for (const GifPicture& p : decoded->pictures) {
+      EXPECT_GE(p.delay, 2);
+      total += p.delay;
+    }
+    EXPECT_EQ(total, std::llround(static_cast<double>(end) * 100 / kRate));
   }
 }
 
