@@ -212,10 +212,10 @@ bool VideoFile::Open(const std::filesystem::path& path, RecordFormat format,
   avcodec_parameters_from_context(stream_->codecpar, codec_);
   stream_->time_base = codec_->time_base;
   stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
-  if (settings_.every_frame) {
-    stream_->avg_frame_rate = codec_->framerate;
-    stream_->r_frame_rate = codec_->framerate;
-  }
+  // The frame rate, which Matroska and WebM hold as each frame's default duration: players and
+  // editors read the stream's rate from it, though a still picture's block lasts longer.
+  stream_->avg_frame_rate = codec_->framerate;
+  if (settings_.every_frame) stream_->r_frame_rate = codec_->framerate;
   if (const int written = avformat_write_header(format_, nullptr); written < 0) {
     return Fail(std::string("cannot start the ") + settings_.muxer + " file", written);
   }

@@ -73,6 +73,14 @@ std::vector<uint32_t> Scaled(const std::vector<uint32_t>& shot, int scale, int h
   return out;
 }
 
+// Matroska and WebM say the frame rate as each frame's default length in whole nanoseconds
+// (14,268,061 for 1 / 70.0866 s), which players read back as the stream's rate: within a
+// millionth of the true one.
+void ExpectMatroskaRate(const DecodedVideo& video) {
+  ASSERT_GT(video.avg_rate_den, 0);
+  EXPECT_NEAR(static_cast<double>(video.avg_rate_num) / video.avg_rate_den, kRate, kRate * 1e-6);
+}
+
 // Every frame a lossless video holds is, frame for frame, the shot of that frame
 // (`first_frame` and on): the pictures cover [first_frame, end_frame) exactly.
 void ExpectFramesAreShots(const fs::path& video, const fs::path& shots, int first_frame,
@@ -134,6 +142,7 @@ TEST(Recording, LosslessFramesAreTheRunsShots) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->sar_num, c.sar_num);
     EXPECT_EQ(decoded->sar_den, c.sar_den);
+    ExpectMatroskaRate(*decoded);
   }
 }
 
@@ -197,6 +206,7 @@ TEST(Recording, Mp4HoldsEveryFrameAtTheExactRate) {
   for (size_t i = 1; i < webm->frames.size(); ++i) {
     EXPECT_GT(webm->frames[i].pts, webm->frames[i - 1].pts);
   }
+  ExpectMatroskaRate(*webm);
 }
 
 TEST(Recording, GifDelaysAddUpToTheRunInTheFramesOwnColours) {
