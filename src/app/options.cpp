@@ -135,7 +135,11 @@ const std::vector<Option> kOptions = {
        s.command_line.record = v;
        return kFine;
      }},
-    {"--record-scale", "N", "the recording's pixels N times as large (1 to 8, default 1)", kGeneral,
+    {"--record-scale", "N",
+     "the recording's pixels N times as large (1 to 8, default 1); at 8\n"
+     "                        the encoder takes about 0.5 GB of memory for .mp4, 1.5 GB for\n"
+     "                        .webm and 2.3 GB for .mkv",
+     kGeneral,
      [](const std::string& v, S& s) {
        const auto scale = ParseCount(v, 8);
        if (!scale || *scale == 0) return kBadValue;

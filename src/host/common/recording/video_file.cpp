@@ -43,7 +43,15 @@ struct VideoSettings {
   bool every_frame;  // constant frame rate: every frame is a sample
   // The encoder's private options, as FFmpeg's command line names them.
   std::vector<std::pair<const char*, const char*>> options;
+  // More of them for a frame of more than kLargeFramePixels, which keep the encoder from holding
+  // many frames at once: x264's frame threads, look-ahead and B-frames would take about 5 GB at
+  // --record-scale 8 (2 GB for libvpx's look-ahead), and take under 0.5 GB so.
+  std::vector<std::pair<const char*, const char*>> large_frame_options;
 };
+
+// Scale 3 and up (2.6 million pixels a frame at scale 3); up to scale 2 the encoders run with
+// every thread they want and their own look-ahead.
+constexpr int kLargeFramePixels = 2'000'000;
 
 // The MP4 settings are also bench/record_mp4.sh's, which times FFmpeg's own command with them.
 VideoSettings SettingsFor(RecordFormat format) {
@@ -54,20 +62,22 @@ VideoSettings SettingsFor(RecordFormat format) {
               "H.264 (libx264)",
               AV_PIX_FMT_YUV420P,
               true,
-              {{"preset", "veryfast"}, {"crf", "18"}}};
+              {{"preset", "veryfast"}, {"crf", "18"}},
+              // One frame at a time, cut into slices for the threads.
+              {{"x264-params", "sliced-threads=1:rc-lookahead=0:sync-lookahead=0:bframes=0"}}};
     case RecordFormat::kWebm:
-      return {"webm",
-              "libvpx-vp9",
-              "VP9 (libvpx)",
-              AV_PIX_FMT_YUV420P,
-              false,
-              {{"deadline", "realtime"},
-               {"cpu-used", "8"},
-               {"crf", "24"},
-               {"b", "0"},
-               {"row-mt", "1"}}};
+      return {
+          "webm",
+          "libvpx-vp9",
+          "VP9 (libvpx)",
+          AV_PIX_FMT_YUV420P,
+          false,
+          {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "24"}, {"b", "0"}, {"row-mt", "1"}},
+          {{"lag-in-frames", "0"}}};
     default:
-      return {"matroska", "ffv1", "FFV1", AV_PIX_FMT_0RGB32, false, {{"level", "3"}}};
+      // FFV1 holds one frame at a time, but its buffer for the largest packet a frame could
+      // make grows with the frame: about 2.3 GB at scale 8, which no option changes.
+      return {"matroska", "ffv1", "FFV1", AV_PIX_FMT_0RGB32, false, {{"level", "3"}}, {}};
   }
 }
 
@@ -202,6 +212,11 @@ bool VideoFile::Open(const std::filesystem::path& path, RecordFormat format,
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* private_options = nullptr;
   for (const auto& [name, value] : settings_.options) av_dict_set(&private_options, name, value, 0);
+  if (codec_->width * codec_->height > kLargeFramePixels) {
+    for (const auto& [name, value] : settings_.large_frame_options) {
+      av_dict_set(&private_options, name, value, 0);
+    }
+  }
   const int opened = avcodec_open2(codec_, encoder, &private_options);
   av_dict_free(&private_options);
   if (opened < 0)
