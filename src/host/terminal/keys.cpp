@@ -213,19 +213,41 @@ void KeyDecoder::Keep(char byte, std::string& kept) {
     case Sequence::kDropping:
       if (final_byte) sequence_ = Sequence::kNone;
       return;
-    case Sequence::kCsi:
-      if (b >= 0x20 && b <= 0x2F) {
-        // A final byte that names no key ends the sequence for libtickit.
+    case Sequence::kCsi: {
+      // A final byte that names no key ends a sequence as no key for libtickit.
+      const auto no_key = [&](Sequence next) {
         kept += 'z';
-        sequence_ = Sequence::kDropping;
-        return;
+        sequence_ = next;
+      };
+      if (b >= 0x20 && b <= 0x2F) return no_key(Sequence::kDropping);
+      if (b >= '0' && b <= '9') {
+        // libtickit's numbers overflow past nine digits.
+        if (++csi_digits_ > 9) return no_key(Sequence::kDropping);
+        if (csi_parameters_ == 0) csi_first_ = 10 * csi_first_ + (b - '0');
+      } else if (b == ';') {
+        csi_digits_ = 0;
+        if (++csi_parameters_ >= 16) return no_key(Sequence::kDropping);
       }
-      if (final_byte) sequence_ = Sequence::kNone;
+      if (final_byte) {
+        // CSI u and CSI 27;MODIFIERS;CODE ~ are the keys of keyboard protocols emag never
+        // turns on, and libtickit reads out of its tables on some of them (a missing code).
+        if (b == 'u' || (b == '~' && csi_first_ == 27)) return no_key(Sequence::kNone);
+        sequence_ = Sequence::kNone;
+      }
       kept += byte;
       return;
+    }
     case Sequence::kNone:
     case Sequence::kEscape:
       break;
+  }
+  // Escs in a row each wait for the key after them: libtickit's buffer breaks after 128 of
+  // them, and it takes any run of them with the key that ends it as that one key with Alt.
+  if (b == 0x1B) {
+    if (escapes_ == kMaxEscapes) return;
+    ++escapes_;
+  } else {
+    escapes_ = 0;
   }
   kept += byte;
   // A byte that continues a UTF-8 character starts no key.
@@ -236,6 +258,9 @@ void KeyDecoder::Keep(char byte, std::string& kept) {
   utf8_left_ = 0;
   if (b == 0x9B || (sequence_ == Sequence::kEscape && byte == '[')) {
     sequence_ = Sequence::kCsi;
+    csi_digits_ = 0;
+    csi_parameters_ = 0;
+    csi_first_ = 0;
   } else if (b == 0x1B) {
     sequence_ = Sequence::kEscape;
   } else {
@@ -253,6 +278,7 @@ int KeyDecoder::PendingTimeoutMs() {
   if (wait_ms < 0 && sequence_ != Sequence::kDropping) {
     sequence_ = Sequence::kNone;
     utf8_left_ = 0;
+    escapes_ = 0;
   }
   return wait_ms;
 }

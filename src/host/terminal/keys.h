@@ -55,11 +55,13 @@ class KeyDecoder {
   KeyDecoder(const KeyDecoder&) = delete;
   KeyDecoder& operator=(const KeyDecoder&) = delete;
 
-  // Bytes read from the terminal. A LF or NUL right after a CR is dropped (telnet's Enter). A
-  // control sequence (CSI) with an intermediate byte (20h-2Fh) is no key any terminal sends,
-  // and libtickit's decoder reads past its tables on some of them: such a sequence is ended
-  // where its intermediate byte comes, as a sequence of no key, and the rest of it, up to its
-  // final byte, is dropped.
+  // Bytes read from the terminal. A LF or NUL right after a CR is dropped (telnet's Enter).
+  // libtickit's decoder reads out of its tables on some control sequences (CSI) that no
+  // terminal sends as a key unless asked to: one with an intermediate byte (20h-2Fh), a number
+  // of more than nine digits or more than sixteen parameters is ended where that comes, as a
+  // sequence of no key, and the rest of it, up to its final byte, is dropped; the key forms of
+  // keyboard protocols emag never turns on (CSI ... u, CSI 27;... ~) are no key. Of a run of
+  // Escs that libtickit holds waiting for the key after them, the first 16 are kept.
   void Push(const char* bytes, size_t count);
   // How long a partial sequence may still wait for its next byte before it counts as the keys
   // it has so far (a lone Esc); -1 when nothing waits.
@@ -79,6 +81,13 @@ class KeyDecoder {
   bool after_cr_ = false;  // the last byte pushed was a CR
   Sequence sequence_ = Sequence::kNone;
   int utf8_left_ = 0;  // the continuation bytes the character being pushed still has
+  // Inside a control sequence: the digits of its parameter so far, the parameters before it,
+  // and the first parameter's value.
+  int csi_digits_ = 0;
+  int csi_parameters_ = 0;
+  int csi_first_ = 0;
+  int escapes_ = 0;  // the Escs in a row pushed while libtickit waits for what follows them
+  static constexpr int kMaxEscapes = 16;
 };
 
 }  // namespace emag::host::terminal

@@ -124,10 +124,10 @@ TEST(TerminalKeys, ALoneEscIsEscOnceTheShortWaitRunsOut) {
   EXPECT_EQ(decoder.TakeKeys(), (std::vector<KeyAction>{Pc(0x011B), Pc(0x011B)}));
 }
 
-// No terminal sends a key as a control sequence with an intermediate byte, and libtickit's
-// decoder reads out of its tables on some (CSI # A): such a sequence gives no key, and the keys
+// Control sequences no terminal sends as a key unless asked to, on some of which libtickit's
+// decoder reads out of its tables (CSI # A, CSI u): such a sequence gives no key, and the keys
 // around it, pushed in any pieces, are kept.
-TEST(TerminalKeys, ASequenceWithAnIntermediateByteIsNoKey) {
+TEST(TerminalKeys, SequencesLibtickitMisreadsAreNoKeys) {
   const struct {
     bool utf8;
     std::vector<std::string> pieces;
@@ -138,12 +138,23 @@ TEST(TerminalKeys, ASequenceWithAnIntermediateByteIsNoKey) {
       {true, {"\x1b[ A", "\x1b[$Ax"}, {Pc(0x2D78)}},
       {true, {"\x1b[1", "#", "5", "A", "\x1b[", "B"}, {Pc(0x5000)}},
       {true, {"\x1b\x1b[/P\x1b[A"}, {Pc(0x4800)}},  // behind an Esc as well
-      {false, {"\x9b#Ab"}, {Pc(0x3062)}},           // the 8-bit CSI
-      {true, {"\x9b#Ab"}, {Pc(0x3062)}},
-      // A UTF-8 character whose last byte is 9Bh starts no sequence: the space and the A after
-      // it are keys (the character itself has no key).
-      {true, {"\xc3\x9b A"}, {Pc(0x3920), Pc(0x1E41)}},
-      {true, {"\xc3", "\x9b", " A"}, {Pc(0x3920), Pc(0x1E41)}},
+      // The key forms of keyboard protocols never turned on, a missing code among them.
+      {true, {"\x1b[u\x9bu\x1b[97;5ub"}, {Pc(0x3062)}},
+      {true, {"\x1b[27~\x1b[27;5;97~\x1b[5~"}, {Pc(0x4900)}},
+      // Numbers too long for libtickit, and too many of them.
+      {true, {"\x1b[1;99999999999999999999A\x1b[B"}, {Pc(0x5000)}},
+      {true, {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1A\x1b[B"}, {Pc(0x5000)}},
+      {true, {"\x1b[1;5A\x1b[6;5~"}, {Pc(0x8D00), Pc(0x7600)}},  // modifiers still count
+      // A long run of Escs, which libtickit takes with the key that ends it as that key with
+      // Alt (Alt+Ctrl+Up and Alt+Up have no word), and which broke its buffer when a sequence
+      // began after it.
+      {true, {std::string(200, '\x1b') + "\x1b[1", ";5A\x1b[B"}, {Pc(0x5000)}},
+      {false,
+       {std::string(129, '\x1b'),
+        "\x9b"
+        "1",
+        "A\x1b[B"},
+       {Pc(0x5000)}},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder("xterm", c.utf8);
