@@ -5,6 +5,7 @@
 
 #include "src/common/ascii.h"
 #include "src/common/bounded_file.h"
+#include "src/common/visible_text.h"
 #include "src/issue/archive.h"
 
 namespace emag::issue {
@@ -13,9 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-OpenResult Failure(std::string error, int status = 1) {
+// The message names the path and members of the archive, which may hold anything: it is shown
+// with their control characters visible.
+OpenResult Failure(const std::string& error, int status = 1) {
   OpenResult result;
-  result.error = std::move(error);
+  result.error = common::VisibleText(error);
   result.status = status;
   return result;
 }

@@ -122,6 +122,9 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
   WriteIssue(work / "pack" / "two", "misc.dat", "int-art.dat", '2');
   Shell(work / "pack", "zip -q -r ../pack.zip one two");
   Shell(work / "flat", "zip -q -P secret ../secret.zip misc.dat int-art.dat");
+  // A folder whose name would set the terminal's title, in a message.
+  WriteIssue(work / "odd" / "t\x1b]2;T\x07");
+  Shell(work / "odd", "zip -q -r -P secret ../odd.zip t*");
   fs::create_directories(work / "nothing");
   e2e::WriteBytes(work / "nothing" / "readme.txt", {'h', 'i'});
   Shell(work / "nothing", "zip -q ../nothing.zip readme.txt");
@@ -185,6 +188,7 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
       {{(work / "pack").string()}, 2, "pack holds 2 issues: one, two"},
       {{(work / "pack.zip").string(), "three"}, 1, "pack.zip: no issue three in it"},
       {{(work / "secret.zip").string()}, 1, "secret.zip: misc.dat: encrypted"},
+      {{(work / "odd.zip").string()}, 1, "odd.zip: t\\x1b]2;T\\x07/misc.dat: encrypted"},
       {{(work / "bomb.zip").string()},
        1,
        "bomb.zip: misc.dat: the issue's files would hold more than the 64 MiB"},
