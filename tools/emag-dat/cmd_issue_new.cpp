@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kIntroRows = 25;
+// Under 200 rows, the intro's scroll ends five eighths of its height down: at 67 rows the view
+// stops on its last 25, its title screen.
+constexpr int kIntroRows = 67;
 constexpr int kExitRows = 21;
 constexpr int kMenuScreenRows = 24;
 constexpr int kPictureRows = 25;
@@ -38,9 +40,10 @@ const char kManifest[] =
     "# titles carry no colour codes.\n"
     "\n"
     "# misc.dat: record 1 is the intro, record 2 the exit screen, 80 columns wide.\n"
-    "# - The intro scrolls up from its top. One of up to 68 rows (this one has 25) or of 200\n"
-    "#   to 321 rows shows every row; the view stops on its last 24 rows until a key is\n"
-    "#   pressed. 'emag-dat check' says which rows of any other never show.\n"
+    "# - The intro scrolls up from its top and stops until a key is pressed. One of fewer\n"
+    "#   than 200 rows scrolls up by five eighths of its height: this one has 67 rows, and\n"
+    "#   the view stops on its last 25. One of 200 to 321 rows plays in two stages and\n"
+    "#   stops on its last 24. 'emag-dat check' says which rows of any other never show.\n"
     "# - The exit screen has 21 rows: the reader writes its two closing lines (frame.ini)\n"
     "#   on rows 22 and 23.\n"
     "# - Both are shown with blinking on: backgrounds stay within the dark colours 0 to 7.\n"
@@ -183,34 +186,39 @@ std::string Lines(std::vector<std::string> lines, int rows) {
   return out;
 }
 
-// A sky of dim stars over `rows` rows, the same every time.
-std::vector<std::string> Stars(int rows) {
-  std::vector<std::string> out;
-  for (int y = 0; y < rows; ++y) {
+// A sky of dim stars over `rows` more rows of `lines`, the same every time.
+void AddStars(std::vector<std::string>& lines, int rows) {
+  for (int y = static_cast<int>(lines.size()), end = y + rows; y < end; ++y) {
     std::string line = "|08";
     for (int x = 0; x < kColumns - 1; ++x) line += (x * 7 + y * 13) % 31 == 0 ? '.' : ' ';
-    out.push_back(line);
-  }
-  return out;
-}
-
-std::string Intro() {
-  std::vector<std::string> lines = Stars(6);
-  for (const std::string& line :
-       Box("|09", 50, {"", "|0FYOUR MAGAZINE", "", "|07the first issue, in text mode", ""})) {
     lines.push_back(line);
   }
-  for (const std::string& line : Stars(6)) lines.push_back(line);
+}
+
+void AddLines(std::vector<std::string>& lines, const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+}
+
+// What the reader shows first, then stars scrolling by, then the title screen the scroll
+// stops on: its last 25 rows.
+std::string Intro() {
+  std::vector<std::string> lines;
+  AddStars(lines, 11);
+  lines.push_back(Centred("|07your group |08presents"));
+  AddStars(lines, kIntroRows - 25 - static_cast<int>(lines.size()) + 6);
+  AddLines(lines,
+           Box("|09", 50, {"", "|0FYOUR MAGAZINE", "", "|07the first issue, in text mode", ""}));
+  AddStars(lines, 5);
   lines.push_back(Centred("|08press a key for the menus"));
+  AddStars(lines, kIntroRows - 1 - static_cast<int>(lines.size()));
   return Lines(lines, kIntroRows);
 }
 
 std::string ExitScreen() {
-  std::vector<std::string> lines = Stars(5);
-  for (const std::string& line :
-       Box("|09", 50, {"", "|0Fthanks for reading", "", "|07see you in the next issue", ""})) {
-    lines.push_back(line);
-  }
+  std::vector<std::string> lines;
+  AddStars(lines, 5);
+  AddLines(lines,
+           Box("|09", 50, {"", "|0Fthanks for reading", "", "|07see you in the next issue", ""}));
   // Rows 22 and 23 are the reader's: the file ends on row 21.
   return Lines(lines, kExitRows);
 }
@@ -218,7 +226,8 @@ std::string ExitScreen() {
 // A menu screen: dark where the drop-downs open, the magazine's name at the foot, and columns
 // 30 to 51 of the last row left black for the F2 hint.
 std::string MenuScreen(const std::string& dim, const std::string& bright, const std::string& name) {
-  std::vector<std::string> lines = Stars(21);
+  std::vector<std::string> lines;
+  AddStars(lines, 21);
   lines.push_back("");
   lines.push_back(dim + Repeat("\xE2\x96\x84", kColumns - 1));  // a band of lower halves
   std::string last = bright + " YOUR MAGAZINE" + std::string(38, ' ') + dim + name;
