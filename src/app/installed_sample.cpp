@@ -1,7 +1,9 @@
 #include "src/app/installed_sample.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "src/issue/issue.h"
 
@@ -9,16 +11,15 @@ namespace emag::app {
 
 namespace fs = std::filesystem;
 
-bool HoldsDatFiles(const fs::path& dir) {
-  std::error_code error;
-  fs::directory_iterator entries(dir, error);
-  if (error) return false;
-  for (const fs::directory_entry& entry : entries) {
-    if (issue::IsDatName(entry.path().filename().string()) && entry.is_regular_file(error)) {
-      return true;
-    }
+bool HoldsDatFiles(const fs::path& dir, std::string* error) {
+  std::vector<std::string> files;
+  std::string list_error;
+  if (!issue::ListDirectory(dir, "", files, list_error)) {
+    if (error != nullptr) *error = list_error;
+    return false;
   }
-  return false;
+  return std::any_of(files.begin(), files.end(),
+                     [](const std::string& name) { return issue::IsDatName(name); });
 }
 
 std::optional<fs::path> InstalledSample(const fs::path& executable) {
@@ -30,7 +31,9 @@ std::optional<fs::path> InstalledSample(const fs::path& executable) {
 }
 
 std::optional<fs::path> FallbackIssue(const fs::path& current_dir, const fs::path& executable) {
-  if (HoldsDatFiles(current_dir)) return std::nullopt;
+  // A current directory that cannot be read is the issue's problem to report, not the sample's.
+  std::string error;
+  if (HoldsDatFiles(current_dir, &error) || !error.empty()) return std::nullopt;
   return InstalledSample(executable);
 }
 

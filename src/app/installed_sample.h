@@ -4,12 +4,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace emag::app {
 
 // Whether `dir` holds one of the reader's six DAT files, in any case of letters (DOS names
-// have none).
-bool HoldsDatFiles(const std::filesystem::path& dir);
+// have none). A directory that cannot be read to its end holds none, and sets `error`.
+bool HoldsDatFiles(const std::filesystem::path& dir, std::string* error = nullptr);
 
 // The sample issue installed beside `executable`, in ../share/emag/sample relative to the
 // executable's folder, so that an installed tree works wherever it is put. Nothing when that

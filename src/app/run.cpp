@@ -7,6 +7,7 @@
 
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
+#include "src/common/visible_text.h"
 #include "src/host/common/recording/record_file.h"
 #include "src/host/headless/headless_host.h"
 #include "src/issue/issue.h"
@@ -37,7 +38,7 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std
   if (!command_line.data_dir_given) {
     if (const auto sample = FallbackIssue(".", RunningExecutable())) {
       err << "emag: no DAT files in the current directory; opening the sample issue in "
-          << sample->string() << "\n";
+          << common::VisibleText(sample->string()) << "\n";
       path = *sample;
     } else {
       // The current directory is not searched for subfolders of issues.
@@ -49,7 +50,7 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std
   }
   issue::OpenResult opened = issue::OpenIssue(path, options);
   if (!opened.issue) {
-    err << "emag: " << opened.error << "\n";
+    err << "emag: " << common::VisibleText(opened.error) << "\n";
     return opened.status;
   }
   if (opened.issue->files) {
@@ -68,7 +69,7 @@ driver::Frame IssueFrame(const issue::Issue& issue, std::ostream& err) {
   std::optional<issue::FrameFile> frame_file = issue::LoadIssueFrame(issue);
   if (!frame_file) return driver::DesignFrame();
   for (const issue::FrameProblem& problem : frame_file->problems) {
-    err << "emag: warning: " << problem.Line() << "\n";
+    err << "emag: warning: " << common::VisibleText(problem.Line()) << "\n";
   }
   return std::move(frame_file->frame);
 }
@@ -143,7 +144,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
     if (!command_line.data_dir_given) {
       if (const auto sample = FallbackIssue(".", RunningExecutable())) {
         err << "emag: no DAT files in the current directory; opening the sample issue in "
-            << sample->string() << "\n";
+            << common::VisibleText(sample->string()) << "\n";
         window_arguments.insert(window_arguments.end(), {"--data-dir", sample->string()});
       }
     }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "src/common/ascii.h"
+
 namespace emag::issue {
 
 namespace {
@@ -64,14 +66,28 @@ std::string MemberPath(archive_entry* entry) {
 enum class Header { kMember, kEnd, kDamaged };
 
 // Reads the next member's header into `entry`; on a damaged one `error` says so.
-Header NextHeader(archive* reader, archive_entry*& entry, std::string& error) {
+// A header that fails its own check (a tar header's checksum) is ARCHIVE_RETRY, which leaves the
+// entry empty: it is damaged, and the message names the member before it.
+Header NextHeader(archive* reader, archive_entry*& entry, const std::string& previous,
+                  std::string& error) {
   const int status = archive_read_next_header(reader, &entry);
   if (status == ARCHIVE_EOF) return Header::kEnd;
-  if (status < ARCHIVE_WARN) {
-    error = ReaderError(reader, "a damaged member header");
+  if (status == ARCHIVE_RETRY || status < ARCHIVE_WARN) {
+    const std::string where =
+        previous.empty() ? "the first member's header" : "the header after " + previous;
+    error = where + " is damaged (" + ReaderError(reader, "unreadable") + ")";
     return Header::kDamaged;
   }
   return Header::kMember;
+}
+
+std::string LowerExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return common::AsciiLower(dot == std::string::npos ? "" : name.substr(dot));
+}
+
+bool IsZip(archive* reader) {
+  return (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
 }
 
 }  // namespace
@@ -102,72 +118,100 @@ std::string UnreadableArchiveFormat(const std::filesystem::path& path) {
   return "";
 }
 
-bool ListArchive(const std::filesystem::path& path, std::vector<ArchiveMember>& members,
-                 std::string& error) {
+bool MayBelongToIssue(const std::string& base_name) {
+  const std::string extension = LowerExtension(base_name);
+  return extension == ".dat" || extension == ".ans" || extension == ".xb" || extension == ".bin" ||
+         common::AsciiLower(base_name) == kFrameFileName;
+}
+
+bool ScanArchive(const std::filesystem::path& path, const ScanLimits& limits,
+                 std::vector<ScannedMember>& members, std::string& error) {
   ArchivePtr reader = OpenReader(path, error);
   if (!reader) return false;
   members.clear();
-  for (;;) {
-    archive_entry* entry = nullptr;
-    const Header header = NextHeader(reader.get(), entry, error);
-    if (header != Header::kMember) return header == Header::kEnd;
-    members.push_back({MemberPath(entry), archive_entry_filetype(entry) == AE_IFREG});
-    if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
-      error = members.back().path + ": " + ReaderError(reader.get(), "damaged");
-      return false;
-    }
-  }
-}
-
-bool ReadArchiveFolder(const std::filesystem::path& path, const std::string& folder,
-                       uint64_t max_bytes, std::vector<File>& files, std::string& error) {
-  ArchivePtr reader = OpenReader(path, error);
-  if (!reader) return false;
-  files.clear();
-  uint64_t total = 0;
-  const auto over_cap = [&](const std::string& member) {
-    error = member + ": the issue's files would hold more than the " +
-            std::to_string(max_bytes >> 20) + " MiB emag reads from an archive";
+  const std::string also_keep = common::AsciiLower(limits.also_keep);
+  // What the pass unpacks: the kept members' bytes and the data it passes over, which a zip
+  // passes over by its directory and every other format by unpacking it.
+  uint64_t unpacked = 0;
+  const uint64_t budget = limits.max_search_bytes + limits.max_member_bytes;
+  const auto over_budget = [&](const std::string& member) {
+    error = member + ": finding the issue would unpack more than " +
+            std::to_string(limits.max_search_bytes >> 20) + " MiB of the archive besides its files";
     return false;
   };
+  std::array<uint8_t, kBlockBytes> block;
   for (;;) {
     archive_entry* entry = nullptr;
-    const Header header = NextHeader(reader.get(), entry, error);
+    const std::string previous = members.empty() ? "" : members.back().path;
+    const Header header = NextHeader(reader.get(), entry, previous, error);
     if (header != Header::kMember) return header == Header::kEnd;
-    const std::string member = MemberPath(entry);
-    if (archive_entry_filetype(entry) != AE_IFREG || FolderOf(member) != folder) {
+    ScannedMember member;
+    member.path = MemberPath(entry);
+    member.regular = archive_entry_filetype(entry) == AE_IFREG;
+    const std::string base = BaseName(member.path);
+    const bool listed = archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0;
+    const uint64_t size = listed ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
+    const bool keep =
+        member.regular &&
+        (MayBelongToIssue(base) || (!also_keep.empty() && common::AsciiLower(base) == also_keep));
+    const bool free_skip = IsZip(reader.get());
+    if (!keep) {
+      if (!free_skip) {
+        if (listed && size > budget - unpacked) return over_budget(member.path);
+        unpacked += size;
+      }
+      members.push_back(std::move(member));
       if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
-        error = member + ": " + ReaderError(reader.get(), "damaged");
+        error = members.back().path + ": " + ReaderError(reader.get(), "damaged");
         return false;
       }
       continue;
     }
     if (archive_entry_is_encrypted(entry)) {
-      error = member + ": encrypted; emag reads no encrypted archives";
-      return false;
-    }
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0 &&
-        static_cast<uint64_t>(archive_entry_size(entry)) > max_bytes - total) {
-      return over_cap(member);
+      member.problem = "encrypted; emag reads no encrypted archives";
+    } else if (listed && size > limits.max_member_bytes) {
+      member.problem = "the issue's files would hold more than the " +
+                       std::to_string(limits.max_member_bytes >> 20) +
+                       " MiB emag reads from an archive";
     }
     auto content = std::make_shared<std::vector<uint8_t>>();
-    std::array<uint8_t, kBlockBytes> block;
-    for (;;) {
+    bool fatal = false;
+    while (member.problem.empty()) {
       const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
       if (got == 0) break;
       if (got < 0) {
-        error = member + ": " + ReaderError(reader.get(), "damaged");
-        if (archive_entry_is_encrypted(entry) ||
-            archive_read_has_encrypted_entries(reader.get()) > 0) {
-          error = member + ": encrypted; emag reads no encrypted archives";
-        }
-        return false;
+        member.problem = archive_read_has_encrypted_entries(reader.get()) > 0
+                             ? "encrypted; emag reads no encrypted archives"
+                             : ReaderError(reader.get(), "damaged");
+        fatal = got == ARCHIVE_FATAL;
+        break;
       }
-      if (static_cast<uint64_t>(got) > max_bytes - total) return over_cap(member);
-      total += static_cast<uint64_t>(got);
+      const auto bytes = static_cast<uint64_t>(got);
+      if (bytes > budget - unpacked) return over_budget(member.path);
+      unpacked += bytes;
+      if ((listed && content->size() + bytes > size) ||
+          content->size() + bytes > limits.max_member_bytes) {
+        member.problem = listed && content->size() + bytes > size
+                             ? "damaged: it unpacks to more than its listed size"
+                             : "the issue's files would hold more than the " +
+                                   std::to_string(limits.max_member_bytes >> 20) +
+                                   " MiB emag reads from an archive";
+        break;
+      }
       content->insert(content->end(), block.begin(), block.begin() + got);
     }
-    files.push_back({BaseName(member), std::move(content)});
+    if (member.problem.empty()) member.content = std::move(content);
+    members.push_back(std::move(member));
+    if (fatal) {
+      error = members.back().path + ": " + members.back().problem;
+      return false;
+    }
+    // The rest of a member left unread is skipped by the next header's read, unpacked and
+    // counted as a member passed over is.
+    if (!members.back().problem.empty() && listed && !free_skip) {
+      if (size > budget - unpacked) return over_budget(members.back().path);
+      unpacked += size;
+    }
   }
 }
 
@@ -182,21 +226,24 @@ bool ForEachArchiveMember(
   // After damage the reader cannot go past, the archive is opened again and the members up to
   // the damaged one are passed over: a zip finds the next one from its central directory.
   size_t resume_at = 0;
+  std::string last_path;
   for (;;) {
+    last_path.clear();
     ArchivePtr reader = OpenReader(path, error);
     if (!reader) return false;
     bool reopen = false;
     for (size_t index = 0; !reopen; ++index) {
       archive_entry* entry = nullptr;
-      const Header header = NextHeader(reader.get(), entry, error);
+      const Header header = NextHeader(reader.get(), entry, last_path, error);
       if (header == Header::kEnd) return true;
       if (header == Header::kDamaged) {
         // Where the damaged member cannot be passed over, its own problem has said it.
         if (resume_at > 0 && index <= resume_at) error.clear();
         return false;
       }
-      if (index < resume_at) continue;
       const std::string member = MemberPath(entry);
+      last_path = member;
+      if (index < resume_at) continue;
       if (archive_entry_filetype(entry) != AE_IFREG || !wanted(member)) continue;
       if (archive_entry_is_encrypted(entry)) {
         member_problem(member, "encrypted; no encrypted member is read");

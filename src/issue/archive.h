@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,29 @@
 
 namespace emag::issue {
 
-// A member's path inside the archive, with '/' between folders and no leading "./" or "/".
-struct ArchiveMember {
+// A member of an archive as one pass over it finds it: its path inside the archive ('/' between
+// folders, no leading "./" or "/"), and, for a member an issue may use, its bytes or why they
+// could not be read.
+struct ScannedMember {
   std::string path;
   bool regular = false;
+  std::shared_ptr<const std::vector<uint8_t>> content;  // null when not kept or not readable
+  std::string problem;  // for a kept member that could not be read: "encrypted; ..."
 };
+
+struct ScanLimits {
+  // The most one kept member may hold.
+  uint64_t max_member_bytes = kMaxIssueBytes;
+  // The most the pass may unpack of the archive's data besides what it keeps of the issue,
+  // so that a small archive with an enormous member elsewhere stops at once.
+  uint64_t max_search_bytes = uint64_t{256} << 20;
+  // A base name to keep besides those an issue may use ("" for none), in any case.
+  std::string also_keep;
+};
+
+// The files an issue may use, which a pass over an archive keeps: the DAT files (any .dat, so
+// that a check sees every one of the issue's folder), frame files and the pictures one may name.
+bool MayBelongToIssue(const std::string& base_name);
 
 // Whether the file starts as an archive libarchive knows how to read.
 bool IsReadableArchive(const std::filesystem::path& path);
@@ -24,16 +43,12 @@ bool IsReadableArchive(const std::filesystem::path& path);
 // file's first bytes; empty when the file looks like none of them.
 std::string UnreadableArchiveFormat(const std::filesystem::path& path);
 
-// Every member's path, read from the headers alone. False with `error` set when the archive
-// cannot be read.
-bool ListArchive(const std::filesystem::path& path, std::vector<ArchiveMember>& members,
-                 std::string& error);
-
-// The regular members directly in `folder` ("" for the top), read into memory. False with
-// `error` naming the member when one is encrypted or corrupt, or when the members together
-// would hold more than `max_bytes`.
-bool ReadArchiveFolder(const std::filesystem::path& path, const std::string& folder,
-                       uint64_t max_bytes, std::vector<File>& files, std::string& error);
+// Reads the archive once: every member's path, and the bytes of each regular member whose base
+// name MayBelongToIssue (or is `limits.also_keep`), each read no further than its listed size.
+// False with `error` set when the archive cannot be read on, or would unpack more than
+// `limits.max_search_bytes` besides what it keeps.
+bool ScanArchive(const std::filesystem::path& path, const ScanLimits& limits,
+                 std::vector<ScannedMember>& members, std::string& error);
 
 // Reads the regular members whose path `wanted` accepts, one at a time in the archive's order,
 // and hands each with its bytes to `visit`; none is kept. A member that cannot be read

@@ -19,13 +19,6 @@ constexpr size_t kLegendCells = 24;
 constexpr size_t kClosingCells = 79;  // so that the line break keeps the cursor's row
 constexpr int kHeaderRows = 5;
 
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
@@ -50,17 +43,14 @@ class Parser {
     result_.frame = driver::DesignFrame();
   }
 
-  void Line(int number, std::string_view line) {
-    line_ = number;
-    line = Trim(line);
-    if (line.empty() || line.front() == '#' || line.front() == ';') return;
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+  void Line(const FrameLine& line) {
+    line_ = line.number;
+    if (!line.has_equals) {
       Problem("not a key = value line", "ignored");
       return;
     }
-    const std::string key = common::AsciiLower(Trim(line.substr(0, equals)));
-    const std::string value = dat::ToCp437(Trim(line.substr(equals + 1)));
+    const std::string key = common::AsciiLower(line.key);
+    const std::string value = dat::ToCp437(line.value);
     driver::Frame& frame = result_.frame;
     if (key.size() == 5 && key.rfind("menu", 0) == 0 && key[4] >= '1' && key[4] <= '4') {
       Menu(static_cast<size_t>(key[4] - '1'), value);
@@ -171,28 +161,8 @@ class Parser {
 FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
                          const std::string& shown_name) {
   Parser parser(read_beside, shown_name);
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);  // a UTF-8 byte order mark
-  int number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    parser.Line(++number, line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  ForEachFrameLine(text, [&parser](const FrameLine& line) { parser.Line(line); });
   return parser.Take();
-}
-
-std::vector<std::string> FrameFileNames(std::string_view text) {
-  std::vector<std::string> names;
-  const ReadBeside note = [&names](const std::string& name,
-                                   std::string&) -> std::optional<std::vector<uint8_t>> {
-    names.push_back(name);
-    return std::nullopt;
-  };
-  ParseFrameFile(text, note, "");
-  return names;
 }
 
 std::string DefaultFrameFile() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "src/driver/frame.h"
+#include "src/issue/frame_lines.h"
 #include "src/issue/rule.h"
 
 namespace emag::issue {
@@ -47,10 +48,6 @@ using ReadBeside =
 // The frame `text` describes, over the design's. `shown_name` names the file in problems.
 FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
                          const std::string& shown_name);
-
-// The files beside frame.ini that `text` names (its header picture), as the parser reads them:
-// for a reader that fetches or unpacks only the files an issue uses.
-std::vector<std::string> FrameFileNames(std::string_view text);
 
 // A commented frame.ini that holds the design's values, as a start for an editor.
 std::string DefaultFrameFile();

@@ -7,6 +7,7 @@
 #include "src/common/bounded_file.h"
 #include "src/common/visible_text.h"
 #include "src/issue/archive.h"
+#include "src/issue/frame_lines.h"
 
 namespace emag::issue {
 
@@ -23,8 +24,8 @@ OpenResult Failure(const std::string& error, int status = 1) {
   return result;
 }
 
-// The regular files directly in `dir`, as paths under `prefix` ("" or "FOLDER/"), added to
-// `paths`. False with `error` set when the directory cannot be read to its end.
+}  // namespace
+
 bool ListDirectory(const fs::path& dir, const std::string& prefix, std::vector<std::string>& paths,
                    std::string& error) {
   std::error_code fs_error;
@@ -34,11 +35,14 @@ bool ListDirectory(const fs::path& dir, const std::string& prefix, std::vector<s
     if (it->is_regular_file(kind_error)) paths.push_back(prefix + it->path().filename().string());
   }
   if (fs_error) {
-    error = dir.string() + ": cannot read the directory (" + fs_error.message() + ")";
+    error = common::VisibleText(dir.string()) + ": cannot read the directory (" +
+            fs_error.message() + ")";
     return false;
   }
   return true;
 }
+
+namespace {
 
 OpenResult Chosen(const std::string& name, const std::vector<std::string>& paths,
                   const OpenOptions& options, std::string& folder) {
@@ -83,19 +87,65 @@ OpenResult OpenDirectory(const fs::path& path, const OpenOptions& options) {
 
 OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
   const std::string name = path.string();
-  std::vector<ArchiveMember> members;
+  std::vector<ScannedMember> members;
   std::string error;
-  if (!ListArchive(path, members, error)) return Failure(name + ": " + error);
+  ScanLimits limits;
+  limits.max_member_bytes = options.max_archive_bytes;
+  limits.also_keep = options.also_keep;
+  if (!ScanArchive(path, limits, members, error)) return Failure(name + ": " + error);
   std::vector<std::string> paths;
-  for (const ArchiveMember& member : members) {
-    if (member.regular) paths.push_back(member.path);
+  std::vector<const ScannedMember*> regular;
+  for (const ScannedMember& member : members) {
+    if (!member.regular) continue;
+    paths.push_back(member.path);
+    regular.push_back(&member);
   }
   std::string chosen;
   OpenResult picked = Chosen(name, paths, options, chosen);
   if (!picked.error.empty()) return picked;
+  // The issue's files: those of its folder that were kept. Its DAT files, its frame file and
+  // the header that names count toward the bound; other files of the folder are kept for
+  // tools that look at them but never refuse the issue.
   std::vector<File> files;
-  if (!ReadArchiveFolder(path, chosen, options.max_archive_bytes, files, error)) {
-    return Failure(name + ": " + error);
+  std::vector<std::string> names;
+  for (const size_t i : FilesIn(paths, chosen)) {
+    const ScannedMember& member = *regular[i];
+    const std::string base = BaseName(member.path);
+    const bool used = IsDatName(base) || common::AsciiLower(base) == kFrameFileName ||
+                      common::AsciiLower(base) == common::AsciiLower(options.also_keep);
+    if (!member.problem.empty()) {
+      if (used) return Failure(name + ": " + member.path + ": " + member.problem);
+      continue;
+    }
+    if (!member.content) continue;
+    files.push_back({base, member.content});
+    names.push_back(base);
+  }
+  uint64_t total = 0;
+  std::vector<bool> counted(files.size(), false);
+  const auto count = [&](size_t i) {
+    if (counted[i]) return true;
+    counted[i] = true;
+    total += files[i].content->size();
+    return total <= options.max_archive_bytes;
+  };
+  const auto over = [&](size_t i) {
+    return Failure(name + ": " + (chosen.empty() ? "" : chosen + "/") + files[i].name +
+                   ": the issue's files would hold more than the " +
+                   std::to_string(options.max_archive_bytes >> 20) +
+                   " MiB emag reads from an archive");
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string lower = common::AsciiLower(files[i].name);
+    if ((IsDatName(lower) || lower == kFrameFileName) && !count(i)) return over(i);
+  }
+  if (const size_t frame = FindName(names, kFrameFileName); frame != std::string::npos) {
+    const std::vector<uint8_t>& text = *files[frame].content;
+    for (const std::string& named : FrameFileNames(
+             std::string_view(reinterpret_cast<const char*>(text.data()), text.size()))) {
+      const size_t at = FindName(names, named);
+      if (at != std::string::npos && !count(at)) return over(at);
+    }
   }
   Issue issue;
   issue.name = chosen.empty() ? name : name + ":" + chosen;
@@ -156,7 +206,19 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
   std::sort(spellings.begin(), spellings.end());
   if (actual_name != nullptr) *actual_name = spellings[0];
   const fs::path path = issue.directory / spellings[0];
-  const std::string shown = (issue.directory / spellings[0]).string();
+  const std::string shown = common::VisibleText((issue.directory / spellings[0]).string());
+  // A symbolic link may lead anywhere: one that leaves the issue's folder is not read, so that
+  // a file named by the issue never brings in one from elsewhere on the machine.
+  std::error_code link_error;
+  if (fs::is_symlink(fs::symlink_status(path, link_error))) {
+    const fs::path folder = fs::weakly_canonical(issue.directory, link_error);
+    const fs::path target = fs::weakly_canonical(path, link_error);
+    const fs::path inside = target.lexically_relative(folder);
+    if (link_error || inside.empty() || *inside.begin() == "..") {
+      error = shown + ": a symbolic link out of the issue's folder; not read";
+      return std::nullopt;
+    }
+  }
   // Opened without blocking, so a FIFO under the name cannot hold the start up.
   common::BoundedFile file = common::ReadBoundedFile(path.string(), max_bytes);
   switch (file.problem) {
@@ -189,6 +251,7 @@ std::optional<std::vector<uint8_t>> ReadArchiveMember(const fs::path& archive,
   options.folder = FolderOf(path);
   options.max_archive_bytes = std::max<uint64_t>(max_bytes, kMaxIssueBytes);
   options.how_to_name = "PATH:ISSUE/" + BaseName(path);
+  options.also_keep = BaseName(path);
   OpenResult opened = OpenIssue(archive, options);
   if (!opened.issue) {
     error = opened.error;

@@ -49,9 +49,17 @@ struct OpenOptions {
   // always looked into.
   bool look_in_subfolders = true;
   uint64_t max_archive_bytes = kMaxIssueBytes;
+  // A file of an archive to read besides those an issue uses (its base name, any case).
+  std::string also_keep;
   // How a message about a pack says to name one of its issues: "emag PATH ISSUE" by default.
   std::string how_to_name;  // e.g. "PATH:ISSUE/FILE", PATH standing for the path
 };
+
+// The regular files directly in `dir` (symbolic links to them too), as paths under `prefix` (""
+// or "FOLDER/"), added to `paths`. False with `error` set when the directory cannot be read to
+// its end.
+bool ListDirectory(const std::filesystem::path& dir, const std::string& prefix,
+                   std::vector<std::string>& paths, std::string& error);
 
 // Opens the issue at `path`, a directory or an archive.
 OpenResult OpenIssue(const std::filesystem::path& path, const OpenOptions& options = {});

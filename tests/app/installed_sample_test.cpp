@@ -39,7 +39,11 @@ TEST(InstalledSample, DatFilesAreFoundInAnyCaseAndOnlyAsFiles) {
     }
     EXPECT_EQ(HoldsDatFiles(dir.path()), c.holds) << c.entry << (c.directory ? " (folder)" : "");
   }
-  EXPECT_FALSE(HoldsDatFiles("/nonexistent-emag-dir"));
+  // A folder that cannot be listed holds none, and says why instead of ending emag.
+  std::string error;
+  EXPECT_FALSE(HoldsDatFiles("/nonexistent-emag-dir", &error));
+  EXPECT_NE(error.find("/nonexistent-emag-dir: cannot read the directory"), std::string::npos)
+      << error;
 }
 
 TEST(InstalledSample, IsFoundBesideTheExecutableWhereverTheTreeIs) {

@@ -71,6 +71,48 @@ void WriteLzh(const fs::path& file, const std::vector<std::pair<std::string, fs:
   e2e::WriteBytes(file, out);
 }
 
+// A ustar header for a regular file `name` of `size` bytes, its checksum right or (`damaged`)
+// wrong.
+std::vector<uint8_t> TarHeader(const std::string& name, uint64_t size, bool damaged = false) {
+  std::vector<uint8_t> header(512, 0);
+  std::copy(name.begin(), name.end(), header.begin());
+  const auto octal = [&](size_t at, size_t digits, uint64_t value) {
+    for (size_t i = digits; i-- > 0; value >>= 3)
+      header[at + i] = static_cast<uint8_t>('0' + (value & 7));
+  };
+  octal(100, 7, 0644);
+  octal(108, 7, 0);
+  octal(116, 7, 0);
+  octal(124, 11, size);
+  octal(136, 11, 0);
+  header[156] = '0';
+  std::copy_n(
+      "ustar\0"
+      "00",
+      8, header.begin() + 257);
+  std::fill_n(header.begin() + 148, 8, ' ');
+  unsigned sum = 0;
+  for (const uint8_t byte : header) sum += byte;
+  octal(148, 6, sum + (damaged ? 1 : 0));
+  header[154] = 0;
+  return header;
+}
+
+// A tar archive of `members` (name, bytes), each padded to its 512-byte blocks.
+std::vector<uint8_t> Tar(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members,
+                         size_t damaged_header = SIZE_MAX) {
+  std::vector<uint8_t> tar;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const auto& [name, bytes] = members[i];
+    const std::vector<uint8_t> header = TarHeader(name, bytes.size(), i == damaged_header);
+    tar.insert(tar.end(), header.begin(), header.end());
+    tar.insert(tar.end(), bytes.begin(), bytes.end());
+    tar.resize((tar.size() + 511) / 512 * 512, 0);
+  }
+  tar.resize(tar.size() + 1024, 0);
+  return tar;
+}
+
 // What the program saw of its current directory.
 struct Seen {
   bool ran = false;
@@ -165,6 +207,26 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
              24);
     e2e::WriteBytes(work / "lying.zip", zip);
   }
+  // A tar whose second header fails its checksum.
+  const std::vector<uint8_t> flat_misc = e2e::ReadBytes(work / "flat" / "misc.dat");
+  const std::vector<uint8_t> flat_art = e2e::ReadBytes(work / "flat" / "int-art.dat");
+  e2e::WriteBytes(work / "damaged.tar",
+                  Tar({{"misc.dat", flat_misc}, {"int-art.dat", flat_art}}, 1));
+  // A small compressed tar whose first member, in another folder, lists 8 GiB: finding the issue
+  // after it would unpack them all, so it is refused before a byte of them is.
+  {
+    std::vector<uint8_t> tar = TarHeader("video/huge.bin", (uint64_t{8} << 30) - 1);
+    const std::vector<uint8_t> rest = Tar({{"issue/misc.dat", flat_misc}});
+    tar.insert(tar.end(), rest.begin(), rest.end());
+    e2e::WriteBytes(work / "huge.tar", tar);
+    Shell(work, "gzip -1 huge.tar");
+  }
+  // An 80 MB readme beside the issue's files: more than the issue may hold, but no file of it.
+  fs::create_directories(work / "readme" / "issue");
+  fs::copy(work / "flat" / "misc.dat", work / "readme" / "issue" / "misc.dat");
+  fs::copy(work / "flat" / "int-art.dat", work / "readme" / "issue" / "int-art.dat");
+  Shell(work / "readme",
+        "head -c 83886080 /dev/zero > issue/readme.txt && tar czf ../readme.tar.gz issue");
   e2e::WriteBytes(work / "old.arj", {0x60, 0xEA, 0x26, 0x00, 0x1E, 0x06, 0x01, 0x00});
   e2e::WriteBytes(work / "notes.txt", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'});
 
@@ -201,6 +263,14 @@ TEST(IssuePath, ArchivesAndDirectoriesOpenOrSayWhyNot) {
        "nothing.zip: no issue here (none of misc.dat, intrface.dat, int-art.dat, bbs-pack.dat, "
        "top20.dat and about.dat)"},
       {{(work / "nothing").string()}, 1, "nothing: no issue here (none of misc.dat"},
+      {{(work / "damaged.tar").string()},
+       1,
+       "damaged.tar: the header after misc.dat is damaged (Damaged tar archive)"},
+      {{(work / "huge.tar.gz").string()},
+       1,
+       "huge.tar.gz: video/huge.bin: finding the issue would unpack more than 256 MiB of the "
+       "archive besides its files"},
+      {{(work / "readme.tar.gz").string()}, 0, ""},
       {{(work / "old.arj").string()}, 1, "old.arj: an ARJ archive, which emag cannot read"},
       {{(work / "notes.txt").string()},
        1,

@@ -241,6 +241,28 @@ TEST(Site, OfAnIssueInAnArchive) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "other"));
 }
 
+TEST(Site, AHeaderThatLinksOutOfTheIssuesFolderIsNeitherReadNorCopied) {
+  ToolDir dir;
+  dir.Write("issue/int-art.dat", DatFile({{"green", GreenScreen()}}));
+  dir.Write("issue/frame.ini", "header = secret.bin\n");
+  dir.Write("private/secret.bin", std::string(80 * 5 * 2, '\x07'));
+  std::filesystem::create_symlink("../private/secret.bin", dir.path() / "issue/secret.bin");
+  const ToolRun site = dir.Run("site issue -o site");
+  ASSERT_EQ(site.status, 0) << site.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "site/issue/frame.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "site/issue/secret.bin"));
+  const ToolRun check = dir.Run("check issue");
+  EXPECT_NE(check.out.find("secret.bin: a symbolic link out of the issue's folder; not read"),
+            std::string::npos)
+      << check.out;
+  // A link that stays in the folder is the file it names.
+  std::filesystem::remove(dir.path() / "issue/secret.bin");
+  dir.Write("issue/top.bin", std::string(80 * 5 * 2, '\x07'));
+  std::filesystem::create_symlink("top.bin", dir.path() / "issue/secret.bin");
+  EXPECT_EQ(dir.Run("site issue -o inside").status, 0);
+  EXPECT_EQ(dir.Read("inside/issue/secret.bin"), dir.Read("issue/top.bin"));
+}
+
 TEST(Site, ARecordThatCannotBeReadGetsAPageSayingSo) {
   ToolDir dir;
   std::string dat = DatFile({{"fine", TextRows({"hello"})}, {"cut", TextRows({"x", "y"})}});
