@@ -103,8 +103,10 @@ bool AtomicFile::Write(const void* data, size_t size) {
   return true;
 }
 
-std::optional<std::string> AtomicFile::Commit() {
-  if (fd_ < 0) return std::string("the file is not open");
+std::optional<std::string> AtomicFile::Finish() {
+  if (fd_ < 0) {
+    return temp_.empty() ? std::optional<std::string>("the file is not open") : std::nullopt;
+  }
   // mkstemp makes the file for its owner alone; a new file gets the usual permissions, and a
   // replaced one its owner (where this user may give it: else it becomes this user's, as an
   // editor's save makes it) and its permissions.
@@ -120,10 +122,17 @@ std::optional<std::string> AtomicFile::Commit() {
   }
   std::optional<std::string> failure;
   if (fchmod(fd_, mode) != 0 || fsync(fd_) != 0) failure = SystemError();
-  const CleanupSignalsHeld held;
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0 && !failure) failure = SystemError();
+  if (failure) Discard();
+  return failure;
+}
+
+std::optional<std::string> AtomicFile::Commit() {
+  std::optional<std::string> failure = Finish();
+  if (failure) return failure;
+  const CleanupSignalsHeld held;
   // What was checked at the open may have changed since: a directory or a link put there.
   if (!failure) failure = RefusedTarget(path_);
   if (!failure && std::rename(temp_.c_str(), path_.c_str()) != 0) failure = SystemError();

@@ -46,7 +46,13 @@ class AtomicFile {
   int fd() const { return fd_; }
   // Writes all of `size` bytes at the file's position; false on an error (error() says it).
   bool Write(const void* data, size_t size);
-  // Puts the file in place: nullopt, or why not (the temporary file is gone then).
+  // Flushes the file to the disk and closes it; it stays under its temporary name, and on the
+  // signal handler's list, until Commit(). So a caller can write many files whole before it
+  // puts any in place, without a descriptor open for each. nullopt, or why not (the temporary
+  // file is gone then).
+  std::optional<std::string> Finish();
+  // Finishes the file if that is not done and puts it in place: nullopt, or why not (the
+  // temporary file is gone then).
   std::optional<std::string> Commit();
   // Closes and removes the temporary file.
   void Discard();

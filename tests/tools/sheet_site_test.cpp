@@ -2,10 +2,17 @@
 // hold, what happens to records that cannot be read, and the rules for the output folder and
 // the reader link. The sample issue's site is checked page by page by site_check.py.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -273,6 +280,87 @@ TEST(Site, ARecordThatCannotBeReadGetsAPageSayingSo) {
   EXPECT_NE(dir.Read("site/items/int-art-2.html").find("cannot be read"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "site/thumbs/int-art-2.png"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "site/thumbs/int-art-1.png"));
+}
+
+// Every file of a site folder but the hidden ones, with its inode and bytes: a file put back
+// in place has a new inode, one left alone keeps its own.
+std::map<std::string, std::pair<ino_t, std::string>> Snapshot(const ToolDir& dir,
+                                                              const std::string& site) {
+  std::map<std::string, std::pair<ino_t, std::string>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / site)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), dir.path()).string();
+    struct stat st {};
+    ::stat(entry.path().c_str(), &st);
+    files[name] = {st.st_ino, dir.Read(name)};
+  }
+  return files;
+}
+
+bool HasHiddenFiles(const ToolDir& dir, const std::string& site) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / site)) {
+    if (entry.path().filename().string()[0] == '.') return true;
+  }
+  return false;
+}
+
+TEST(Site, NothingIsWrittenUntilEveryArgumentAndFileIsChecked) {
+  ToolDir dir;
+  dir.Write("issue/int-art.dat", DatFile({{"one", TextRows({"hello"})}}));
+  // A reader folder that is not there; the site's own copy of the issue as the input.
+  EXPECT_EQ(dir.Run("site issue -o site --with-reader /nonexistent").status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "site"));
+  ASSERT_EQ(dir.Run("site issue -o site").status, 0);
+  const auto before = Snapshot(dir, "site");
+  const ToolRun run = dir.Run("site site/issue -o site --force");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("is also an input"), std::string::npos) << run.err;
+  EXPECT_EQ(Snapshot(dir, "site"), before);
+  // Something that is not a folder on the way to a file of the site.
+  std::filesystem::remove_all(dir.path() / "site/thumbs");
+  std::filesystem::create_symlink("/tmp", dir.path() / "site/thumbs");
+  EXPECT_EQ(dir.Run("site issue -o site --force").status, 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "site/thumbs"));
+}
+
+TEST(Site, ARunThatFailsLeavesTheEarlierSiteWholeAndARerunChangesOnlyWhatChanged) {
+  ToolDir dir;
+  dir.Write("issue/int-art.dat", DatFile({{"one", TextRows({"hello"})}}));
+  ASSERT_EQ(dir.Run("site issue -o site").status, 0);
+  const auto first = Snapshot(dir, "site");
+
+  // The same issue again: every file holds what it held, and is left alone.
+  ASSERT_EQ(dir.Run("site issue -o site --force").status, 0);
+  EXPECT_EQ(Snapshot(dir, "site"), first);
+
+  // A new record changes the pages, but the file system takes only 4 KB of a file, less than
+  // the new pictures: the run fails, and the earlier site is as it was, with nothing left
+  // beside it.
+  dir.Write("issue/int-art.dat",
+            DatFile({{"one", TextRows({"hello"})}, {"two", TextRows({"hello", "there"})}}));
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const ToolRun failed = dir.Run("site issue -o site --force");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("cannot be written: " + std::string(std::strerror(EFBIG))),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(Snapshot(dir, "site"), first);
+  EXPECT_FALSE(HasHiddenFiles(dir, "site"));
+
+  // Without the limit the new site replaces what changed and keeps what did not.
+  ASSERT_EQ(dir.Run("site issue -o site --force").status, 0);
+  const auto second = Snapshot(dir, "site");
+  EXPECT_NE(second.at("site/index.html"), first.at("site/index.html"));
+  EXPECT_EQ(second.at("site/emag.css"), first.at("site/emag.css"));
+  EXPECT_EQ(second.at("site/pictures/int-art-1.png"), first.at("site/pictures/int-art-1.png"));
+  EXPECT_TRUE(second.count("site/pictures/int-art-2.png"));
 }
 
 }  // namespace

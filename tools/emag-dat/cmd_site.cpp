@@ -1,10 +1,15 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "src/common/bounded_file.h"
+#include "src/common/file_write.h"
 #include "src/common/png/png_file.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/files.h"
@@ -31,7 +36,10 @@ const char kSiteHelp[] =
     "an issue's folder or archive, opened as emag opens it (ISSUE names one issue of a pack\n"
     "of several), or one DAT file, an archive's member among them (PACK.zip:int-art.dat).\n"
     "DIR must be new or empty, or --force writes into it (replacing the files of the same\n"
-    "names, removing nothing).\n"
+    "names, removing nothing). Nothing is written before the whole site is made and every\n"
+    "argument and file checked; each new or changed file is written whole beside its name,\n"
+    "and all are renamed into place at the end, so a run that fails leaves an earlier site\n"
+    "as it was. A file that holds the same bytes already is left alone.\n"
     "\n"
     "  --reader URL       the browser reader's page (with --with-reader: reader/index.html); the\n"
     "                     link adds ?issue= with the issue folder's URL as seen from it\n"
@@ -73,27 +81,110 @@ int DepthInSite(const std::string& url) {
   return depth;
 }
 
-// Writes the files of the site under its folder, making the folders on the way.
-class SiteFolder {
+// The files of the site: made in memory, then checked all together, then written, so that
+// nothing is written unless all of it can be, and a site that is there already stays whole
+// until the new one is.
+class SiteFiles {
  public:
-  SiteFolder(fs::path root, std::vector<fs::path> inputs)
-      : root_(std::move(root)), inputs_(std::move(inputs)) {}
-
-  void Put(const std::string& relative, const std::vector<uint8_t>& bytes) {
-    const fs::path file = root_ / relative;
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    if (ec) throw InputError(Where(file.parent_path()) + "cannot be made: " + ec.message());
-    // The folder was new or empty, or --force said to write into it.
-    WriteOutputFile(file, bytes, true, inputs_, StandardStream::kRefused);
+  void Put(const std::string& relative, std::vector<uint8_t> bytes) {
+    files_.emplace_back(relative, std::move(bytes));
   }
   void Put(const std::string& relative, const std::string& text) {
     Put(relative, std::vector<uint8_t>(text.begin(), text.end()));
   }
 
+  // Refuses (UsageError) a file whose place holds anything but a regular file, or has anything
+  // but a folder on the way to it (a symbolic link is neither), and a file that is one of
+  // `inputs`.
+  void Check(const fs::path& root, const std::vector<fs::path>& inputs) const {
+    std::vector<std::pair<dev_t, ino_t>> input_ids;
+    for (const fs::path& input : inputs) {
+      struct stat st {};
+      if (::stat(input.c_str(), &st) == 0) input_ids.emplace_back(st.st_dev, st.st_ino);
+    }
+    for (const auto& [relative, bytes] : files_) {
+      const fs::path file = root / relative;
+      for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+          throw UsageError(Where(folder) + "is " + common::FileKindName(st.st_mode) +
+                           ", not a folder; the site's files go only into folders");
+        }
+        if (folder == root || !folder.has_relative_path() || folder == folder.parent_path()) break;
+      }
+      struct stat st {};
+      if (::lstat(file.c_str(), &st) != 0) continue;
+      if (!S_ISREG(st.st_mode)) {
+        throw UsageError(Where(file) + "is " + common::FileKindName(st.st_mode) +
+                         ", not a regular file; only a regular file is replaced");
+      }
+      for (const auto& [device, inode] : input_ids) {
+        if (st.st_dev == device && st.st_ino == inode) {
+          throw UsageError(Where(file) + "is also an input; the site goes into another folder");
+        }
+      }
+    }
+  }
+
+  // Writes each new or changed file whole to a temporary file beside it, then, once all are
+  // written, renames them into place; a file that holds the same bytes already is left alone.
+  void Write(const fs::path& root) const {
+    std::vector<std::unique_ptr<common::AtomicFile>> pending;
+    std::vector<fs::path> paths;
+    std::vector<fs::path> folders_seen;
+    for (const auto& [relative, bytes] : files_) {
+      const fs::path file = root / relative;
+      const fs::path folder = file.parent_path();
+      std::error_code ec;
+      fs::create_directories(folder, ec);
+      if (ec) throw InputError(Where(folder) + "cannot be made: " + ec.message());
+      if (std::find(folders_seen.begin(), folders_seen.end(), folder) == folders_seen.end()) {
+        folders_seen.push_back(folder);
+        NoteLeftOversIn(folder);
+      }
+      if (Holds(file, bytes)) continue;
+      auto out = std::make_unique<common::AtomicFile>();
+      std::optional<std::string> failure = out->Open(file, kTempTag);
+      if (!failure && !out->Write(bytes.data(), bytes.size())) failure = out->error();
+      if (!failure) failure = out->Finish();
+      if (failure) throw InputError(Where(file) + "cannot be written: " + *failure);
+      pending.push_back(std::move(out));
+      paths.push_back(file);
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (std::optional<std::string> failure = pending[i]->Commit()) {
+        throw InputError(Where(paths[i]) + "cannot be written: " + *failure);
+      }
+    }
+  }
+
  private:
-  fs::path root_;
-  std::vector<fs::path> inputs_;
+  // Whether the regular file `file` holds exactly `bytes`.
+  static bool Holds(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec)) ||
+        fs::file_size(file, ec) != bytes.size() || ec) {
+      return false;
+    }
+    const common::BoundedFile held = common::ReadBoundedFile(file.string(), bytes.size());
+    return held.content && held.content->size() == bytes.size() &&
+           std::equal(bytes.begin(), bytes.end(), held.content->begin(),
+                      [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+  }
+
+  static void NoteLeftOversIn(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (common::IsLeftOverTemporary(it->path().filename().string(), kTempTag)) {
+        PrintLine(stderr,
+                  "%snote: a temporary file left by an emag-dat run that was killed; it can be "
+                  "removed",
+                  Where(it->path()).c_str());
+      }
+    }
+  }
+
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;
 };
 
 void CheckOutputFolder(const fs::path& dir, bool force) {
@@ -106,7 +197,9 @@ void CheckOutputFolder(const fs::path& dir, bool force) {
   }
 }
 
-void CopyReader(const fs::path& from, SiteFolder& site) {
+// The files of a built reader page's folder, under reader/; the files read are added to
+// `inputs`.
+void CopyReader(const fs::path& from, SiteFiles& site, std::vector<fs::path>& inputs) {
   std::error_code ec;
   if (!fs::is_regular_file(from / "index.html", ec)) {
     throw InputError(Where(from) + "holds no index.html: not a built reader page");
@@ -118,6 +211,7 @@ void CopyReader(const fs::path& from, SiteFolder& site) {
   if (ec) throw InputError(Where(from) + "cannot be listed: " + ec.message());
   for (const fs::path& file : files) {
     site.Put("reader/" + fs::relative(file, from).generic_string(), ReadInputFile(file));
+    inputs.push_back(file);
   }
 }
 
@@ -172,7 +266,11 @@ int RunSite(Args& args) {
       std::any_of(issue.sections.begin(), issue.sections.end(),
                   [](const IssueSection& s) { return s.role != DatRole::kOther; });
   if (!readable) plan.reader_link.clear();
-  SiteFolder site(dir, issue.Files());
+  SiteFiles site;
+  std::vector<fs::path> inputs = issue.Files();
+  // The reader's folder is read first: a folder that is no built reader stops the site before
+  // any of it is made.
+  if (with_reader) CopyReader(*with_reader, site, inputs);
 
   site.Put("emag.css", SiteStyles());
   const Image sheet = DrawSheet(issue, sheet_options);
@@ -209,7 +307,8 @@ int RunSite(Args& args) {
     }
   }
   site.Put("index.html", IndexPage(issue, plan));
-  if (with_reader) CopyReader(*with_reader, site);
+  site.Check(dir, inputs);
+  site.Write(dir);
   return kExitOk;
 }
 
