@@ -60,6 +60,9 @@ class Recording {
   bool Finish(const pc::Machine& machine);
   const std::string& error() const { return sink_->error(); }
   uint64_t first_frame() const { return first_frame_; }
+  // Leaves `frames` frames of the machine out of the recording: the next frame taken follows
+  // the last one as many frames sooner. Never more than ran since the last frame taken.
+  void Skip(uint64_t frames) { first_frame_ += frames; }
 
  private:
   std::unique_ptr<FrameSink> sink_;

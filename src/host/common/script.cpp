@@ -104,6 +104,27 @@ WordOrWhy ParseWord(std::string_view text) {
 
 }  // namespace
 
+std::string KeyLogScript(const std::vector<DeliveredKey>& log) {
+  std::string script;
+  // A headless run takes its first words before frame 0 and counts each wait in boundaries.
+  uint64_t at_frame = 0;
+  for (const DeliveredKey& key : log) {
+    if (!script.empty()) script += ' ';
+    if (key.frame > at_frame) {
+      script += "wait:" + std::to_string(key.frame - at_frame) + ' ';
+      at_frame = key.frame;
+    }
+    if (key.ctrl_break) {
+      script += "ctrl-break";
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      script += "key:";
+      for (int shift = 12; shift >= 0; shift -= 4) script += kHex[key.word >> shift & 0xF];
+    }
+  }
+  return script;
+}
+
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&

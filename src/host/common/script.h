@@ -60,6 +60,19 @@ void PressScriptKey(const ScriptWord& word, pc::Machine& machine);
 bool TakeWait(const ScriptWord& word, bool program_running, uint64_t& frames_to_wait,
               bool& waiting_for_end);
 
+// A key as a real-time run handed it to the machine: at the boundary that begins frame `frame`.
+struct DeliveredKey {
+  uint64_t frame = 0;
+  bool ctrl_break = false;
+  uint16_t word = 0;  // unless ctrl_break
+  friend bool operator==(const DeliveredKey&, const DeliveredKey&) = default;
+};
+
+// The key script that gives a headless run the keys of `log` (in order, frames never going
+// back) at the same boundaries: wait words, key:HHHH and ctrl-break. The program then reads the
+// same keys at the same frames, and shows the same screens.
+std::string KeyLogScript(const std::vector<DeliveredKey>& log);
+
 // A name the dumps may write to: not empty, no path separator, no "..".
 bool IsPlainFileName(std::string_view name);
 

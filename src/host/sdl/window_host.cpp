@@ -21,7 +21,7 @@
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/common/frame_changes.h"
-#include "src/host/common/key_delivery.h"
+#include "src/host/common/run_loop.h"
 #include "src/host/sdl/event_wait.h"
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
@@ -73,44 +73,46 @@ bool DisplayNamedInEnvironment() {
 }
 
 int64_t NowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  return MonotonicNowUs();
 }
 
 constexpr char kTitle[] = "emag";
 constexpr int64_t kTitleFlashUs = 2'000'000;
-// How late the host may fall and still run the frames it missed: a few, so that a short hitch
-// is made good without the program visibly racing after a long one.
-constexpr int kMaxCatchUpFrames = 4;
-constexpr double kFramePeriodUs = 1e6 / pc::kFramesPerSecond;
-// While Tab fast-forwards: how often the window's events are read, and frames shown.
-constexpr int64_t kFastForwardEventsUs = 250;
+// While Tab fast-forwards: how often frames are shown.
 constexpr int64_t kFastForwardPresentUs = 1'000'000 / 60;
 
-class Window : public pc::Host {
+class Window : public RealTimeHost {
  public:
   explicit Window(const WindowOptions& options)
       : options_(options),
-        keyboard_(options.enhanced_keys ? KeyboardKind::kEnhanced : KeyboardKind::kDefault),
-        pacer_(kFramePeriodUs, kMaxCatchUpFrames) {}
+        keyboard_(options.enhanced_keys ? KeyboardKind::kEnhanced : KeyboardKind::kDefault) {}
   ~Window() override;
 
   // false: no window could be opened (the reason is on standard error).
   bool Open();
-  void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;
+  RunLoop& loop() { return loop_; }
   // Shows the program's final screen until a key or close; a signal's exit status if one
   // came first.
   std::optional<int> ShowFinalScreen(const pc::Machine& machine);
-  std::optional<int> stop_status() const { return stop_status_; }
+  std::optional<int> stop_status() const { return loop_.stop_status(); }
+
+  // The run loop's host.
+  int64_t NowUs() override { return sdl::NowUs(); }
+  void WaitUntil(int64_t until_us, bool resting) override;
+  void ReadInput() override;
+  bool FastForward(int64_t) override { return fast_forward_; }
+  bool PresentDue(int64_t now_us, bool fast_forward) override;
+  bool Visible() override {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+  }
+  void Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
+  void AtBoundary(pc::Machine& machine, uint64_t frame) override;
 
  private:
-  // Waits until wake_us, or, once an event has come, until deadline_us (which may have passed).
-  void WaitUntil(int64_t deadline_us, int64_t wake_us);
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
-  void ShowFrame(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines);
-  // Shows the newest finished frame anew, as the one on screen.
-  void ShowNewest();
+  // Whether a signal asked the run to end (and the loop was told).
+  bool Signalled();
   // Fits the picture to the window's size again.
   void Repaint();
   void SetFullscreen(bool full);
@@ -140,8 +142,7 @@ class Window : public pc::Host {
 
   WindowOptions options_;
   KeyboardKind keyboard_;
-  FramePacer pacer_;
-  double pacer_period_us_ = kFramePeriodUs;  // the wall time of an emulated frame
+  RunLoop loop_{*this};
   double refresh_period_us_ = 1e6 / 60;
   PresentClock present_clock_{0, kFramePeriodUs, false};
   SDL_Window* window_ = nullptr;
@@ -151,31 +152,15 @@ class Window : public pc::Host {
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<EventWait> event_wait_;
 
-  // The machine whose frames are shown, and the counter of its newest finished frame: the
-  // frame is drawn straight where it is shown, and drawn again from here when a screenshot or
-  // a lost picture needs it.
-  const pc::Machine* machine_ = nullptr;
-  uint64_t newest_frame_ = 0;
-  // The inputs of the frame on screen, and of the newest one.
-  std::unique_ptr<FrameInputs> shown_ = std::make_unique<FrameInputs>();
-  std::unique_ptr<FrameInputs> current_ = std::make_unique<FrameInputs>();
-  bool have_shown_ = false;
-
-  std::vector<uint16_t> keys_;
-  std::vector<uint16_t> wheel_keys_;  // typed by the wheel: they do not repeat
   // Tab is held: no waiting for the wall clock, and the window shows a frame a refresh.
   bool fast_forward_ = false;
-  bool fast_forwarded_ = false;  // at the last boundary
-  StillFrames still_;
-  bool events_came_ = false;  // since the last frame boundary
-  int64_t last_events_us_ = 0;
+  // The frame the recordings took last, and when; whether a frame was shown since.
+  uint64_t recorded_frame_ = 0;
+  int64_t recorded_us_ = 0;
+  bool presented_ = false;
   int64_t last_present_us_ = 0;
-  bool ctrl_break_ = false;
-  Typematic typematic_;
   SDL_Scancode held_scancode_ = SDL_SCANCODE_UNKNOWN;
-  bool held_down_ = false;  // the last PC key pressed is still down
   bool key_ended_final_screen_ = false;
-  std::optional<int> stop_status_;
   int next_shot_ = 1;
   int64_t title_until_us_ = 0;
   std::unique_ptr<Recording> whole_run_;
@@ -223,117 +208,101 @@ bool Window::Open() {
   if (rate_known) refresh_period_us_ = 1e6 / mode.refresh_rate;
   present_clock_ =
       PresentClock(rate_known ? refresh_period_us_ : 0, kFramePeriodUs, presenter_->vsync());
-  if (options_.pace == Pace::kDisplay) pacer_period_us_ = refresh_period_us_;
-  pacer_ = FramePacer(pacer_period_us_, kMaxCatchUpFrames);
+  if (options_.pace == Pace::kDisplay) loop_.SetPeriod(refresh_period_us_);
   window_manager_ = HasWindowManager(window_);
   if (options_.fullscreen) SetFullscreen(true);
-  ShowFrame(nullptr, 0, LineSet().set());
+  loop_.ShowNewest();
   return true;
 }
 
-void Window::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
-  machine_ = &machine;
-  newest_frame_ = frame > 0 ? frame - 1 : 0;
-  if (fast_forward_) {
-    // The events are still read, a few times a millisecond at most.
-    if (NowUs() - last_events_us_ >= kFastForwardEventsUs) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) Handle(event);
-      last_events_us_ = NowUs();
-    }
-    fast_forwarded_ = true;
-  } else {
-    // After a fast-forward the machine is far ahead of the wall clock: count afresh.
-    if (fast_forwarded_) pacer_ = FramePacer(pacer_period_us_, kMaxCatchUpFrames);
-    fast_forwarded_ = false;
+bool Window::Signalled() {
+  if (g_signal == SIGINT) loop_.Stop(kExitInterrupted);
+  if (g_signal == SIGTERM) loop_.Stop(kExitTerminated);
+  return g_signal != 0;
+}
+
+void Window::WaitUntil(int64_t until_us, bool) {
+  if (Signalled()) return;
+  SDL_Event event;
+  if (event_wait_ && event_wait_->direct()) {
+    // Sleeping on the display's connection; SDL reads its events only when some may be there.
     const int64_t now = NowUs();
-    const int64_t deadline = pacer_.Deadline(frame, now);
-    WaitUntil(deadline, still_.WakeTime(deadline, now, pacer_period_us_));
-  }
-  if (auto status = SignalExitStatus()) stop_status_ = status;
-  if (stop_status_) {
-    machine.Stop(*stop_status_);
+    if (event_wait_->ShouldRead(now)) {
+      while (SDL_PollEvent(&event)) Handle(event);
+      event_wait_->Read(now);
+    }
+    const int64_t left = until_us - NowUs();
+    if (left > 0 && !loop_.stop_status() && !loop_.input_came() && g_signal == 0) {
+      event_wait_->Sleep(left);
+    }
     return;
   }
+  // Waiting on the window's events sleeps in the kernel.
+  const int64_t left = until_us - NowUs();
+  if (left >= 1000 && SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000))) Handle(event);
+}
+
+void Window::ReadInput() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+  Signalled();
+}
+
+bool Window::PresentDue(int64_t now_us, bool fast_forward) {
+  if (fast_forward) return now_us - last_present_us_ >= kFastForwardPresentUs;
+  return options_.pace == Pace::kDisplay || present_clock_.Due(now_us);
+}
+
+void Window::AtBoundary(pc::Machine& machine, uint64_t frame) {
+  const int64_t now = NowUs();
+  if (loop_.fast_forwarding()) {
+    // While fast-forwarding the recordings take only the frames the window shows, at the pace
+    // they were shown: the frames run in between are left out, so that a recording holds what
+    // was watched and costs no more than the showing.
+    if (!presented_) return;
+    const auto watched = static_cast<uint64_t>(std::max<int64_t>(
+        1, std::llround(static_cast<double>(now - recorded_us_) / kFramePeriodUs)));
+    const uint64_t ran = frame - recorded_frame_;
+    if (ran > watched) {
+      for (auto* recording : {&whole_run_, &clip_}) {
+        if (*recording) (*recording)->Skip(ran - watched);
+      }
+    }
+  }
+  presented_ = false;
+  recorded_frame_ = frame;
+  recorded_us_ = now;
   if (!CaptureRecordings(machine, frame)) {
-    stop_status_ = kExitFailure;
-    machine.Stop(kExitFailure);
+    loop_.Stop(kExitFailure);
     return;
   }
-  if (title_until_us_ != 0 && NowUs() >= title_until_us_) {
+  if (title_until_us_ != 0 && now >= title_until_us_) {
     SDL_SetWindowTitle(window_, Title().c_str());
     title_until_us_ = 0;
   }
-  const bool due = fast_forward_ ? NowUs() - last_present_us_ >= kFastForwardPresentUs
-                                 : options_.pace == Pace::kDisplay || present_clock_.Due(NowUs());
-  // A frame held back for the display's refresh follows a present, so it counts as a change.
-  bool active = !due || fast_forward_ || events_came_ || !keys_.empty() || held_down_;
-  events_came_ = false;
-  if (frame > 0 && due) {
-    CaptureFrameInputs(machine.vga(), machine.memory().text(), frame - 1, *current_);
-    const LineSet changed = have_shown_ ? ChangedLines(*shown_, *current_) : LineSet().set();
-    active = active || changed.any();
-    if (changed.any()) {
-      std::swap(current_, shown_);
-      have_shown_ = true;
-      ShowFrame(&machine, frame - 1, changed);
-    }
-  }
-  still_.Note(active);
-  DeliverKeys(machine, keys_, ctrl_break_, held_down_, typematic_, &wheel_keys_);
-}
-
-void Window::WaitUntil(int64_t deadline_us, int64_t wake_us) {
-  SDL_Event event;
-  // An event ends a rest through several frames: from then on the frame's own deadline holds.
-  const auto target = [&] { return events_came_ ? deadline_us : wake_us; };
-  if (event_wait_ && event_wait_->direct()) {
-    // Sleeping on the display's connection; SDL reads its events only when some may be there.
-    for (;;) {
-      const int64_t now = NowUs();
-      if (event_wait_->ShouldRead(now)) {
-        while (SDL_PollEvent(&event)) Handle(event);
-        event_wait_->Read(now);
-      }
-      const int64_t left = target() - NowUs();
-      if (left <= 0 || stop_status_ || g_signal != 0) return;
-      event_wait_->Sleep(left);
-    }
-  }
-  // Waiting on the window's events sleeps in the kernel; the last part of a millisecond is not
-  // waited for, which costs nothing as the next deadline is counted from the same origin.
-  for (int64_t left = target() - NowUs(); left >= 1000 && !stop_status_;
-       left = target() - NowUs()) {
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000))) Handle(event);
-  }
-  while (SDL_PollEvent(&event)) Handle(event);
 }
 
 void Window::Handle(const SDL_Event& event) {
-  events_came_ = true;
+  loop_.InputCame();
   switch (event.type) {
     case SDL_QUIT:
-      stop_status_ = 0;
+      loop_.Stop(0);
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);
       break;
     case SDL_KEYUP:
       if (event.key.keysym.scancode == SDL_SCANCODE_TAB) fast_forward_ = false;
-      if (event.key.keysym.scancode == held_scancode_) {
-        held_down_ = false;
-        typematic_.Release();
-      }
+      if (event.key.keysym.scancode == held_scancode_) loop_.KeyReleased();
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          stop_status_ = 0;
+          loop_.Stop(0);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           fast_forward_ = false;
-          held_down_ = false;
-          typematic_.Release();
+          loop_.KeyReleased();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -350,7 +319,7 @@ void Window::Handle(const SDL_Event& event) {
       const KeyAction key =
           MapKey(notches > 0 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN, KMOD_NONE, keyboard_);
       for (int n = std::abs(notches); n > 0 && key.kind == KeyAction::Kind::kPcKey; --n) {
-        wheel_keys_.push_back(key.word);
+        loop_.KeyTyped(key.word);
       }
       key_ended_final_screen_ = key_ended_final_screen_ || notches != 0;
       break;
@@ -358,7 +327,7 @@ void Window::Handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       presenter_->Lost();
-      ShowNewest();
+      loop_.ShowNewest();
       break;
     default:
       break;
@@ -376,17 +345,16 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
   const KeyAction action = MapKey(key.keysym.scancode, key.keysym.mod, keyboard_);
   switch (action.kind) {
     case KeyAction::Kind::kPcKey:
-      keys_.push_back(action.word);
+      loop_.KeyPressed(action.word);
       held_scancode_ = key.keysym.scancode;
-      held_down_ = true;
       key_ended_final_screen_ = true;
       break;
     case KeyAction::Kind::kCtrlBreak:
-      ctrl_break_ = true;
+      loop_.CtrlBreak();
       key_ended_final_screen_ = true;
       break;
     case KeyAction::Kind::kQuit:
-      stop_status_ = 0;
+      loop_.Stop(0);
       break;
     case KeyAction::Kind::kToggleFullscreen:
       SetFullscreen(!IsFullscreen());
@@ -402,25 +370,18 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
-void Window::ShowFrame(const pc::Machine* machine, uint64_t frame_counter, const LineSet& lines) {
-  presenter_->Show(machine, frame_counter, lines);
+void Window::Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) {
+  presenter_->Show(machine, frame_counter, changed);
   last_present_us_ = NowUs();
   present_clock_.Presented(last_present_us_);
-}
-
-void Window::ShowNewest() {
-  ShowFrame(machine_, newest_frame_, LineSet().set());
-  if (machine_) {
-    CaptureFrameInputs(machine_->vga(), machine_->memory().text(), newest_frame_, *shown_);
-  }
-  have_shown_ = machine_ != nullptr;
+  presented_ = true;
 }
 
 void Window::Repaint() {
   if (presenter_->Repaint()) {
     present_clock_.Presented(NowUs());
   } else {
-    ShowNewest();
+    loop_.ShowNewest();
   }
 }
 
@@ -462,7 +423,9 @@ void Window::TakeScreenshot() {
   next_shot_ = names.number + 1;
   // The frame on screen, or the one that replaces it at the next refresh.
   pc::Frame frame;
-  if (machine_) pc::RenderFrame(machine_->vga(), machine_->memory().text(), newest_frame_, frame);
+  if (const pc::Machine* machine = loop_.machine()) {
+    pc::RenderFrame(machine->vga(), machine->memory().text(), loop_.newest_frame(), frame);
+  }
   if (!error && WriteShot(dir, names, frame, shape, options_.scale)) {
     FlashTitle(names.raw);
     return;
@@ -497,7 +460,7 @@ bool Window::StartWholeRun(const pc::Machine& machine) {
 
 void Window::ToggleRecording() {
   if (clip_) {
-    if (machine_ && FinishRecording(clip_, clip_path_, *machine_)) {
+    if (loop_.machine() && FinishRecording(clip_, clip_path_, *loop_.machine())) {
       FlashTitle("recorded " + clip_path_.filename().string());
     } else {
       clip_.reset();
@@ -505,7 +468,7 @@ void Window::ToggleRecording() {
     }
     return;
   }
-  if (!machine_ || !options_.open_recording) return;
+  if (!loop_.machine() || !options_.open_recording) return;
   if (!options_.shots_dir)
     options_.shots_dir = DefaultShotsDir(XdgPicturesDir(), std::getenv("HOME"));
   const std::filesystem::path& dir = *options_.shots_dir;
@@ -524,7 +487,10 @@ void Window::ToggleRecording() {
     FlashTitle("cannot record " + clip_path_.string());
     return;
   }
-  clip_ = std::make_unique<Recording>(std::move(sink), newest_frame_ + 1);
+  clip_ = std::make_unique<Recording>(std::move(sink), loop_.newest_frame() + 1);
+  // Counted from here, the fast-forward's pace never reaches before the clip's first frame.
+  recorded_frame_ = loop_.newest_frame() + 1;
+  recorded_us_ = NowUs();
   SDL_SetWindowTitle(window_, Title().c_str());
 }
 
@@ -563,12 +529,10 @@ bool Window::FinishRecordings(const pc::Machine& machine) {
 }
 
 std::optional<int> Window::ShowFinalScreen(const pc::Machine& machine) {
-  machine_ = &machine;
-  newest_frame_ = machine.frame();
-  ShowFrame(&machine, newest_frame_, LineSet().set());
+  loop_.ShowChanged(machine, machine.frame());
   key_ended_final_screen_ = false;
   SDL_Event event;
-  while (!key_ended_final_screen_ && !stop_status_) {
+  while (!key_ended_final_screen_ && !loop_.stop_status()) {
     if (auto status = SignalExitStatus()) return status;
     // A timeout, so that a signal is seen within a tenth of a second.
     if (SDL_WaitEventTimeout(&event, 100)) Handle(event);
@@ -610,7 +574,7 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
     if (window.Open()) {
       pc::Machine machine(config);
       if (window.StartWholeRun(machine)) {
-        machine.SetHost(&window);
+        machine.SetHost(&window.loop());
         const int program_status = machine.Run(program);
         machine.SetHost(nullptr);
         // The recordings end with the program, or where the window stopped it.

@@ -2,12 +2,12 @@
 //
 // A page cannot block, so the host gives the browser its turn inside the machine's call at a
 // frame boundary: Page::WaitForRefresh returns at the browser's next refresh, and the program
-// above it on the stack never knows (the WebAssembly build suspends the stack there). At each
-// boundary the host waits, refresh after refresh, until the wall clock reaches the frame's
-// deadline, showing the newest finished frame when it differs from the one on the page; then it
-// hands over the keys the page received and the script words that fall due. While the tab is
-// hidden the browser calls no refresh, so the machine rests, and the pacer starts counting
-// afresh when it comes back.
+// above it on the stack never knows (the WebAssembly build suspends the stack there). The run
+// loop every real-time host shares (src/host/common/run_loop.h) waits, refresh after refresh,
+// until the wall clock reaches the frame's deadline, shows the lines of the newest finished
+// frame that differ from those on the page, and hands over the keys the page received; the host
+// then runs the script words that fall due. While the tab is hidden the browser calls no
+// refresh, so the machine rests, and the pacer starts counting afresh when it comes back.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +19,21 @@
 #include <vector>
 
 #include "src/host/common/key_map.h"
-#include "src/host/common/pacing.h"
-#include "src/host/common/screen_state.h"
+#include "src/host/common/run_loop.h"
 #include "src/host/common/script.h"
-#include "src/host/web/changed_rects.h"
 #include "src/pc/machine.h"
 #include "src/pc/scanout.h"
 
 namespace emag::host::web {
+
+// A rectangle of the frame, in pixels.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
 
 // What the host needs of the page.
 class Page {
@@ -51,7 +58,7 @@ enum class KeyUse {
   kProgram,  // a PC key or Ctrl-Break, queued for the program
 };
 
-class WebHost : public pc::Host {
+class WebHost : public RealTimeHost {
  public:
   WebHost(Page& page, KeyboardKind keyboard);
 
@@ -59,7 +66,16 @@ class WebHost : public pc::Host {
   // stays on the page, and the machine stays for inspection.
   int Run(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program);
 
-  void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;
+  // The run loop's host.
+  int64_t NowUs() override { return page_.NowUs(); }
+  void WaitUntil(int64_t until_us, bool resting) override;
+  void ReadInput() override {}
+  // The next refresh is the smallest wait the page has.
+  int64_t MinWaitUs() const override { return 1; }
+  void Yield() override { page_.WaitForRefresh(); }
+  void Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
+  void AtBoundary(pc::Machine& machine, uint64_t) override { RunScriptWords(machine); }
+  bool Busy() const override { return script_pending(); }
 
   // DOM keyboard events, by their `code` name. Browser repeats are ignored: the typematic
   // repeats a held key on the emulated clock, as the BIOS did.
@@ -75,49 +91,35 @@ class WebHost : public pc::Host {
   bool script_pending() const;
 
   // Ends the program at its next call into the machine.
-  void Stop(int exit_code) { stop_code_ = exit_code; }
+  void Stop(int exit_code) { loop_.Stop(exit_code); }
 
   // The machine, from the start of Run on; nullptr before.
   pc::Machine* machine() { return machine_.get(); }
   uint64_t frames_shown() const { return frames_shown_; }
   bool ended() const { return ended_; }
   int exit_code() const { return exit_code_; }
+  // Every key handed to the program, with the frame it went in at.
+  const std::vector<DeliveredKey>& key_log() const { return loop_.key_log(); }
 
  private:
-  // Whether the frame's pixels differed from those on the page (and were drawn).
-  bool PresentIfChanged(const pc::Machine& machine, uint64_t frame_counter);
-  bool Present(const pc::Machine& machine, uint64_t frame_counter);
-  void DeliverInput(pc::Machine& machine);
   void RunScriptWords(pc::Machine& machine);
 
   Page& page_;
   KeyboardKind keyboard_;
-  FramePacer pacer_;
-  StillFrames still_;
-  bool input_came_ = false;  // since the last frame boundary
+  RunLoop loop_{*this};
   std::unique_ptr<pc::Machine> machine_;
-  ScreenState shown_;
-  ScreenState current_;
-  bool have_shown_ = false;
-  int64_t last_yield_us_ = 0;
-  // The frame on the page and the one drawn next, as R, G, B, A bytes.
-  std::vector<uint32_t> shown_pixels_ =
-      std::vector<uint32_t>(pc::Frame::kWidth * pc::Frame::kHeight);
+  // The frame on the page, as R, G, B, A bytes.
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(pc::Frame::kWidth * pc::Frame::kHeight);
+  std::vector<PixelRect> changed_;
   uint64_t frames_shown_ = 0;
 
-  std::vector<uint16_t> keys_;
-  bool ctrl_break_ = false;
-  Typematic typematic_;
   std::string held_code_;
-  bool held_down_ = false;
 
   std::vector<ScriptWord> script_;
   size_t next_word_ = 0;
   uint64_t frames_to_wait_ = 0;
   bool waiting_for_end_ = false;
 
-  std::optional<int> stop_code_;
   bool ended_ = false;
   int exit_code_ = 0;
 };

@@ -1,11 +1,11 @@
+#include "src/host/sdl/screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "src/common/png/png_file.h"
-#include "src/host/common/screen_state.h"
-#include "src/host/sdl/screenshot.h"
 #include "src/pc/machine.h"
 #include "tests/support/temp_dir.h"
 
@@ -105,35 +105,6 @@ TEST(SdlScreenshot, WritesTheRawAndTheShapedFrame) {
   EXPECT_EQ(shaped->width, 960);
   EXPECT_EQ(shaped->height, 720);
   EXPECT_FALSE(WriteShot(dir / "missing", names, TestFrame(), {960, 720}, Scale::kSharp));
-}
-
-TEST(SdlScreenState, OnlyWhatTheScanOutShowsCountsAsAChange) {
-  pc::Machine machine;
-  ScreenState before;
-  ScreenState after;
-  // Mode 3 blinks, but the BIOS cursor is on: hide it so that only the char phase counts.
-  machine.vga().SetCrtc(pc::crtc::kCursorStart, 0x20);
-  CaptureScreen(machine, 0, before);
-  CaptureScreen(machine, 15, after);
-  EXPECT_TRUE(before == after) << "no phase change within 16 frames";
-  CaptureScreen(machine, 16, after);
-  EXPECT_FALSE(before == after) << "the character blink phase turned";
-
-  // With the cursor shown, its 8-frame phase counts too.
-  machine.vga().SetCrtc(pc::crtc::kCursorStart, 0x0D);
-  CaptureScreen(machine, 0, before);
-  CaptureScreen(machine, 8, after);
-  EXPECT_FALSE(before == after);
-
-  machine.vga().SetCrtc(pc::crtc::kCursorStart, 0x20);
-  CaptureScreen(machine, 3, before);
-  machine.memory().Write8(pc::kTextSegment, 31999, 0x41);
-  CaptureScreen(machine, 3, after);
-  EXPECT_FALSE(before == after) << "text memory";
-  CaptureScreen(machine, 3, before);
-  machine.vga().dac()[200].green = 9;
-  CaptureScreen(machine, 3, after);
-  EXPECT_FALSE(before == after) << "the DAC";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "src/host/web/changed_rects.h"
 #include "src/pc/timing.h"
 
 namespace emag::host::web {
@@ -98,12 +97,12 @@ TEST(WebHost, FramesFollowTheRefreshClockAndOnlyChangedFramesAreDrawn) {
   // a sleep through the picture at rest, which may end past the stop's time or before its
   // frames have run).
   EXPECT_NEAR(static_cast<double>(host.machine()->frame()), 2 * pc::kFramesPerSecond, 3);
-  // The first frame whole; then each change alone, as the cell it touched; the blink phases and
-  // the still frames in between are drawn nowhere.
+  // The first frame whole; then each change alone, as the row of lines it touched; the blink
+  // phases and the still frames in between are drawn nowhere.
   ASSERT_EQ(page.presents.size(), 3u);
   EXPECT_EQ(page.presents[0].changed, (std::vector<PixelRect>{{0, 0, 720, 400}}));
-  EXPECT_EQ(page.presents[1].changed, (std::vector<PixelRect>{{0, 0, 9, 16}}));
-  EXPECT_EQ(page.presents[2].changed, (std::vector<PixelRect>{{9, 0, 9, 16}}));
+  EXPECT_EQ(page.presents[1].changed, (std::vector<PixelRect>{{0, 0, 720, 16}}));
+  EXPECT_EQ(page.presents[2].changed, (std::vector<PixelRect>{{0, 0, 720, 16}}));
   EXPECT_EQ(page.presents[1].first_red, 0xAA);  // light grey: the DAC's 2Ah widened
   // A frame goes out at the first refresh after its end on the wall clock, which starts with
   // the first boundary (frame 1): frame 10 ends 10 frame periods later.
@@ -238,35 +237,9 @@ TEST(WebHost, TheFinalScreenStaysOnThePageWhenTheProgramEnds) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(host.ended());
   ASSERT_FALSE(page.presents.empty());
-  EXPECT_EQ(page.presents.back().changed, (std::vector<PixelRect>{{0, 0, 9, 16}}));
+  EXPECT_EQ(page.presents.back().changed, (std::vector<PixelRect>{{0, 0, 720, 16}}));
   EXPECT_FALSE(host.QueueScript("enter"));
   EXPECT_FALSE(host.script_pending());
-}
-
-TEST(ChangedRects, BandsOfChangesJoinWhenCloseAndStayApartWhenFar) {
-  constexpr int kWidth = 720;
-  constexpr int kHeight = 400;
-  struct Case {
-    const char* what;
-    std::vector<std::pair<int, int>> pixels;  // (x, y) that differ
-    std::vector<PixelRect> rects;
-  };
-  const Case cases[] = {
-      {"the same frame", {}, {}},
-      {"one pixel", {{5, 7}}, {{5, 7, 1, 1}}},
-      {"a corner of the frame", {{719, 399}}, {{719, 399, 1, 1}}},
-      {"two pixels of one band", {{2, 1}, {600, 14}}, {{2, 1, 599, 14}}},
-      {"neighbouring bands", {{10, 15}, {12, 16}}, {{10, 15, 3, 2}}},
-      {"bands apart, a wide gap", {{0, 0}, {719, 399}}, {{0, 0, 1, 1}, {719, 399, 1, 1}}},
-      {"bands apart, close in x", {{100, 0}, {104, 40}}, {{100, 0, 5, 41}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<uint32_t> before(kWidth * kHeight, 0x112233);
-    std::vector<uint32_t> after = before;
-    for (const auto& [x, y] : c.pixels) after[static_cast<size_t>(y * kWidth + x)] = 0xFFFFFF;
-    EXPECT_EQ(ChangedRects(before.data(), after.data(), kWidth, kHeight, 16), c.rects);
-  }
 }
 
 }  // namespace
