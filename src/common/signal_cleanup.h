@@ -2,12 +2,14 @@
 // the signal, so that an interrupted write leaves no hidden half-written file behind. Only a
 // signal that would end the process as it is gets the handler: one ignored on purpose (nohup)
 // stays ignored, and one a program handles itself (the window quits on SIGINT) stays its own.
-// The handler is in place while any file is registered.
+// The handler is in place while any file is registered (src/common/signals.h installs it).
 #pragma once
 
 #include <signal.h>
 
 #include <string>
+
+#include "src/common/signals.h"
 
 namespace emag::common {
 
@@ -16,13 +18,12 @@ namespace emag::common {
 // files while one is held.
 class CleanupSignalsHeld {
  public:
-  CleanupSignalsHeld();
+  CleanupSignalsHeld() = default;
   CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
   CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
-  ~CleanupSignalsHeld();
 
  private:
-  sigset_t old_mask_;
+  SignalsBlocked blocked_{SIGINT, SIGTERM, SIGHUP};
 };
 
 // With the signals held: puts `path` on the list. The result goes to ForgetOnSignal; it is -1

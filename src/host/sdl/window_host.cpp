@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/signals.h"
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/common/frame_changes.h"
@@ -36,14 +37,9 @@
 namespace emag::host::sdl {
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
-extern "C" void OnSignal(int number) {
-  g_signal = number;
-}
-
 std::optional<int> SignalExitStatus() {
-  if (g_signal == SIGINT) return kExitInterrupted;
-  if (g_signal == SIGTERM) return kExitTerminated;
+  if (common::SignalNoted(SIGINT)) return kExitInterrupted;
+  if (common::SignalNoted(SIGTERM)) return kExitTerminated;
   return std::nullopt;
 }
 
@@ -216,9 +212,9 @@ bool Window::Open() {
 }
 
 bool Window::Signalled() {
-  if (g_signal == SIGINT) loop_.Stop(kExitInterrupted);
-  if (g_signal == SIGTERM) loop_.Stop(kExitTerminated);
-  return g_signal != 0;
+  const std::optional<int> status = SignalExitStatus();
+  if (status) loop_.Stop(*status);
+  return status.has_value();
 }
 
 void Window::WaitUntil(int64_t until_us, bool) {
@@ -232,7 +228,7 @@ void Window::WaitUntil(int64_t until_us, bool) {
       event_wait_->Read(now);
     }
     const int64_t left = until_us - NowUs();
-    if (left > 0 && !loop_.stop_status() && !loop_.input_came() && g_signal == 0) {
+    if (left > 0 && !loop_.stop_status() && !loop_.input_came() && !Signalled()) {
       event_wait_->Sleep(left);
     }
     return;
@@ -551,9 +547,11 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   // SDL would turn SIGINT and SIGTERM into a close of the window; they have exit statuses of
   // their own.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  g_signal = 0;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  // Both end the run with their own status; one ignored on purpose stays ignored, and the old
+  // actions come back when the window has gone.
+  common::ForgetNotedSignals();
+  const common::SignalHandlers stop_signals({SIGINT, SIGTERM}, common::NoteSignal,
+                                            common::SignalHandlers::Take::kUnlessIgnored);
   // Without a display the caller may run emag elsewhere (in the terminal), with SDL shut down.
   const auto no_display = [&](const std::string& detail) {
     if (options.no_display) return options.no_display();

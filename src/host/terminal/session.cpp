@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "src/common/file_write.h"
+#include "src/common/signals.h"
 
 // unibilium's header declares its functions without C linkage of its own.
 extern "C" {
@@ -26,11 +27,7 @@ struct termios g_saved_mode;
 bool g_have_saved_mode = false;
 char g_restore_bytes[128];
 size_t g_restore_size = 0;
-volatile std::sig_atomic_t g_stop_signal = 0;
-volatile std::sig_atomic_t g_resized = 0;
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+struct termios g_raw_mode;
 
 // Async-signal-safe: write and tcsetattr only.
 void RestoreNow() {
@@ -38,28 +35,13 @@ void RestoreNow() {
   if (g_have_saved_mode) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
 }
 
-extern "C" void OnStopSignal(int number) {
-  g_stop_signal = number;
-}
-
-extern "C" void OnResize(int) {
-  g_resized = 1;
-}
-
+// A signal that would kill the process outright leaves the terminal usable first.
 extern "C" void OnFatalSignal(int number) {
   RestoreNow();
-  std::signal(number, SIG_DFL);
-  std::raise(number);
+  common::RaiseWithOldAction(number);
 }
 
-void Install(int number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a signal ends the wait for input at once.
-  action.sa_flags = 0;
-  sigaction(number, &action, nullptr);
-}
+using Take = common::SignalHandlers::Take;
 
 std::string TerminfoString(enum unibi_string which) {
   unibi_term* entry = unibi_from_env();
@@ -87,8 +69,7 @@ bool TerminalSession::Open(const Setup& setup, std::string& error) {
     return false;
   }
   g_have_saved_mode = true;
-  g_stop_signal = 0;
-  g_resized = 0;
+  common::ForgetNotedSignals();
 
   std::string enter;
   std::string leave = "\x1b[0m";
@@ -107,15 +88,20 @@ bool TerminalSession::Open(const Setup& setup, std::string& error) {
     }
   }
   enter += "\x1b[?25l";
+  enter_ = enter;
   if (leave.size() > sizeof g_restore_bytes) leave.resize(sizeof g_restore_bytes);
   std::memcpy(g_restore_bytes, leave.data(), leave.size());
   g_restore_size = leave.size();
 
-  for (int number : kStopSignals) Install(number, OnStopSignal);
-  for (int number : kFatalSignals) Install(number, OnFatalSignal);
-  Install(SIGWINCH, OnResize);
+  // Each only noted, for the host to act on (no SA_RESTART: it ends the wait for input at
+  // once); one ignored on purpose (nohup's SIGHUP) stays ignored.
+  signals_.emplace(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT},
+                   common::NoteSignal, Take::kUnlessIgnored);
+  fatal_signals_.emplace(
+      std::initializer_list<int>{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}, OnFatalSignal,
+      Take::kUnlessIgnored);
   // A write to a connection that dropped fails instead of killing emag; SIGHUP says the rest.
-  std::signal(SIGPIPE, SIG_IGN);
+  no_pipe_signal_.emplace(std::initializer_list<int>{SIGPIPE}, SIG_IGN, Take::kOnlyDefault);
 
   struct termios raw = g_saved_mode;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
@@ -123,10 +109,33 @@ bool TerminalSession::Open(const Setup& setup, std::string& error) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  g_raw_mode = raw;
   open_ = true;
-  Write(enter);
+  Enter();
   return true;
+}
+
+void TerminalSession::Enter() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_mode);
+  Write(enter_);
+}
+
+bool TerminalSession::TakeContinued() {
+  if (!open_) return false;
+  if (common::TakeNotedSignal(SIGTSTP) && signals_->Handles(SIGTSTP)) {
+    // The terminal goes back to the shell as it was, and the process stops here until fg.
+    RestoreNow();
+    signals_->RaiseAsBefore(SIGTSTP);
+    common::TakeNotedSignal(SIGCONT);
+    Enter();
+    return true;
+  }
+  // Stopped by a signal that cannot be caught: the shell may have set the terminal its own way.
+  if (common::TakeNotedSignal(SIGCONT)) {
+    Enter();
+    return true;
+  }
+  return false;
 }
 
 void TerminalSession::Restore() {
@@ -135,9 +144,9 @@ void TerminalSession::Restore() {
   RestoreNow();
   g_have_saved_mode = false;
   g_restore_size = 0;
-  for (int number : kStopSignals) std::signal(number, SIG_DFL);
-  for (int number : kFatalSignals) std::signal(number, SIG_DFL);
-  std::signal(SIGWINCH, SIG_DFL);
+  no_pipe_signal_.reset();
+  fatal_signals_.reset();
+  signals_.reset();
 }
 
 bool TerminalSession::Write(const std::string& bytes) {
@@ -166,14 +175,14 @@ TerminalSize TerminalSession::Size() const {
 }
 
 bool TerminalSession::TakeResize() {
-  if (!g_resized) return false;
-  g_resized = 0;
-  return true;
+  return common::TakeNotedSignal(SIGWINCH);
 }
 
 std::optional<int> TerminalSession::SignalStatus() const {
-  if (g_stop_signal == 0) return std::nullopt;
-  return 128 + g_stop_signal;
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    if (common::SignalNoted(number)) return 128 + number;
+  }
+  return std::nullopt;
 }
 
 }  // namespace emag::host::terminal

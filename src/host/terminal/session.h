@@ -6,13 +6,17 @@
 // and hides the cursor. Restore undoes all of it: colours reset, cursor shown, alternate
 // screen left, input mode as it was. It runs from the destructor, and also from a handler of
 // the signals that would kill the process outright (SIGSEGV, SIGABRT and their kind), so that
-// even a crash leaves a usable terminal. SIGINT, SIGTERM and SIGHUP only set a flag that the
-// host reads at the next frame, and SIGWINCH one that says the size changed.
+// even a crash leaves a usable terminal. SIGINT, SIGTERM and SIGHUP are only noted, for the
+// host to read at the next frame, and so are SIGWINCH (the size changed), SIGTSTP (give the
+// terminal back and stop) and SIGCONT (take it again). The actions found are put back on the
+// way out, and a signal ignored on purpose stays ignored.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+
+#include "src/common/signals.h"
 
 namespace emag::host::terminal {
 
@@ -53,10 +57,22 @@ class TerminalSession {
   bool TakeResize();
   // The exit status that a SIGINT, SIGTERM or SIGHUP asks for (128 + its number).
   std::optional<int> SignalStatus() const;
+  // After a SIGTSTP (Ctrl+Z of a shell, kill -TSTP): gives the terminal back as Open found it,
+  // stops the process, and when it is continued takes the terminal again. After a SIGCONT
+  // alone (a stop that could not be caught): takes the terminal again. Either way true: the
+  // whole picture must be written anew.
+  bool TakeContinued();
 
  private:
+  // Raw input, the screen set up.
+  void Enter();
+
   bool open_ = false;
   bool alternate_screen_ = false;
+  std::string enter_;
+  std::optional<common::SignalHandlers> signals_;
+  std::optional<common::SignalHandlers> fatal_signals_;
+  std::optional<common::SignalHandlers> no_pipe_signal_;
 };
 
 }  // namespace emag::host::terminal

@@ -99,7 +99,9 @@ void TerminalHost::Read(int timeout_ms) {
     keys_.Push(buffer, static_cast<size_t>(n));
     loop_.InputCame();
   }
-  if (session_.TakeResize()) {
+  // A new size, or the terminal taken again after a stop: the whole picture anew.
+  const bool continued = session_.TakeContinued();
+  if (session_.TakeResize() || continued) {
     fitted_ = false;
     loop_.ShowNewest();
   }

@@ -299,6 +299,83 @@ TEST(TerminalRun, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// A SIGHUP ignored on purpose (nohup, a trap) stays ignored: emag runs on, and Ctrl+Q ends it.
+TEST(TerminalRun, AnIgnoredHangupStaysIgnored) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  std::vector<std::string> command = {"sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
+  for (const std::string& word : TerminalCommand(data)) command.push_back(word);
+  TmuxPane pane(pane_dir, 80, 25, command, {"COLORTERM=truecolor"});
+  WaitUntilSetUp(pane);
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.CommandPid().has_value(); }));
+  ASSERT_EQ(kill(*pane.CommandPid(), SIGHUP), 0);
+  pane.SendKeys({"Space"});
+  ExpectPaneShows(pane, HeadlessRows(data, "space wait:150"), "after the ignored hangup");
+  pane.SendKeys({"C-q"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); }));
+  EXPECT_EQ(pane.ExitStatus(), 0);
+}
+
+// Stopped by SIGTSTP from a shell with job control, emag gives the terminal back as it found
+// it (the normal screen, the cursor shown, the shell's input mode); after fg it takes the
+// terminal again, in raw mode (Ctrl+Q reaches it rather than the line discipline's XON), and
+// draws the whole picture anew.
+TEST(TerminalRun, AStopGivesTheTerminalBackAndFgTakesItAgain) {
+  e2e::TempDir data("emag-terminal-data");
+  e2e::TempDir pane_dir("emag-terminal-pane");
+  WriteIssue(data);
+  TmuxPane pane(pane_dir, 80, 25, {"bash", "--norc", "--noprofile", "-i"},
+                {"COLORTERM=truecolor", "PS1=$ "});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Rows().front().rfind("$", 0) == 0; }));
+  const std::string pid_file = (pane_dir / "emag.pid").string();
+  std::string line = "sh -c 'echo $$ > " + pid_file + "; exec \"$@\"' sh";
+  for (const std::string& word : TerminalCommand(data)) line += " '" + word + "'";
+  pane.SendKeys({"-l", line});
+  pane.SendKeys({"Enter"});
+  WaitUntilSetUp(pane);
+  pane.SendKeys({"Space"});
+  const std::vector<std::string> article = HeadlessRows(data, "space wait:150");
+  ExpectPaneShows(pane, article, "before the stop");
+
+  int pid = 0;
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    std::ifstream in(pid_file);
+    return static_cast<bool>(in >> pid);
+  }));
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "0"; }));
+  EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    const std::vector<std::string> rows = pane.Rows();
+    return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.find("Stopped") != std::string::npos;
+    });
+  }));
+  // The shell's own mode while emag is stopped: what it had before emag ran.
+  const std::string mode_file = (pane_dir / "mode.stopped").string();
+  pane.SendKeys({"-l", "stty -g > " + mode_file});
+  pane.SendKeys({"Enter"});
+  std::string stopped_mode;
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    std::ifstream in(mode_file);
+    return static_cast<bool>(std::getline(in, stopped_mode));
+  }));
+  EXPECT_EQ(stopped_mode + "\n", pane.ModeBefore());
+
+  pane.SendKeys({"-l", "fg"});
+  pane.SendKeys({"Enter"});
+  WaitUntilSetUp(pane);
+  ExpectPaneShows(pane, article, "after fg, drawn anew");
+  pane.SendKeys({"C-q"});
+  pane.SendKeys({"-l", "echo status=$?"});
+  pane.SendKeys({"Enter"});
+  ASSERT_TRUE(TmuxPane::WaitFor([&] {
+    const std::vector<std::string> rows = pane.Rows();
+    return std::find(rows.begin(), rows.end(), "status=0") != rows.end();
+  })) << pane.Capture();
+}
+
 TEST(TerminalRun, TheCursorIsWhereTheBiosPutsItAndTheProgramsStatusIsEmags) {
   // At 100x31 the picture starts at row 4, column 11 (from 1).
   e2e::TempDir pane_dir("emag-terminal-pane");
