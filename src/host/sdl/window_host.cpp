@@ -251,31 +251,31 @@ bool Window::PresentDue(int64_t now_us, bool fast_forward) {
 
 void Window::AtBoundary(pc::Machine& machine, uint64_t frame) {
   const int64_t now = NowUs();
+  if (title_until_us_ != 0 && now >= title_until_us_) {
+    SDL_SetWindowTitle(window_, Title().c_str());
+    title_until_us_ = 0;
+  }
   if (loop_.fast_forwarding()) {
-    // While fast-forwarding the recordings take only the frames the window shows, at the pace
-    // they were shown: the frames run in between are left out, so that a recording holds what
-    // was watched and costs no more than the showing.
-    if (!presented_) return;
-    const auto watched = static_cast<uint64_t>(std::max<int64_t>(
-        1, std::llround(static_cast<double>(now - recorded_us_) / kFramePeriodUs)));
+    // While fast-forwarding the recordings follow the wall clock: the frames the machine runs
+    // beyond it are left out, and only the frames the window shows are taken, so that a
+    // recording holds what was watched and costs no more than the showing.
+    const auto watched = static_cast<uint64_t>(
+        std::max<int64_t>(0, (now - recorded_us_) / static_cast<int64_t>(kFramePeriodUs)));
     const uint64_t ran = frame - recorded_frame_;
     if (ran > watched) {
       for (auto* recording : {&whole_run_, &clip_}) {
         if (*recording) (*recording)->Skip(ran - watched);
       }
+      recorded_frame_ += ran - watched;
     }
+    const bool shown = presented_;
+    presented_ = false;
+    if (!shown) return;
+  } else {
+    recorded_frame_ = frame;
+    recorded_us_ = now;
   }
-  presented_ = false;
-  recorded_frame_ = frame;
-  recorded_us_ = now;
-  if (!CaptureRecordings(machine, frame)) {
-    loop_.Stop(kExitFailure);
-    return;
-  }
-  if (title_until_us_ != 0 && now >= title_until_us_) {
-    SDL_SetWindowTitle(window_, Title().c_str());
-    title_until_us_ = 0;
-  }
+  if (!CaptureRecordings(machine, frame)) loop_.Stop(kExitFailure);
 }
 
 void Window::Handle(const SDL_Event& event) {

@@ -116,35 +116,95 @@ class EmagWindow : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Holds Tab down (xdotool keydown) or lets it go.
+  bool HoldTab(bool down) const {
+    const std::string command =
+        "DISPLAY=" + session_.display() + " xdotool " + (down ? "keydown" : "keyup") + " Tab";
+    return std::system(command.c_str()) == 0;
+  }
+
+  // Opens the article from the menus and sets it scrolling at full speed; the frame a headless
+  // run shows at its end.
+  common::Image OpenScrollingArticle(unsigned long window) {
+    const std::string opened = std::string(e2e::kToMenus) + "enter wait:60";
+    const common::Image end = Headless(opened + " down down down down wait:3000 shot:headless.png");
+    EXPECT_TRUE(session_.Keys(window, "Return"));
+    EXPECT_TRUE(WaitFor(window, Headless(opened + " shot:headless.png").pixels, {}, 0, 0));
+    EXPECT_TRUE(session_.Keys(window, "Down Down Down Down"));
+    return end;
+  }
+
+  bool TitleBecomes(unsigned long window, const std::string& title) {
+    for (int i = 0; i < 100 && session_.Title(window) != title; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return session_.Title(window) == title;
+  }
+
   // Declared first, removed last: the session stops the programs that write into it.
   e2e::TempDir dir_;
   XSession session_;
 };
 
+// The number of samples (frames) of an MP4 file: its sample size box's count.
+uint32_t Mp4Samples(const std::string& mp4) {
+  const size_t at = mp4.find("stsz");
+  if (at == std::string::npos || at + 16 > mp4.size()) return 0;
+  uint32_t count = 0;
+  for (size_t i = at + 12; i < at + 16; ++i) count = count << 8 | uint8_t(mp4[i]);
+  return count;
+}
+
 // Holding Tab runs the machine as fast as it goes: an article that takes 23 s to scroll to its
-// end at full speed (6,400 scan lines, 4 a frame) is there within a second of Tab, at rest as a
-// headless run leaves it.
+// end at full speed (6,400 scan lines, 4 a frame) reaches its end, at rest as a headless run
+// leaves it, while Tab is held.
 TEST_F(EmagWindow, HoldingTabFastForwards) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(400)}});
-  const std::string to_full_speed =
-      std::string(e2e::kToMenus) + "enter wait:60 down down down down";
-  const common::Image end = Headless(to_full_speed + " wait:3000 shot:headless.png");
-
   const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(session_.Keys(window, "space"));
   ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
                       0, kPulsingShare));
-  ASSERT_TRUE(session_.Keys(window, "Return"));
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(session_.Keys(window, "Down Down Down Down"));
-  const std::string hold_tab =
-      "DISPLAY=" + session_.display() + " xdotool keydown Tab sleep 1 keyup Tab";
-  ASSERT_EQ(std::system(hold_tab.c_str()), 0);
-  // Without the fast-forward the article would still be scrolling for another 20 s.
-  ASSERT_TRUE(WaitFor(window, end.pixels, {}, 0, 0));
+  const common::Image end = OpenScrollingArticle(window);
+  ASSERT_TRUE(HoldTab(true));
+  const bool reached = WaitFor(window, end.pixels, {}, 0, 0).has_value();
+  ASSERT_TRUE(HoldTab(false));
+  EXPECT_TRUE(reached) << "the end of the article while Tab was held";
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
+}
+
+// Fast-forwarding while Ctrl+F6 records: the keys still work (a second Ctrl+F6 while Tab is
+// held ends the file), and the recording holds the frames shown, not the 1,600 frames and more
+// that the machine ran to scroll the article.
+TEST_F(EmagWindow, ARecordingWhileFastForwardingHoldsTheFramesShown) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(400)}});
+  const std::filesystem::path shots = dir_ / "shots";
+  const Child child = Start(
+      {"--aspect", "off", "--size", "720x400", "--scale", "integer", "--shots", shots.string()});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
+                      0, kPulsingShare));
+  const common::Image end = OpenScrollingArticle(window);
+  ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
+  ASSERT_TRUE(TitleBecomes(window, "emag - recording emag-0001.mp4")) << session_.Title(window);
+  ASSERT_TRUE(HoldTab(true));
+  const bool reached = WaitFor(window, end.pixels, {}, 0, 0).has_value();
+  ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
+  const bool recorded = TitleBecomes(window, "emag - recorded emag-0001.mp4");
+  ASSERT_TRUE(HoldTab(false));
+  EXPECT_TRUE(reached);
+  ASSERT_TRUE(recorded) << session_.Title(window);
+  const std::string mp4 = ReadFile((shots / "emag-0001.mp4").string());
+  EXPECT_NE(mp4.find("moov"), std::string::npos);
+  const uint32_t samples = Mp4Samples(mp4);
+  EXPECT_GT(samples, 0u);
+  EXPECT_LT(samples, 1600u);
   session_.Close(window);
   EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
@@ -253,12 +313,7 @@ TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(session_.Keys(window, "space"));
   ASSERT_TRUE(WaitFor(window, menus.pixels, {}, 0, kPulsingShare));
-  const auto title_becomes = [&](const std::string& title) {
-    for (int i = 0; i < 100 && session_.Title(window) != title; ++i) {
-      std::this_thread::sleep_for(50ms);
-    }
-    return session_.Title(window) == title;
-  };
+  const auto title_becomes = [&](const std::string& title) { return TitleBecomes(window, title); };
   ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
   ASSERT_TRUE(title_becomes("emag - recording emag-0001.mp4")) << session_.Title(window);
   ASSERT_TRUE(session_.Keys(window, "Return"));
