@@ -379,7 +379,7 @@ In the window:
   Ctrl+F5               a screenshot (see --shots)
   Ctrl+F6               start or stop a recording (MP4, beside the screenshots)
 In the terminal:
-  Ctrl+C                the PC's Ctrl-Break
+  Ctrl+C                the PC's Ctrl-Break; says "Ctrl+Q quits"; twice within 2 s: quit
 
 Options:
 )";

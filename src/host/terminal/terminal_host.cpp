@@ -25,6 +25,10 @@ namespace {
 // While Tab fast-forwards: how often pictures are written (a terminal over a slow line could not
 // take one a frame).
 constexpr int64_t kFastForwardShowUs = 1'000'000 / 30;
+// Ctrl+C is the PC's Ctrl-Break, which the magazine ignores: the first says how to quit, for
+// this long, and a second within that time quits.
+constexpr int64_t kQuitHintUs = 2'000'000;
+constexpr char kQuitHint[] = "Ctrl+Q quits";
 
 EncoderSettings SettingsFor(const TerminalOptions& options) {
   EncoderSettings settings;
@@ -61,6 +65,10 @@ class TerminalHost : public RealTimeHost {
 
  private:
   void Read(int timeout_ms);
+  // A Ctrl+C: the PC's Ctrl-Break, and the hint; a second while the hint shows quits.
+  void CtrlC();
+  // Takes the hint away once its time is up.
+  void EndHint(int64_t now_us);
 
   TerminalSession& session_;
   FrameEncoder encoder_;
@@ -68,6 +76,8 @@ class TerminalHost : public RealTimeHost {
   RunLoop loop_{*this};
   HeldKey tab_;  // held, it fast-forwards
   int64_t last_show_us_ = 0;
+  int64_t hint_until_us_ = 0;  // while the hint shows
+  bool hint_over_picture_ = false;
   bool fitted_ = false;  // the picture's place is worked out for the terminal's size
   bool too_small_ = false;
   TerminalSize size_;
@@ -99,10 +109,12 @@ void TerminalHost::Read(int timeout_ms) {
     keys_.Push(buffer, static_cast<size_t>(n));
     loop_.InputCame();
   }
+  EndHint(MonotonicNowUs());
   // A new size, or the terminal taken again after a stop: the whole picture anew.
   const bool continued = session_.TakeContinued();
   if (session_.TakeResize() || continued) {
     fitted_ = false;
+    hint_until_us_ = 0;
     loop_.ShowNewest();
   }
   for (const KeyAction& key : keys_.TakeKeys()) {
@@ -111,7 +123,7 @@ void TerminalHost::Read(int timeout_ms) {
         loop_.KeyTyped(key.word);
         break;
       case KeyAction::Kind::kCtrlBreak:
-        loop_.CtrlBreak();
+        CtrlC();
         break;
       case KeyAction::Kind::kQuit:
         // Ctrl+Q acts at once, whatever the frame.
@@ -124,6 +136,47 @@ void TerminalHost::Read(int timeout_ms) {
       case KeyAction::Kind::kNone:
         break;
     }
+  }
+}
+
+void TerminalHost::CtrlC() {
+  const int64_t now = MonotonicNowUs();
+  if (hint_until_us_ != 0 && now < hint_until_us_) {
+    loop_.Stop(kExitInterrupted);
+    return;
+  }
+  loop_.CtrlBreak();
+  if (!fitted_ || too_small_) return;
+  // Below the picture where the terminal has room, else over its last row until the hint ends.
+  // The cursor and the colours are saved and restored around it (DECSC, DECRC), so that what
+  // the encoder knows of the terminal stays true.
+  hint_over_picture_ = top_ + kRows >= size_.rows;
+  const int row = hint_over_picture_ ? top_ + kRows : top_ + kRows + 1;
+  const int column = (size_.columns - kColumns) / 2 + 1;
+  if (!session_.Write("\x1b"
+                      "7\x1b[0m\x1b[" +
+                      std::to_string(row) + ";" + std::to_string(column) + "H\x1b[2K" + kQuitHint +
+                      "\x1b"
+                      "8")) {
+    loop_.Stop(kExitHangup);
+  }
+  hint_until_us_ = now + kQuitHintUs;
+}
+
+void TerminalHost::EndHint(int64_t now_us) {
+  if (hint_until_us_ == 0 || now_us < hint_until_us_) return;
+  hint_until_us_ = 0;
+  if (hint_over_picture_) {
+    // The picture's last row, written whole again.
+    encoder_.Forget();
+    loop_.ShowNewest();
+  } else {
+    session_.Write(
+        "\x1b"
+        "7\x1b[0m\x1b[" +
+        std::to_string(top_ + kRows + 1) +
+        ";1H\x1b[2K\x1b"
+        "8");
   }
 }
 

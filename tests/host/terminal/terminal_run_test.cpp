@@ -299,6 +299,40 @@ TEST(TerminalRun, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// Ctrl+C, the PC's Ctrl-Break that the magazine ignores, says how to quit for two seconds:
+// below the picture where the pane has room, over its last row at 80x25 (which then comes
+// back); a second Ctrl+C while it shows quits with the status of an interrupt.
+TEST(TerminalRun, CtrlCSaysHowToQuitAndTwiceQuits) {
+  const struct {
+    int rows;
+    size_t hint_row;  // from 0
+  } cases[] = {{27, 26}, {25, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    e2e::TempDir data("emag-terminal-data");
+    e2e::TempDir pane_dir("emag-terminal-pane");
+    WriteIssue(data);
+    TmuxPane pane(pane_dir, 80, c.rows, TerminalCommand(data), {"COLORTERM=truecolor"});
+    WaitUntilSetUp(pane);
+    pane.SendKeys({"Space"});
+    std::vector<std::string> picture = HeadlessRows(data, "space wait:150");
+    if (c.rows > kRows) picture.insert(picture.begin(), "");
+    ExpectPaneShows(pane, picture, "the article");
+    pane.SendKeys({"C-c"});
+    std::vector<std::string> hinted = picture;
+    hinted.resize(std::max(hinted.size(), c.hint_row + 1));
+    hinted[c.hint_row] = "Ctrl+Q quits";
+    ExpectPaneShows(pane, hinted, "the hint");
+    ExpectPaneShows(pane, picture, "the hint gone, the picture whole");
+    EXPECT_FALSE(pane.ExitStatus().has_value());
+    pane.SendKeys({"C-c"});
+    pane.SendKeys({"C-c"});
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.ExitStatus().has_value(); }));
+    EXPECT_EQ(pane.ExitStatus(), 130);
+    EXPECT_EQ(pane.ModeAfter(), pane.ModeBefore());
+  }
+}
+
 // A SIGHUP ignored on purpose (nohup, a trap) stays ignored: emag runs on, and Ctrl+Q ends it.
 TEST(TerminalRun, AnIgnoredHangupStaysIgnored) {
   e2e::TempDir data("emag-terminal-data");
