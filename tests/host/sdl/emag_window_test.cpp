@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -333,6 +334,29 @@ TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
   EXPECT_NE(mp4.find("moov"), std::string::npos);
   EXPECT_NE(mp4.find("mdat"), std::string::npos);
 
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
+}
+
+// A window stopped (SIGSTOP, as a debugger or a shell's job control does) and continued runs on
+// from where it was: the frames it missed are not raced through, the keys work, and the close
+// button ends it as ever.
+TEST_F(EmagWindow, AStopAndAContinueLeaveTheWindowWorking) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
+  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(session_.Keys(window, "space"));
+  ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
+                      0, kPulsingShare));
+  ASSERT_EQ(kill(child.pid, SIGSTOP), 0);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(kill(child.pid, SIGCONT), 0);
+  ASSERT_TRUE(session_.Keys(window, "Return"));
+  ASSERT_TRUE(WaitFor(
+      window, Headless(std::string(e2e::kToMenus) + "enter wait:60 shot:headless.png").pixels, {},
+      0, 0));
   session_.Close(window);
   EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
