@@ -189,6 +189,47 @@ TEST_F(EmagDat, RenderDrawsTheReadersScreen) {
       << "every glyph of the font is solid: the B shows all in its bright red";
 }
 
+TEST_F(EmagDat, RenderInTheMonitorsShapeRepeatsLines) {
+  // 25 rows, each line of its own colour pattern: the 4:3 picture shows every line of the
+  // square one, in order, each once or twice, and is 4:3.
+  std::string art;
+  for (int row = 0; row < 25; ++row) {
+    art += "\x1b[" + std::to_string(30 + row % 8) + ";" + std::to_string(40 + (row / 8) % 8) +
+           "m\xDF\xDC" + std::string(77, 'x') + (row < 24 ? "\r\n" : "");
+  }
+  Write("a.ans", art);
+  const struct {
+    const char* options;
+    int width, height;
+  } kCases[] = {{"", 720, 540}, {"--cell 8", 640, 480}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(Call(std::string("render a.ans -o square.png --force ") + c.options).status, 0);
+    ASSERT_EQ(
+        Call(std::string("render a.ans -o shaped.png --aspect 4:3 --force ") + c.options).status,
+        0);
+    const std::optional<common::Image> square = common::ReadPng(dir_ / "square.png");
+    const std::optional<common::Image> shaped = common::ReadPng(dir_ / "shaped.png");
+    ASSERT_TRUE(square && shaped);
+    ASSERT_EQ(square->height, 400);
+    EXPECT_EQ(shaped->width, c.width);
+    ASSERT_EQ(shaped->height, c.height);
+    const auto line = [](const common::Image& image, int y) {
+      return std::vector<uint32_t>(image.pixels.begin() + y * image.width,
+                                   image.pixels.begin() + (y + 1) * image.width);
+    };
+    int shown = 0;
+    for (int y = 0; y < shaped->height; ++y) {
+      const int source = y * 400 / shaped->height;
+      ASSERT_EQ(line(*shaped, y), line(*square, source)) << "line " << y;
+      if (y == 0 || y * 400 / shaped->height != (y - 1) * 400 / shaped->height) ++shown;
+    }
+    EXPECT_EQ(shown, 400) << "every line of the square picture is shown";
+  }
+  EXPECT_EQ(Call("render a.ans -o bad.png --aspect 16:9").status, 2);
+  EXPECT_EQ(Call("sheet a.ans -o bad.png --aspect square").status, 2);
+}
+
 // The first character whose glyph differs between the VGA font and the program's own.
 int GlyphThatDiffers() {
   for (int ch = 'A'; ch < 256; ++ch) {

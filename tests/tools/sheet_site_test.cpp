@@ -58,7 +58,10 @@ TEST(Sheet, EachScreenIsScaledToTheThumbnailWidth) {
   dir.Write("issue/INT-ART.DAT", DatFile({{"green", GreenScreen()}}));
   for (const auto& [args, width, height] : {std::tuple<const char*, int, int>{"", 240, 133},
                                             {"--thumb-width 120", 120, 67},
-                                            {"--thumb-width 720", 720, 400}}) {
+                                            {"--thumb-width 720", 720, 400},
+                                            {"--aspect off", 240, 133},
+                                            {"--aspect 4:3", 240, 180},
+                                            {"--aspect 4:3 --thumb-width 719", 719, 539}}) {
     const ToolRun run = dir.Run(std::string("sheet issue -o sheet.png --force ") + args);
     ASSERT_EQ(run.status, 0) << args << ": " << run.err;
     const std::optional<common::Image> sheet = common::ReadPng(dir.path() / "sheet.png");

@@ -24,6 +24,8 @@ const char kRenderHelp[] =
     "  --font vga|screen|F   the VGA font, the program's own, or a 4096-byte 8x16 font file\n"
     "  --blink-phase on|off  draw blinking characters in their on or off phase (on)\n"
     "  --ice                 bit 7 is a bright background, not blink (also from SAUCE)\n"
+    "  --aspect 4:3|off      the monitor's 4:3 shape, lines repeated (720x540 a screen), or\n"
+    "                        square pixels (off)\n"
     "  --crop                cut art wider than 80 columns\n"
     "  --wrap                break .txt lines longer than 80 columns at spaces\n"
     "  --force               replace OUT.png if it exists\n";
@@ -31,6 +33,7 @@ const char kRenderHelp[] =
 int RunRender(Args& args) {
   const bool force = args.Flag("--force");
   const RenderChoices choices = TakeRenderChoices(args);
+  const bool four_by_three = TakeFourByThree(args);
   ImportOptions import;
   import.ice = choices.ice;
   import.crop = args.Flag("--crop");
@@ -55,8 +58,8 @@ int RunRender(Args& args) {
   }
   if (cells.empty()) throw InputError(Where(file) + "there is nothing to draw (0 rows)");
   std::vector<uint8_t> font_storage;
-  const RenderOptions options =
-      ResolveRenderOptions(choices, font_default, ice_default, font_storage);
+  RenderOptions options = ResolveRenderOptions(choices, font_default, ice_default, font_storage);
+  options.four_by_three = four_by_three;
   const int rows = static_cast<int>(cells.size() / kRowBytes);
   std::vector<fs::path> inputs{file};
   if (choices.FontFile()) inputs.push_back(*choices.FontFile());

@@ -7,6 +7,7 @@
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/files.h"
 #include "tools/emag-dat/issue.h"
+#include "tools/emag-dat/render.h"
 #include "tools/emag-dat/sheet.h"
 
 namespace emag::dat {
@@ -14,7 +15,8 @@ namespace emag::dat {
 namespace fs = std::filesystem;
 
 const char kSheetHelp[] =
-    "usage: emag-dat sheet PATH [ISSUE] -o SHEET.png [--thumb-width W] [--columns N] [--force]\n"
+    "usage: emag-dat sheet PATH [ISSUE] -o SHEET.png [--thumb-width W] [--columns N]\n"
+    "                      [--aspect 4:3|off] [--force]\n"
     "\n"
     "Draws a whole issue on one picture: for each menu its name and a grid of its items,\n"
     "each the first screen (25 rows) of its record as the reader shows it: the intro and\n"
@@ -30,11 +32,13 @@ const char kSheetHelp[] =
     "\n"
     "  --thumb-width W  pixels across each screen, 16 to 720 (240)\n"
     "  --columns N      items in a row, 1 to 20 (5)\n"
+    "  --aspect 4:3|off each screen in the monitor's 4:3 shape, or in square pixels (off)\n"
     "  --force          replace SHEET.png if it exists\n";
 
 int RunSheet(Args& args) {
   const bool force = args.Flag("--force");
-  const SheetOptions options = TakeSheetOptions(args);
+  SheetOptions options = TakeSheetOptions(args);
+  options.four_by_three = TakeFourByThree(args);
   const std::optional<std::string> out_arg = args.Option("-o");
   const std::vector<std::string> operands = args.Operands(1, 2);
   if (!out_arg) throw UsageError("-o SHEET.png is needed");

@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kFontBytes = 256 * 16;
 constexpr int kCharHeight = 16;
+constexpr int64_t kScreenLines = 25 * kCharHeight;
 
 // A picture of text cells never has more than the 16 colours, so it goes out as a 4-bit
 // palette PNG, drawn and compressed one text row at a time: a tall picture never needs a
@@ -25,6 +26,7 @@ struct PngJob {
   const uint8_t* cells;
   int rows;
   int width;
+  int height;  // rows * 16 lines, or more where lines repeat to the 4:3 shape
   const pc::CellLook* look;
   std::vector<uint32_t>* row_pixels;  // one text row: width x 16
   std::vector<uint8_t>* packed;       // one scan line, two pixels a byte
@@ -42,9 +44,9 @@ void FlushNothing(png_structp) {}
 bool WritePng(png_structp png, png_infop info, const PngJob& job) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, job.out, AppendToVector, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(job.width),
-               static_cast<png_uint_32>(job.rows * kCharHeight), 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(job.width), static_cast<png_uint_32>(job.height),
+               4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (size_t i = 0; i < 16; ++i) {
     palette[i].red = static_cast<png_byte>(kTextColours[i] >> 16);
@@ -58,15 +60,19 @@ bool WritePng(png_structp png, png_infop info, const PngJob& job) {
   png_write_info(png, info);
   uint32_t* pixels = job.row_pixels->data();
   uint8_t* packed = job.packed->data();
+  // Output line y shows source line y * lines / height: each line once, or some twice.
+  const int64_t lines = static_cast<int64_t>(job.rows) * kCharHeight;
+  int y = 0;
   for (int row = 0; row < job.rows; ++row) {
     pc::RenderCells(job.cells + static_cast<size_t>(row) * kRowBytes, kColumns, 1, kCharHeight,
                     *job.look, pixels, job.width);
     for (int line = 0; line < kCharHeight; ++line) {
+      const int64_t source = static_cast<int64_t>(row) * kCharHeight + line;
       const uint32_t* p = pixels + static_cast<size_t>(line) * static_cast<size_t>(job.width);
       for (int x = 0; x < job.width; x += 2) {
         packed[x / 2] = static_cast<uint8_t>(p[x] << 4 | p[x + 1]);
       }
-      png_write_row(png, packed);
+      for (; y < job.height && y * lines / job.height == source; ++y) png_write_row(png, packed);
     }
   }
   png_write_end(png, nullptr);
@@ -74,6 +80,12 @@ bool WritePng(png_structp png, png_infop info, const PngJob& job) {
 }
 
 }  // namespace
+
+bool TakeFourByThree(Args& args) {
+  const std::string aspect = args.Option("--aspect").value_or("off");
+  if (aspect != "4:3" && aspect != "off") throw UsageError("--aspect is 4:3 or off");
+  return aspect == "4:3";
+}
 
 RenderChoices TakeRenderChoices(Args& args) {
   RenderChoices c;
@@ -125,6 +137,13 @@ pc::CellLook MakeLook(const RenderOptions& options) {
 
 }  // namespace
 
+int PictureHeight(int lines, int width, const RenderOptions& options) {
+  if (!options.four_by_three) return lines;
+  // 25 rows, 400 lines, shown 4:3: 720 wide, 540 high (640 wide, 480 high).
+  const int64_t screen_height = static_cast<int64_t>(width) * 3 / 4;
+  return static_cast<int>((lines * screen_height + kScreenLines / 2) / kScreenLines);
+}
+
 RenderOptions ReaderLook(DatRole role) {
   RenderOptions options;
   const bool interface = role == DatRole::kInterface;
@@ -154,7 +173,8 @@ std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptio
   std::vector<uint8_t> packed(static_cast<size_t>(width) / 2);
   std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(rows) * 4096);
-  const PngJob job{cells, rows, width, &look, &row_pixels, &packed, &out};
+  const PngJob job{cells, rows,        width,   PictureHeight(rows * kCharHeight, width, options),
+                   &look, &row_pixels, &packed, &out};
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

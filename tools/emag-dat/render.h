@@ -16,7 +16,17 @@ struct RenderOptions {
   const uint8_t* font = nullptr;  // 256 glyphs of 16 bytes
   bool ice = false;               // bit 7 a bright background instead of blink
   bool blink_on_phase = true;     // show the characters that blink
+  // The monitor's 4:3 picture: lines repeated so that a 25-row screen is 720x540 (640x480 in
+  // 8-dot cells), as a recording's GIF shows it; else square pixels.
+  bool four_by_three = false;
 };
+
+// The lines of a picture of `lines` text lines `width` pixels wide, as `options` shape it.
+int PictureHeight(int lines, int width, const RenderOptions& options);
+
+// --aspect 4:3|off (off, square pixels, by default), taken out of `args`: whether the picture
+// has the monitor's 4:3 shape.
+bool TakeFourByThree(Args& args);
 
 // The render options as given: --cell, --font, --blink-phase and --ice.
 struct RenderChoices {
@@ -48,7 +58,8 @@ RenderOptions ReaderLook(DatRole role);
 // line and 16 lines a row.
 std::vector<uint32_t> RenderRgb(const uint8_t* cells, int rows, const RenderOptions& options);
 
-// The PNG of `rows` rows of 80 cells, each 9 (or 8) by 16 pixels.
+// The PNG of `rows` rows of 80 cells, each 9 (or 8) by 16 pixels (lines repeated to the 4:3
+// shape where the options say so).
 std::vector<uint8_t> RenderPng(const uint8_t* cells, int rows, const RenderOptions& options);
 
 }  // namespace emag::dat

@@ -64,7 +64,7 @@ class Layout {
   int TextColumns() const { return (Width() - 2 * kMargin) / kCellWidth; }
 
   int Grid(const IssueSection& section, int top) {
-    const int width = options_.thumb_width, height = ThumbHeight(width);
+    const int width = options_.thumb_width, height = ThumbHeight(width, options_.four_by_three);
     const int cell_height = height + kCaptionGap + kLine + kGap;
     for (size_t i = 0; i < section.items.size(); ++i) {
       const int column = static_cast<int>(i) % options_.columns;
@@ -74,7 +74,7 @@ class Layout {
       if (canvas_ != nullptr) {
         Outline(*canvas_, x - 1, y - 1, width + 2, height + 2, kFrame);
         if (item.payload) {
-          Paste(*canvas_, Thumbnail(item, section.role, width), x, y);
+          Paste(*canvas_, Thumbnail(item, section.role, width, options_.four_by_three), x, y);
         } else {
           const std::string note = "cannot be read";
           const int columns = std::min<int>(static_cast<int>(note.size()), width / kCellWidth);
@@ -119,11 +119,12 @@ SheetOptions TakeSheetOptions(Args& args) {
   return options;
 }
 
-int ThumbHeight(int width) {
+int ThumbHeight(int width, bool four_by_three) {
+  if (four_by_three) return (width * 3 + 2) / 4;
   return (width * kScreenHeight + kScreenWidth / 2) / kScreenWidth;
 }
 
-Image Thumbnail(const IssueItem& item, DatRole role, int width) {
+Image Thumbnail(const IssueItem& item, DatRole role, int width, bool four_by_three) {
   std::vector<uint8_t> cells(static_cast<size_t>(kScreenRows) * kRowBytes, 0);
   const std::vector<uint8_t>& payload = item.payload->bytes;
   std::copy_n(payload.begin(), std::min(payload.size(), cells.size()), cells.begin());
@@ -131,7 +132,7 @@ Image Thumbnail(const IssueItem& item, DatRole role, int width) {
   screen.width = kScreenWidth;
   screen.height = kScreenHeight;
   screen.pixels = RenderRgb(cells.data(), kScreenRows, ReaderLook(role));
-  return ScaleSmooth(screen, width, ThumbHeight(width));
+  return ScaleSmooth(screen, width, ThumbHeight(width, four_by_three));
 }
 
 Image DrawSheet(const Issue& issue, const SheetOptions& options) {

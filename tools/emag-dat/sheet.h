@@ -12,18 +12,19 @@ namespace emag::dat {
 struct SheetOptions {
   int thumb_width = 240;
   int columns = 5;
+  bool four_by_three = false;  // each screen in the monitor's 4:3 shape, else square pixels
 };
 
 // --thumb-width and --columns, taken out of `args` and checked.
 SheetOptions TakeSheetOptions(Args& args);
 
-// The height of a thumbnail `width` pixels wide: the screen's 720x400 in proportion.
-int ThumbHeight(int width);
+// The height of a thumbnail `width` pixels wide: the screen's 720x400 in proportion, or 4:3.
+int ThumbHeight(int width, bool four_by_three = false);
 
 // The item's first 25 rows (what lies past the record's end black, as the reader clears the
 // screen) drawn as `role`'s records are shown and scaled to `width`. The item must have its
 // payload.
-Image Thumbnail(const IssueItem& item, DatRole role, int width);
+Image Thumbnail(const IssueItem& item, DatRole role, int width, bool four_by_three = false);
 
 // The sheet. An item that cannot be read is an empty frame with a note; a section whose file
 // is missing says so beside its name.
