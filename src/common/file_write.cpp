@@ -165,7 +165,10 @@ void AtomicFile::Discard() {
 
 bool IsLeftOverTemporary(std::string_view name, std::string_view tag) {
   // ".NAME.TAG-PID-XXXXXX"
-  const std::string middle = "." + std::string(tag) + "-";
+  // Appended piece by piece: GCC 12's -Wrestrict misreads `"." + std::string(tag)` when
+  // optimising.
+  std::string middle(".");
+  middle.append(tag).append("-");
   const size_t at = name.rfind(middle);
   if (name.empty() || name[0] != '.' || at == std::string_view::npos || at == 0) return false;
   const size_t digits = at + middle.size();

@@ -161,7 +161,8 @@ TEST(TerminalKeys, SequencesLibtickitMisreadsAreNoKeys) {
     std::string shown;
     for (const std::string& piece : c.pieces) {
       decoder.Push(piece.data(), piece.size());
-      shown += "|" + piece.substr(1);
+      shown += '|';  // apart: GCC 12's -Wrestrict misreads "|" + piece.substr(1) when optimising
+      shown += piece.substr(1);
     }
     EXPECT_EQ(decoder.TakeKeys(), c.keys) << shown << (c.utf8 ? " in UTF-8" : "");
   }
