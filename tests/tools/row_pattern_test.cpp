@@ -152,34 +152,38 @@ TEST(CellTextFinder, MarksEveryRowThePatternMatches) {
     ASSERT_FALSE(literals.empty()) << p.pattern;
     std::vector<std::vector<CellSet>> sets;
     for (const std::string& literal : literals) sets.push_back(pattern.CellsOf(literal));
-    const CellTextFinder finder(sets);
-    for (size_t cut : {0, 1, 2, 77, 159}) {
-      std::vector<uint8_t> cells = MixedCells(random, 40, cut);
-      // The last cells, and the last character of a cell cut in two, hold the first
-      // literal's own characters: a match that ends where the cells do.
-      const size_t last_cell = (cells.size() + 1) / 2 - 1;
-      for (size_t t = 0; t < sets[0].size(); ++t) {
-        const size_t ch = static_cast<size_t>(
-            std::find(sets[0][t].begin(), sets[0][t].end(), true) - sets[0][t].begin());
-        cells[2 * (last_cell + 1 - sets[0].size() + t)] = static_cast<uint8_t>(ch);
-      }
-      std::vector<uint8_t> marks(40, 0);
-      finder.MarkRows(cells.data(), cells.size(), marks);
-      for (size_t y = 0; y < 40; ++y) {
-        uint8_t row[kRowBytes];
-        for (size_t i = 0; i < kRowBytes; ++i) {
-          const size_t at = y * kRowBytes + i;
-          row[i] = at < cells.size() ? cells[at] : i % 2 == 0 ? kBlankChar : kBlankAttr;
+    for (const auto vectors : {CellTextFinder::Vectors::kWidest, CellTextFinder::Vectors::kSse2,
+                               CellTextFinder::Vectors::kNone}) {
+      const CellTextFinder finder(sets, vectors);
+      for (size_t cut : {0, 1, 2, 77, 159}) {
+        std::vector<uint8_t> cells = MixedCells(random, 40, cut);
+        // The last cells, and the last character of a cell cut in two, hold the first
+        // literal's own characters: a match that ends where the cells do.
+        const size_t last_cell = (cells.size() + 1) / 2 - 1;
+        for (size_t t = 0; t < sets[0].size(); ++t) {
+          const size_t ch = static_cast<size_t>(
+              std::find(sets[0][t].begin(), sets[0][t].end(), true) - sets[0][t].begin());
+          cells[2 * (last_cell + 1 - sets[0].size() + t)] = static_cast<uint8_t>(ch);
         }
-        const std::string text = RowText(row);
-        size_t begin = 0, end = 0;
-        if (!pattern.Find(text, 0, begin, end)) continue;
-        ++matched_rows;
-        EXPECT_EQ(marks[y], 1) << p.pattern << " row " << y << " cut " << cut << ": " << text;
+        std::vector<uint8_t> marks(40, 0);
+        finder.MarkRows(cells.data(), cells.size(), marks);
+        for (size_t y = 0; y < 40; ++y) {
+          uint8_t row[kRowBytes];
+          for (size_t i = 0; i < kRowBytes; ++i) {
+            const size_t at = y * kRowBytes + i;
+            row[i] = at < cells.size() ? cells[at] : i % 2 == 0 ? kBlankChar : kBlankAttr;
+          }
+          const std::string text = RowText(row);
+          size_t begin = 0, end = 0;
+          if (!pattern.Find(text, 0, begin, end)) continue;
+          ++matched_rows;
+          EXPECT_EQ(marks[y], 1) << p.pattern << " row " << y << " cut " << cut << " vectors "
+                                 << static_cast<int>(vectors) << ": " << text;
+        }
       }
     }
   }
-  EXPECT_GT(matched_rows, 1000) << "the fixture gives each pattern rows to match";
+  EXPECT_GT(matched_rows, 3000) << "the fixture gives each pattern rows to match";
 }
 
 TEST(CellTextFinder, PassesOverRowsWithoutTheLiteral) {

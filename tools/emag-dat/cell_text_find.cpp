@@ -1,6 +1,8 @@
 #include "tools/emag-dat/cell_text_find.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -31,7 +33,8 @@ int Commonness(uint8_t ch) {
 
 }  // namespace
 
-CellTextFinder::CellTextFinder(const std::vector<std::vector<CellSet>>& literals) {
+CellTextFinder::CellTextFinder(const std::vector<std::vector<CellSet>>& literals, Vectors vectors)
+    : vectors_(vectors) {
   constexpr size_t kPairedCells = 4;
   for (const std::vector<CellSet>& sets : literals) {
     Literal literal;
@@ -75,73 +78,174 @@ CellTextFinder::CellTextFinder(const std::vector<std::vector<CellSet>>& literals
     if (literal.paired) {
       fill(literal.first, literal.first_cells);
       fill(literal.second, literal.second_cells);
+      literal.first_count = members[literal.first].size();
+      literal.second_count = members[literal.second].size();
     }
     literals_.push_back(std::move(literal));
   }
 }
 
-void CellTextFinder::Mark(const Literal& literal, const uint8_t* cells, size_t bytes,
-                          uint8_t* rows) {
-  const size_t length = literal.sets.size();
-  const size_t cell_count = (bytes + 1) / 2;  // a cut last cell still has its character
-  if (cell_count < length) return;
-  const size_t last_start = cell_count - length;
-  const auto starts_at = [&](size_t c) {
-    for (size_t t = 0; t < length; ++t) {
+namespace {
+
+// One pass over the cells for one literal.
+template <typename Literal>
+struct Pass {
+  const Literal& literal;
+  const uint8_t* cells;
+  size_t bytes;
+  uint8_t* rows;
+  size_t last_start;  // the last cell the literal fits from
+
+  bool StartsAt(size_t c) const {
+    for (size_t t = 0; t < literal.sets.size(); ++t) {
       if (!literal.sets[t][cells[2 * (c + t)]]) return false;
     }
     return true;
-  };
-  // Once a row is marked the search goes on from the next one.
-  const auto marked = [&](size_t c) {
+  }
+  // Marks the row of cell c; the search goes on from the next row.
+  size_t Marked(size_t c) const {
     const size_t row = c / kColumns;
     rows[row] = 1;
     return (row + 1) * kColumns;
-  };
-  size_t c = 0;
-#if defined(__SSE2__)
-  if (literal.paired) {
-    // Eight cells a step: the characters of the two chosen places, compared with their cells;
-    // only the even bytes, the characters, count.
-    struct Splat {
-      __m128i cell[4];
-    };
-    const auto splat = [](const std::array<uint8_t, 4>& members) {
-      Splat out;
-      for (size_t i = 0; i < 4; ++i) out.cell[i] = _mm_set1_epi8(static_cast<char>(members[i]));
-      return out;
-    };
-    const Splat first = splat(literal.first_cells);
-    const Splat second = splat(literal.second_cells);
-    const auto hits = [](const uint8_t* at, const Splat& members) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      return _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, members.cell[0]), _mm_cmpeq_epi8(v, members.cell[1])),
-          _mm_or_si128(_mm_cmpeq_epi8(v, members.cell[2]), _mm_cmpeq_epi8(v, members.cell[3])));
-    };
-    const size_t reach = 2 * std::max(literal.first, literal.second) + sizeof(__m128i);
-    while (c <= last_start && 2 * c + reach <= bytes) {
-      auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-                      _mm_and_si128(hits(cells + 2 * (c + literal.first), first),
-                                    hits(cells + 2 * (c + literal.second), second)))) &
-                  0x5555u;
-      size_t next = c + sizeof(__m128i) / 2;
-      while (mask != 0) {
-        const size_t at = c + static_cast<size_t>(__builtin_ctz(mask)) / 2;
-        if (at <= last_start && starts_at(at)) {
-          next = marked(at);
-          break;
-        }
-        mask &= mask - 1;
-      }
-      c = next;
-    }
   }
+  // The cells a paired pass looks at from cell c on reach this many bytes past 2c.
+  size_t Reach(size_t vector_bytes) const {
+    return 2 * std::max(literal.first, literal.second) + vector_bytes;
+  }
+  // Tries the cells of `mask`'s even bits, from cell c on: the cell after the pass's step.
+  size_t Check(size_t c, uint32_t mask, size_t step_cells) const {
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t at = c + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+      if (at <= last_start && StartsAt(at)) return Marked(at);
+    }
+    return c + step_cells;
+  }
+};
+
+// The paired passes: a step compares the characters of the literal's two chosen places in a
+// vector of cells with their cells; only the even bytes, the characters, count. Each returns
+// the cell the rest of the search goes on from.
+#if defined(__SSE2__)
+// A vector of bytes where `v` holds one of the N cells of `members`.
+template <int N>
+__m128i Hits128(__m128i v, const __m128i* members) {
+  __m128i hits = _mm_cmpeq_epi8(v, members[0]);
+  for (int i = 1; i < N; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, members[i]));
+  return hits;
+}
+
+template <int NFirst, int NSecond, typename Literal>
+size_t PairedSse2(const Pass<Literal>& pass) {
+  __m128i first[4], second[4];
+  for (size_t i = 0; i < 4; ++i) {
+    first[i] = _mm_set1_epi8(static_cast<char>(pass.literal.first_cells[i]));
+    second[i] = _mm_set1_epi8(static_cast<char>(pass.literal.second_cells[i]));
+  }
+  const uint8_t* at_first = pass.cells + 2 * pass.literal.first;
+  const uint8_t* at_second = pass.cells + 2 * pass.literal.second;
+  const size_t reach = pass.Reach(sizeof(__m128i));
+  size_t c = 0;
+  while (c <= pass.last_start && 2 * c + reach <= pass.bytes) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_first + 2 * c));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_second + 2 * c));
+    const auto mask = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(Hits128<NFirst>(x, first), Hits128<NSecond>(y, second))));
+    c = pass.Check(c, mask & 0x5555u, sizeof(__m128i) / 2);
+  }
+  return c;
+}
 #endif
+
+#if defined(__x86_64__)
+template <int N>
+__attribute__((target("avx2"))) inline __m256i Hits256(__m256i v, const __m256i* members) {
+  __m256i hits = _mm256_cmpeq_epi8(v, members[0]);
+  for (int i = 1; i < N; ++i) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, members[i]));
+  return hits;
+}
+
+template <int NFirst, int NSecond, typename Literal>
+__attribute__((target("avx2"))) size_t PairedAvx2(const Pass<Literal>& pass) {
+  __m256i first[4], second[4];
+  for (size_t i = 0; i < 4; ++i) {
+    first[i] = _mm256_set1_epi8(static_cast<char>(pass.literal.first_cells[i]));
+    second[i] = _mm256_set1_epi8(static_cast<char>(pass.literal.second_cells[i]));
+  }
+  const uint8_t* at_first = pass.cells + 2 * pass.literal.first;
+  const uint8_t* at_second = pass.cells + 2 * pass.literal.second;
+  const size_t reach = pass.Reach(sizeof(__m256i));
+  size_t c = 0;
+  while (c <= pass.last_start && 2 * c + reach <= pass.bytes) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_first + 2 * c));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_second + 2 * c));
+    const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(Hits256<NFirst>(x, first), Hits256<NSecond>(y, second))));
+    c = pass.Check(c, mask & 0x55555555u, sizeof(__m256i) / 2);
+  }
+  return c;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
+// The paired pass for the numbers of cells of the two places (one, two, or up to four), in the
+// widest vectors the processor has.
+template <int NFirst, int NSecond, typename Literal>
+size_t PairedOf(const Pass<Literal>& pass, bool widest) {
+#if defined(__x86_64__)
+  if (widest && HasAvx2()) return PairedAvx2<NFirst, NSecond>(pass);
+#endif
+  (void)widest;
+#if defined(__SSE2__)
+  return PairedSse2<NFirst, NSecond>(pass);
+#else
+  (void)pass;
+  return 0;
+#endif
+}
+
+template <int NFirst, typename Literal>
+size_t PairedOf(const Pass<Literal>& pass, bool widest) {
+  switch (pass.literal.second_count) {
+    case 1:
+      return PairedOf<NFirst, 1>(pass, widest);
+    case 2:
+      return PairedOf<NFirst, 2>(pass, widest);
+    default:
+      return PairedOf<NFirst, 4>(pass, widest);
+  }
+}
+
+template <typename Literal>
+size_t Paired(const Pass<Literal>& pass, bool widest) {
+  switch (pass.literal.first_count) {
+    case 1:
+      return PairedOf<1>(pass, widest);
+    case 2:
+      return PairedOf<2>(pass, widest);
+    default:
+      return PairedOf<4>(pass, widest);
+  }
+}
+
+}  // namespace
+
+void CellTextFinder::Mark(const Literal& literal, const uint8_t* cells, size_t bytes,
+                          uint8_t* rows) const {
+  const size_t length = literal.sets.size();
+  const size_t cell_count = (bytes + 1) / 2;  // a cut last cell still has its character
+  if (cell_count < length) return;
+  const Pass<Literal> pass{literal, cells, bytes, rows, cell_count - length};
+  size_t c = 0;
+  if (literal.paired && vectors_ != Vectors::kNone) c = Paired(pass, vectors_ == Vectors::kWidest);
+  // The cells a paired pass leaves, or all of them.
   const CellSet& rarest = literal.sets[literal.first];
-  while (c <= last_start) {
-    if (rarest[cells[2 * (c + literal.first)]] && starts_at(c)) {
-      c = marked(c);
+  while (c <= pass.last_start) {
+    if (rarest[cells[2 * (c + literal.first)]] && pass.StartsAt(c)) {
+      c = pass.Marked(c);
     } else {
       ++c;
     }

@@ -15,9 +15,14 @@ using CellSet = std::array<bool, 256>;
 
 class CellTextFinder {
  public:
+  // The vectors the search compares cells in: the widest the processor has (AVX2 or SSE2),
+  // SSE2's, or none, cell by cell. All find the same rows.
+  enum class Vectors { kWidest, kSse2, kNone };
+
   // Each literal is one CellSet a character. A literal with a character that no cell shows is
   // found nowhere.
-  explicit CellTextFinder(const std::vector<std::vector<CellSet>>& literals);
+  explicit CellTextFinder(const std::vector<std::vector<CellSet>>& literals,
+                          Vectors vectors = Vectors::kWidest);
 
   // Sets rows[y] to 1 for each row y of the `bytes` bytes of cells at `cells` (80 cells of
   // character and attribute a row) in which one of the literals starts; it may run on into
@@ -33,12 +38,14 @@ class CellTextFinder {
     // repeated to fill four.
     size_t first = 0, second = 0;
     std::array<uint8_t, 4> first_cells{}, second_cells{};
-    bool paired = false;  // both have at most four cells
+    size_t first_count = 0, second_count = 0;  // how many of them differ
+    bool paired = false;                       // both have at most four cells
   };
 
-  static void Mark(const Literal& literal, const uint8_t* cells, size_t bytes, uint8_t* rows);
+  void Mark(const Literal& literal, const uint8_t* cells, size_t bytes, uint8_t* rows) const;
 
   std::vector<Literal> literals_;
+  Vectors vectors_;
 };
 
 }  // namespace emag::dat
