@@ -6,8 +6,8 @@
 ISSUE_FILE names the records of each DAT file in order, under a "[name.dat]" line, as
 "TITLE = SOURCE": a .page file (text with pipe codes, pages.py), a .pix file (pixel picture,
 pixels.py) or "@name", a picture drawn by code (art.py). OUT_DIR gets one ANSI file per
-record and issue.txt, the same manifest with each SOURCE the ANSI file drawn from it, which
-`emag-dat issue build` builds.
+record and issue.txt, the same manifest line for line with each SOURCE the ANSI file drawn
+from it, which `emag-dat issue build` builds.
 """
 
 import os
@@ -67,17 +67,18 @@ def main(argv):
     issue_path, out_dir = argv[1], argv[2]
     base = os.path.dirname(os.path.abspath(issue_path))
     os.makedirs(out_dir, exist_ok=True)
-    manifest = ["# Drawn from " + os.path.basename(issue_path) + " by mkissue.py.\n"]
+    with open(issue_path, encoding="utf-8") as f:
+        manifest = f.read().splitlines()
     for dat_name, items in ReadIssue(issue_path):
-        manifest.append(f"\n[{dat_name}]\n")
-        for index, (title, source, _) in enumerate(items, 1):
+        for index, (title, source, number) in enumerate(items, 1):
             canvas = MakeCanvas(source, base)
             ans_name = StemOf(dat_name, index) + ".ans"
             data = canvas_mod.ToAnsi(canvas, title)
             _WriteIfChanged(os.path.join(out_dir, ans_name), data)
-            manifest.append(f"{title} = {ans_name}\n")
-    _WriteIfChanged(os.path.join(out_dir, "issue.txt"), "".join(manifest).encode("utf-8"))
-
+            # Line for line the sample's, so that a problem's line is the same in both.
+            manifest[number - 1] = f"{title} = {ans_name}"
+    _WriteIfChanged(os.path.join(out_dir, "issue.txt"),
+                    "".join(line + "\n" for line in manifest).encode("utf-8"))
 
 def _WriteIfChanged(path, data):
     """Leave an unchanged file alone so that the build does not redo the DAT files."""
