@@ -122,7 +122,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
                    std::ostream& out, std::ostream& err, bool out_is_terminal) {
   ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (parsed.error) {
-    err << "emag: " << *parsed.error << " (see emag --help)\n";
+    // The message may quote an argument, which may hold anything.
+    err << "emag: " << common::VisibleText(*parsed.error) << " (see emag --help)\n";
     return host::kExitUsage;
   }
   CommandLine& command_line = parsed.command_line;

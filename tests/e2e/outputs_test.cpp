@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 
@@ -21,11 +22,21 @@ std::string FirstControl(const std::string& text) {
   return "";
 }
 
-TEST(Outputs, AScriptThatIsABinaryIsShownInTheErrorNotSentToTheTerminal) {
-  const RunResult run = RunEmag({"--headless", "--script", "/bin/ls"});
-  EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_NE(run.err.find("bad script word \\x7fELF"), std::string::npos) << run.err;
-  EXPECT_EQ(FirstControl(run.err), "") << run.err;
+TEST(Outputs, AnArgumentOrAScriptIsShownInTheErrorNotSentToTheTerminal) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* shown;
+  } kCases[] = {
+      {{"--headless", "--script", "/bin/ls"}, "bad script word \\x7fELF"},
+      {{"--\x1b]2;TITLE\x07"}, "unknown option --\\x1b]2;TITLE\\x07"},
+      {{"--headless", "--keys", "wait:1", "is\x9bsue"}, "is\xEF\xBF\xBDsue"},
+  };
+  for (const auto& c : kCases) {
+    const RunResult run = RunEmag(c.arguments);
+    EXPECT_NE(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+    EXPECT_EQ(FirstControl(run.err), "") << run.err;
+  }
 }
 
 TEST(Outputs, ADumpsNameIsShownInTheErrorNotSentToTheTerminal) {
