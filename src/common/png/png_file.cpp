@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "src/common/file_write.h"
+
 namespace emag::common {
 
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height) {
@@ -36,9 +38,8 @@ std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height) {
 bool WritePng(const std::filesystem::path& path, const uint32_t* pixels, int width, int height) {
   const std::vector<uint8_t> png = EncodePng(pixels, width, height);
   if (png.empty()) return false;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return static_cast<bool>(out);
+  AtomicFile file;
+  return !file.Open(path, "partial") && file.Write(png.data(), png.size()) && !file.Commit();
 }
 
 std::optional<Image> ReadPng(const std::filesystem::path& path) {

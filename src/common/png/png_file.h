@@ -18,6 +18,8 @@ struct Image {
 
 // An empty result means the encoder failed.
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height);
+// Writes the PNG as common::AtomicFile writes a file: whole, or not at all, and only as a new
+// file or over a regular one.
 bool WritePng(const std::filesystem::path& path, const uint32_t* pixels, int width, int height);
 
 // Reads any PNG (palette, grey, alpha are converted; alpha is removed). Empty when the file is

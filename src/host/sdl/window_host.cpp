@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "src/common/signals.h"
+#include "src/common/visible_text.h"
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/common/frame_changes.h"
@@ -427,8 +428,8 @@ void Window::TakeScreenshot() {
     return;
   }
   const std::string message = "cannot write " + (dir / names.raw).string();
-  std::cerr << "emag: " << message << (error ? " (" + error.message() + ")" : std::string())
-            << "\n";
+  std::cerr << "emag: " << common::VisibleText(message)
+            << (error ? " (" + error.message() + ")" : std::string()) << "\n";
   FlashTitle(message);
 }
 
@@ -447,7 +448,9 @@ bool Window::StartWholeRun(const pc::Machine& machine) {
   std::string why = "this emag writes no recordings";
   auto sink = options_.open_recording ? options_.open_recording(*options_.record, why) : nullptr;
   if (!sink) {
-    std::cerr << "emag: cannot record " << options_.record->string() << ": " << why << "\n";
+    std::cerr << common::VisibleText("emag: cannot record " + options_.record->string() + ": " +
+                                     why)
+              << "\n";
     return false;
   }
   whole_run_ = std::make_unique<Recording>(std::move(sink), machine.frame());
@@ -479,7 +482,8 @@ void Window::ToggleRecording() {
   std::string why;
   auto sink = options_.open_recording(clip_path_, why);
   if (!sink) {
-    std::cerr << "emag: cannot record " << clip_path_.string() << ": " << why << "\n";
+    std::cerr << common::VisibleText("emag: cannot record " + clip_path_.string() + ": " + why)
+              << "\n";
     FlashTitle("cannot record " + clip_path_.string());
     return;
   }
@@ -495,7 +499,9 @@ bool Window::CaptureRecordings(const pc::Machine& machine, uint64_t frame) {
   for (auto* recording : {&whole_run_, &clip_}) {
     if (*recording && !(*recording)->Capture(machine, frame)) {
       const std::filesystem::path& path = recording == &whole_run_ ? *options_.record : clip_path_;
-      std::cerr << "emag: cannot record " << path.string() << ": " << (*recording)->error() << "\n";
+      std::cerr << common::VisibleText("emag: cannot record " + path.string() + ": " +
+                                       (*recording)->error())
+                << "\n";
       recording->reset();
       // A clip that fails ends alone; the whole run's recording ends the run.
       if (recording == &whole_run_) fine = false;
@@ -509,7 +515,9 @@ bool Window::FinishRecording(std::unique_ptr<Recording>& recording,
                              const std::filesystem::path& path, const pc::Machine& machine) {
   const bool finished = recording->Finish(machine);
   if (!finished) {
-    std::cerr << "emag: cannot record " << path.string() << ": " << recording->error() << "\n";
+    std::cerr << common::VisibleText("emag: cannot record " + path.string() + ": " +
+                                     recording->error())
+              << "\n";
   }
   recording.reset();
   return finished;
