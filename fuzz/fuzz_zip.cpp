@@ -26,11 +26,15 @@ void CheckIssue(const ZipIssue& found, const std::string& folder_asked) {
     case Choice::Kind::kIssue: {
       if (found.files.empty()) __builtin_trap();
       if (!folder_asked.empty() && choice.folder.empty()) __builtin_trap();
-      size_t dat = 0;  // the files come in the reader's order, each once
-      for (const auto& file : found.files) {
-        while (dat < emag::issue::kDatNames.size() && emag::issue::kDatNames[dat] != file.name) {
-          ++dat;
+      // The DAT files come in the reader's order, each once, then the frame file if there is one.
+      size_t dat = 0;
+      for (size_t i = 0; i < found.files.size(); ++i) {
+        const std::string& name = found.files[i].name;
+        if (i + 1 == found.files.size() &&
+            emag::common::AsciiLower(name) == emag::issue::kFrameFileName) {
+          break;
         }
+        while (dat < emag::issue::kDatNames.size() && emag::issue::kDatNames[dat] != name) ++dat;
         if (dat == emag::issue::kDatNames.size()) __builtin_trap();
         ++dat;
       }
