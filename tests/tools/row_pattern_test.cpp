@@ -123,6 +123,32 @@ std::vector<uint8_t> MixedCells(std::mt19937& random, size_t rows, size_t cut) {
   return cells;
 }
 
+TEST(RowText, EveryCellAsItsTextUpToTheLastThatIsNoBlank) {
+  // Rows whose last shown cell is at every column, after runs of plain ASCII (which go eight
+  // cells at a time) broken by other characters, and followed by blanks of all three kinds.
+  std::mt19937 random(80);
+  const std::vector<uint8_t> shown = {'a', 'Z', '~', '!', 0x01, 0x7F, 0x82, 0xDB, 0xC4, 0x1F};
+  const std::vector<uint8_t> blanks = {0x00, 0x20, 0xFF};
+  for (int last = -1; last < kColumns; ++last) {
+    for (int variant = 0; variant < 4; ++variant) {
+      uint8_t row[kRowBytes];
+      std::string expected;
+      for (int x = 0; x < kColumns; ++x) {
+        uint8_t ch = blanks[random() % blanks.size()];
+        if (x == last || (x < last && random() % 3 != 0)) {
+          ch = random() % 4 != 0 ? static_cast<uint8_t>('a' + random() % 26)
+                                 : shown[random() % shown.size()];
+        }
+        row[2 * x] = ch;
+        row[2 * x + 1] = static_cast<uint8_t>(random());
+        if (x <= last) expected += CellUtf8(ch);
+      }
+      EXPECT_EQ(RowTextEnd(row), last + 1);
+      EXPECT_EQ(RowText(row), expected) << "last shown cell " << last;
+    }
+  }
+}
+
 TEST(CellTextFinder, MarksEveryRowThePatternMatches) {
   const struct {
     const char* pattern;

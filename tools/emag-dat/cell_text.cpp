@@ -1,5 +1,9 @@
 #include "tools/emag-dat/cell_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -52,6 +56,20 @@ std::string_view CellUtf8(uint8_t ch) {
 
 int RowTextEnd(const uint8_t* row) {
   int end = kColumns;
+#if defined(__SSE2__)
+  // Eight cells a step from the end while they are all blanks; the last step finds the last
+  // cell that is not.
+  while (end >= 8) {
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * (end - 8)));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cells, _mm_setzero_si128()),
+                                  _mm_cmpeq_epi8(cells, _mm_set1_epi8(0x20))),
+                     _mm_cmpeq_epi8(cells, _mm_set1_epi8(static_cast<char>(0xFF))));
+    const auto shown = static_cast<unsigned>(~_mm_movemask_epi8(blank)) & 0x5555u;
+    if (shown != 0) return end - 8 + (31 - __builtin_clz(shown)) / 2 + 1;
+    end -= 8;
+  }
+#endif
   while (end > 0 && IsBlankChar(row[2 * (end - 1)])) --end;
   return end;
 }
@@ -73,11 +91,33 @@ void AppendRowText(const uint8_t* row, std::string& out) {
     return p;
   }();
   const int end = RowTextEnd(row);
-  // No character takes more than three bytes; the last copy writes one byte past them.
+  // No character takes more than three bytes; the last copy writes one byte past them, a run
+  // of plain ASCII eight.
   const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(end) * 3 + 1);
+  out.resize(start + static_cast<size_t>(end) * 3 + 8);
   char* p = out.data() + start;
-  for (int x = 0; x < end; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Eight cells a step whose characters are all printable ASCII, which stand for themselves.
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  for (; x + 8 <= end; x += 8) {
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
+    const __m128i chars = _mm_packus_epi16(_mm_and_si128(cells, low_bytes), _mm_setzero_si128());
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8(0x1F)),
+                                            _mm_cmplt_epi8(chars, _mm_set1_epi8(0x7F)));
+    if ((_mm_movemask_epi8(printable) & 0xFF) == 0xFF) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), chars);
+      p += 8;
+      continue;
+    }
+    for (int i = x; i < x + 8; ++i) {
+      const uint8_t ch = row[2 * i];
+      std::memcpy(p, packed.bytes[ch].data(), 4);
+      p += packed.size[ch];
+    }
+  }
+#endif
+  for (; x < end; ++x) {
     const uint8_t ch = row[2 * x];
     std::memcpy(p, packed.bytes[ch].data(), 4);
     p += packed.size[ch];

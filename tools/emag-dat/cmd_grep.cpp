@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -55,6 +56,7 @@ namespace {
 
 constexpr int kExitNoMatch = 1;
 constexpr int kExitTrouble = 2;
+constexpr size_t kOutBytes = 64 << 10;
 // More literals than this cost more passes over the cells than making all their text does.
 constexpr size_t kMaxLiterals = 4;
 
@@ -146,11 +148,17 @@ class Searcher {
     // The name as it is shown; the rows' text is made of the cells' characters, which are never
     // controls.
     name_ = common::VisibleText(source.name);
+    // What was found is written before a problem with the file is told.
+    struct FlushAtEnd {
+      Searcher& searcher;
+      ~FlushAtEnd() { searcher.Flush(); }
+    } flush_at_end{*this};
     long found = 0;
     const DatScan scan = ScanDat(source.data, source.size);
     for (const DatRecordInfo& r : scan.records) {
       record_ = &r;
       heading_done_ = false;
+      prefix_ = name_ + ':' + std::to_string(r.number) + ':';
       if (finder_ && !options_.join) {
         found += SearchMarkedRows(source.data + r.payload_offset, r.available);
         if (found > 0 && options_.list_files) break;
@@ -246,14 +254,24 @@ class Searcher {
           ", record " + std::to_string(record_->number) + ") --\x1b[0m\n");
       heading_done_ = true;
     }
-    line_ = name_;
-    line_ += ':' + std::to_string(record_->number) + ':' + std::to_string(row) + ": ";
-    line_.append(text_, begin, end - begin);
-    line_ += '\n';
-    Put(line_);
+    out_ += prefix_;
+    char number[16];
+    out_.append(number, std::to_chars(number, number + sizeof number, row).ptr);
+    out_ += ": ";
+    out_.append(text_, begin, end - begin);
+    out_ += '\n';
+    if (out_.size() >= kOutBytes) Flush();
   }
 
-  static void Put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+  // Output is gathered and written in large pieces, each file's by the end of its search.
+  void Put(const std::string& s) {
+    out_ += s;
+    if (out_.size() >= kOutBytes) Flush();
+  }
+  void Flush() {
+    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_.clear();
+  }
 
   RowPattern& pattern_;
   const GrepOptions& options_;
@@ -263,7 +281,8 @@ class Searcher {
   std::string name_;
   const DatRecordInfo* record_ = nullptr;
   bool heading_done_ = false;
-  std::string text_, line_;
+  std::string prefix_;  // "FILE:RECORD:" of the record searched
+  std::string text_, out_;
   std::vector<Segment> segments_;
 };
 
