@@ -124,7 +124,7 @@ patterns = [
     ("alternation", ["board|pack [a-z]+ (new|old)"]),
     ("-c anchored", ["-c", "^ +The"]),
     ("-l no match", ["-l", "quixotry"]),
-    ("frequent class", ["[a-z]{4,}ing\\b"]),
+    ("frequent the", ["the"]),
 ]
 
 def timed(command):
