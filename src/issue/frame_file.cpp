@@ -50,7 +50,7 @@ class Parser {
       return;
     }
     const std::string key = common::AsciiLower(line.key);
-    const std::string value = dat::ToCp437(line.value);
+    const std::string value = Value(key, line.value);
     driver::Frame& frame = result_.frame;
     if (key.size() == 5 && key.rfind("menu", 0) == 0 && key[4] >= '1' && key[4] <= '4') {
       Menu(static_cast<size_t>(key[4] - '1'), value);
@@ -90,6 +90,42 @@ class Parser {
   FrameFile Take() { return std::move(result_); }
 
  private:
+  // The value in code page 437, as the reader shows it. What the reader cannot show as it is
+  // written is said once each: a character with no code page 437 form, and a control
+  // character, which the console would act on (a CR moves the cursor), both become "?"; a
+  // note after the value ("# ...") stays part of it, since a comment takes a line of its own.
+  std::string Value(const std::string& key, std::string_view written) {
+    std::string cleaned(written);
+    bool control = false;
+    for (char& c : cleaned) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F) {
+        c = '?';
+        control = true;
+      }
+    }
+    if (control) Problem(key + " holds a control character", "it shows as \"?\"");
+    std::string value = dat::ToCp437(cleaned);
+    const auto count = [](std::string_view text) {
+      return std::count(text.begin(), text.end(), '?');
+    };
+    if (count(value) > count(cleaned)) {
+      Problem(key + " holds a character with no code page 437 form", "it shows as \"?\"");
+    }
+    // "# note" after the value: a "#" between blanks, or at the end after one ("issue #2" is
+    // text).
+    bool note = false;
+    for (size_t i = 1; i < written.size() && !note; ++i) {
+      const auto blank = [&](size_t at) { return written[at] == ' ' || written[at] == '\t'; };
+      note = written[i] == '#' && blank(i - 1) && (i + 1 == written.size() || blank(i + 1));
+    }
+    if (note) {
+      Problem(key + "'s value goes on past \"#\"",
+              "the rest of the line is part of it (a comment takes a line of its own)");
+    }
+    return value;
+  }
+
   void Problem(const std::string& message,
                const std::string& outcome = "the reader's own is used") {
     result_.problems.push_back(

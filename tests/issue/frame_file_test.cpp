@@ -123,5 +123,48 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
       ParseFrameFile("hint = |0F" + std::string(51, 'h'), Beside({}), "f").problems.empty());
 }
 
+TEST(FrameFile, WhatTheReaderCannotShowAsWrittenIsSaidOnceAndShownAsWritten) {
+  const struct {
+    std::string line;
+    std::string warning;  // "" for none
+    std::string shown;    // the closing line the reader writes
+  } kCases[] = {
+      // A CR in the middle would move the console's cursor back to the start of the row.
+      {"closing1 = one\rtwo", "frame.ini:1: closing1 holds a control character; it shows as \"?\"",
+       "one?two"},
+      {"closing1 = bell\x07", "closing1 holds a control character", "bell?"},
+      {"closing1 = \xE4\xB8\xAD"
+       "5",
+       "closing1 holds a character with no code page 437 form", "?5"},
+      {"closing1 = \xE2\x82\xAC"
+       "5",
+       "", "EUR5"},
+      {"closing1 = caf\xC3\xA9", "", "caf\x82"},
+      {"closing1 = see you # a note", "closing1's value goes on past \"#\"", "see you # a note"},
+      {"closing1 = see you #", "closing1's value goes on past \"#\"", "see you #"},
+      {"closing1 = issue #2 soon", "", "issue #2 soon"},
+      {"closing1 = what? why?", "", "what? why?"},
+  };
+  for (const auto& c : kCases) {
+    const FrameFile parsed = ParseFrameFile(c.line, Beside({}), "frame.ini");
+    if (c.warning.empty()) {
+      EXPECT_TRUE(parsed.problems.empty()) << c.line << "\n" << parsed.problems.front().Line();
+    } else {
+      ASSERT_EQ(parsed.problems.size(), 1u) << c.line;
+      EXPECT_NE(parsed.problems[0].Line().find(c.warning), std::string::npos)
+          << c.line << "\n"
+          << parsed.problems[0].Line();
+    }
+    EXPECT_EQ(parsed.frame.CreditsLine, c.shown) << c.line;
+  }
+}
+
+TEST(FrameFile, TheFilesItNamesAreItsHeaderPictures) {
+  EXPECT_EQ(FrameFileNames("menu1 = Stories\nheader = Top.BIN\r\n# header = old.ans\n"
+                           "header = ../up.ans\nheader = logo.png\n HEADER = b.xb"),
+            (std::vector<std::string>{"Top.BIN", "b.xb"}));
+  EXPECT_TRUE(FrameFileNames("").empty());
+}
+
 }  // namespace
 }  // namespace emag::issue
