@@ -13,7 +13,7 @@ namespace emag::issue {
 
 namespace {
 
-constexpr size_t kMenuNameCells = 14;  // the cells a design title takes
+constexpr size_t kMenuNameCells = 14;  // the cells between two names on the menu bar
 constexpr size_t kHintCells = 51;      // from column 30 to the end of row 25
 constexpr size_t kLegendCells = 24;
 constexpr size_t kClosingCells = 79;  // so that the line break keeps the cursor's row
@@ -23,15 +23,18 @@ bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
-// What a pipe-coded string shows: its characters without the codes.
+// What a pipe-coded string shows, as the screen writer reads it: a "|" and the characters
+// after it up to two pipe digits are a code; a code cut short by a character that is no pipe
+// digit (or by the end) takes that character with it and shows nothing.
 std::string WithoutPipeCodes(std::string_view text) {
   std::string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '|' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
-      i += 2;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i++];
+    if (c != '|') {
+      shown += c;
       continue;
     }
-    shown += text[i];
+    if (i < text.size() && IsHex(text[i++]) && i < text.size()) ++i;
   }
   return shown;
 }
@@ -71,7 +74,7 @@ class Parser {
       }
     } else if (key == "legend") {
       if (value.size() != kLegendCells) {
-        Problem("the legend is " + std::to_string(kLegendCells) + " characters, not " +
+        Problem("the legend must be " + std::to_string(kLegendCells) + " characters; this one is " +
                 std::to_string(value.size()));
       } else {
         frame.Viewer.ProgressLegend = value;
@@ -143,7 +146,8 @@ class Parser {
     }
     std::string& normal = result_.frame.MenuTitles[index * 2];
     std::string& highlighted = result_.frame.MenuTitles[index * 2 + 1];
-    // The design's own name keeps the design's own strings, codes and all.
+    // The reader's own name keeps the reader's own strings, codes and all, so that a frame file
+    // that repeats it shows exactly the frames of an issue without one.
     if (name == WithoutPipeCodes(data::MenuTitles[index * 2])) {
       normal = std::string(data::MenuTitles[index * 2]);
       highlighted = std::string(data::MenuTitles[index * 2 + 1]);
@@ -153,6 +157,13 @@ class Parser {
     // the rest in colour 11, the two entries that pulse.
     normal = "|0F" + name.substr(0, 1) + "|07" + name.substr(1);
     highlighted = "|0A" + name.substr(0, 1) + "|0B" + name.substr(1);
+    // The menu bar pads each name to the same number of characters, codes included; the last
+    // name carries one code more, as the reader's own does, so that the bar ends at column
+    // 77 and leaves the row's last three cells as they are.
+    if (index + 1 == data::kMenuCount) {
+      normal += "|07";
+      highlighted += "|07";
+    }
   }
 
   void Header(const std::string& name) {

@@ -10,7 +10,7 @@
 //   closing1, closing2  the two closing lines, at most 79 characters each
 //
 // A problem (an unknown key, a value out of bounds, a header that cannot be read) is reported
-// and the design's value is used instead; a frame file never stops an issue from being read.
+// and the reader's own value is used instead; a frame file never stops an issue from being read.
 #pragma once
 
 #include <cstddef>
@@ -45,11 +45,11 @@ struct FrameFile {
 using ReadBeside =
     std::function<std::optional<std::vector<uint8_t>>(const std::string& name, std::string& error)>;
 
-// The frame `text` describes, over the design's. `shown_name` names the file in problems.
+// The frame `text` describes, over the reader's own. `shown_name` names the file in problems.
 FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
                          const std::string& shown_name);
 
-// A commented frame.ini that holds the design's values, as a start for an editor.
+// A commented frame.ini that holds the reader's own values, as a start for an editor.
 std::string DefaultFrameFile();
 
 }  // namespace emag::issue

@@ -1,6 +1,7 @@
 #include "src/issue/issue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "src/common/ascii.h"
@@ -178,16 +179,21 @@ OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
 
 std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
                                                   size_t max_bytes, std::string& error,
-                                                  std::string* actual_name) {
+                                                  std::string* actual_name, std::string* reason) {
+  // The problem is said once, after the file's name.
+  const auto fail = [&](const std::string& shown, const std::string& why) {
+    error = shown + ": " + why;
+    if (reason != nullptr) *reason = why;
+    return std::nullopt;
+  };
   const std::string wanted = common::AsciiLower(name);
   if (issue.files) {
     for (const File& file : *issue.files) {
       if (common::AsciiLower(file.name) != wanted) continue;
       if (actual_name != nullptr) *actual_name = file.name;
       if (file.content->size() > max_bytes) {
-        error = issue.name + ": " + file.name + " is larger than " + std::to_string(max_bytes) +
-                " bytes";
-        return std::nullopt;
+        return fail(common::VisibleText(issue.name + ":" + file.name),
+                    "larger than " + std::to_string(max_bytes) + " bytes");
       }
       return *file.content;
     }
@@ -215,8 +221,7 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
     const fs::path target = fs::weakly_canonical(path, link_error);
     const fs::path inside = target.lexically_relative(folder);
     if (link_error || inside.empty() || *inside.begin() == "..") {
-      error = shown + ": a symbolic link out of the issue's folder; not read";
-      return std::nullopt;
+      return fail(shown, "a symbolic link out of the issue's folder; not read");
     }
   }
   // Opened without blocking, so a FIFO under the name cannot hold the start up.
@@ -225,17 +230,14 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
     case common::BoundedFile::Problem::kNone:
       return std::vector<uint8_t>(file.content->begin(), file.content->end());
     case common::BoundedFile::Problem::kNotRegular:
-      error = shown + ": not a regular file";
-      break;
+      return fail(shown, file.kind + ", not a regular file");
     case common::BoundedFile::Problem::kTooLarge:
-      error = shown + " is larger than " + std::to_string(max_bytes) + " bytes";
-      break;
+      return fail(shown, "larger than " + std::to_string(max_bytes) + " bytes");
     case common::BoundedFile::Problem::kCannotOpen:
     case common::BoundedFile::Problem::kCannotRead:
-      error = shown + ": cannot be read";
       break;
   }
-  return std::nullopt;
+  return fail(shown, std::string("cannot be read (") + std::strerror(file.error_number) + ")");
 }
 
 bool IsArchive(const fs::path& path) {

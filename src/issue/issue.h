@@ -67,10 +67,12 @@ OpenResult OpenIssue(const std::filesystem::path& path, const OpenOptions& optio
 // A file of the issue, its name matched in any case: its bytes, or nothing when the issue has
 // no such file. A file that is there but cannot be read, is not a regular file or holds more
 // than `max_bytes` sets `error`.
-// `actual_name`, when given, gets the name as the issue spells it.
+// `actual_name`, when given, gets the name as the issue spells it; `reason`, the problem without
+// the file's name.
 std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
                                                   size_t max_bytes, std::string& error,
-                                                  std::string* actual_name = nullptr);
+                                                  std::string* actual_name = nullptr,
+                                                  std::string* reason = nullptr);
 
 // Whether `path` is a regular file that libarchive reads as an archive.
 bool IsArchive(const std::filesystem::path& path);

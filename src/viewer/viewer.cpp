@@ -64,14 +64,19 @@ void WriteTitleSlot(pc::Memory& memory, std::string_view title) {
   constexpr int kSlotCells = 12;
   uint8_t attribute = memory.Read8(pc::kTextSegment, kSlot + 1);
   int cell = 0;
-  for (size_t i = 0; i < title.size() && cell < kSlotCells; ++i) {
-    if (title[i] == '|' && i + 2 < title.size() && HexDigit(title[i + 1]) >= 0 &&
-        HexDigit(title[i + 2]) >= 0) {
-      attribute = static_cast<uint8_t>(HexDigit(title[i + 1]) * 16 + HexDigit(title[i + 2]));
-      i += 2;
+  for (size_t i = 0; i < title.size() && cell < kSlotCells;) {
+    const char c = title[i++];
+    if (c == '|') {
+      // As the drop-down reads a code: one cut short by a character that is no pipe digit
+      // (or by the end) takes that character with it and changes nothing.
+      if (i >= title.size()) break;
+      const int high = HexDigit(title[i++]);
+      if (high < 0 || i >= title.size()) continue;
+      const int low = HexDigit(title[i++]);
+      if (low >= 0) attribute = static_cast<uint8_t>(high * 16 + low);
       continue;
     }
-    const auto cell_value = static_cast<uint16_t>(static_cast<uint8_t>(title[i]) | attribute << 8);
+    const auto cell_value = static_cast<uint16_t>(static_cast<uint8_t>(c) | attribute << 8);
     memory.Write16(pc::kTextSegment, static_cast<uint16_t>(kSlot + cell * 2), cell_value);
     ++cell;
   }

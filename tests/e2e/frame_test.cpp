@@ -48,8 +48,9 @@ TEST(IssueFrame, TheFrameFileShowsInEveryPartOfTheFrame) {
   EXPECT_EQ(run.err, "");
 
   const MemDump menu = ReadMem(dir / "menu");
-  EXPECT_EQ(menu.Text(1, 1, 80),
-            Padded(" Stories", 20) + Padded("boards", 20) + Padded("pics", 20) + Padded("us", 20));
+  // As the reader's own bar does, the last name's segment ends at column 77.
+  EXPECT_EQ(menu.Text(1, 1, 80), Padded(" Stories", 20) + Padded("boards", 20) +
+                                     Padded("pics", 20) + Padded("us", 17) + std::string(3, '\0'));
   EXPECT_EQ(menu.Attr(2, 1), 0x0A);  // the open menu's initial, then the rest
   EXPECT_EQ(menu.Attr(3, 1), 0x0B);
   EXPECT_EQ(menu.Attr(21, 1), 0x0F);  // a closed menu's
@@ -108,6 +109,29 @@ TEST(IssueFrame, ADesignFrameFileOrABadOneShowsTheDesignsFrames) {
   }
   // The fixed title text stays in the design's slot.
   EXPECT_EQ(ReadMem(plain / "view").Text(22, 3, 12), "bitch bitch!");
+}
+
+TEST(IssueFrame, TheTitleSlotReadsACodeCutShortAsTheDropDownDoes) {
+  TempDir dir;
+  WriteIssue(dir);
+  // "|G" is no code: it shows nothing, and takes the G with it.
+  WriteDat(dir / "int-art.dat", {{"|Gmy |0Cstory", Article(40)}});
+  WriteText(dir / "frame.ini", "title = article\n");
+  const RunResult run = RunIssue(dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadMem(dir / "menu").Text(3, 3, 8), "my story");
+  const MemDump view = ReadMem(dir / "view");
+  EXPECT_EQ(view.Text(22, 3, 12), "my story    ");
+  EXPECT_EQ(view.Attr(25, 3), 0x0C);
+}
+
+TEST(IssueFrame, AFrameFileThatCannotBeReadIsNamedOnceInItsWarning) {
+  TempDir dir;
+  WriteIssue(dir);
+  WriteText(dir / "FRAME.INI", std::string(64 * 1024 + 1, '#'));
+  const RunResult run = RunInProcess({"--headless", dir.str(), "--keys", "wait:1"});
+  EXPECT_EQ(run.err, "emag: warning: " + dir.str() +
+                         "/FRAME.INI: larger than 65536 bytes; the reader's own frame is used\n");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST(FrameFile, EachKeySetsItsPartOfTheFrame) {
   EXPECT_EQ(frame.MenuTitles[0], "|0FS|07tories");
   EXPECT_EQ(frame.MenuTitles[1], "|0AS|0Btories");
   EXPECT_EQ(frame.MenuTitles[2], design.MenuTitles[2]);
-  EXPECT_EQ(frame.MenuTitles[6], "|0Fp|07ix \xB0 art");
-  EXPECT_EQ(frame.MenuTitles[7], "|0Ap|0Bix \xB0 art");
+  EXPECT_EQ(frame.MenuTitles[6], "|0Fp|07ix \xB0 art|07");
+  EXPECT_EQ(frame.MenuTitles[7], "|0Ap|0Bix \xB0 art|07");
   EXPECT_EQ(frame.HintLine, "|0Eread |0Fme");
   EXPECT_TRUE(frame.Viewer.ArticleTitle);
   EXPECT_EQ(frame.Viewer.ProgressLegend, "0123456789abcdefghijklmn");
@@ -93,7 +93,7 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
       {"menu1 = |0Cred", "frame.ini:1: menu1 is plain text, without pipe codes"},
       {"menu5 = five", "unknown key \"menu5\""},
       {"title = both", "frame.ini:1: title is article or fixed, not \"both\""},
-      {"legend = short", "frame.ini:1: the legend is 24 characters, not 5"},
+      {"legend = short", "frame.ini:1: the legend must be 24 characters; this one is 5"},
       {"closing2 = 0123456789012345678901234567890123456789012345678901234567890123456789"
        "0123456789",
        "frame.ini:1: closing2 is longer than 79 characters"},
@@ -118,6 +118,8 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
   ASSERT_EQ(long_hint.problems.size(), 1u);
   EXPECT_NE(long_hint.problems[0].Line().find("the hint shows more than 51 characters"),
             std::string::npos);
+  // A code cut short shows nothing, and takes the character that cuts it short with it.
+  EXPECT_TRUE(ParseFrameFile("hint = |x" + std::string(51, 'h'), Beside({}), "f").problems.empty());
   // 51 cells fit, the pipe code not counted.
   EXPECT_TRUE(
       ParseFrameFile("hint = |0F" + std::string(51, 'h'), Beside({}), "f").problems.empty());
