@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "src/common/visible_text.h"
 #include "src/host/sdl/renderer_choice.h"
 
 namespace emag::host::sdl {
@@ -61,7 +62,7 @@ std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, Aspect aspect, Sc
   const RendererPlan plan =
       PlanRenderer(asked, SDL_getenv("SDL_RENDER_DRIVER"), HasRenderNode(), unknown);
   if (unknown) {
-    std::cerr << "emag: EMAG_RENDERER=" << asked
+    std::cerr << "emag: EMAG_RENDERER=" << common::VisibleText(asked)
               << " is not software, accelerated or auto; choosing by itself\n";
   }
   if (plan == RendererPlan::kSoftware) return CreateSoftwarePresenter(window, aspect, scale);

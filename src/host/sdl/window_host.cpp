@@ -563,7 +563,7 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   // Without a display the caller may run emag elsewhere (in the terminal), with SDL shut down.
   const auto no_display = [&](const std::string& detail) {
     if (options.no_display) return options.no_display();
-    std::cerr << "emag: no display to open a window on" << detail
+    std::cerr << "emag: no display to open a window on" << common::VisibleText(detail)
               << "; use --headless to run without one\n";
     return kExitFailure;
   };
