@@ -284,6 +284,7 @@ class Reader {
     if (!module) return 0;
     const bytes = new TextEncoder().encode(text + '\0');
     const pointer = module._emag_alloc(bytes.length);
+    if (!pointer) return 0;
     module.HEAPU8.set(bytes, pointer);
     try {
       return module['_' + name](pointer, ...args);
@@ -530,6 +531,7 @@ class Reader {
 
   crc32(module, bytes) {
     const pointer = module._emag_alloc(bytes.length || 1);
+    if (!pointer) throw cannotOpen(`The issue's files (${bytes.length} bytes) do not fit in memory.`);
     module.HEAPU8.set(bytes, pointer);
     const crc = module._emag_crc32(pointer, bytes.length);
     module._emag_free(pointer);

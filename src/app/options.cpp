@@ -1,7 +1,7 @@
 #include "src/app/options.h"
 
-#include "src/app/input_file.h"
 #include "src/common/ascii.h"
+#include "src/common/bounded_file.h"
 #include "src/host/common/exit_status.h"
 #include "src/host/common/recording.h"
 #include "src/host/common/text.h"
@@ -108,16 +108,16 @@ const std::vector<Option> kOptions = {
     {"--screen", "FILE", "4000 bytes of text cells on the screen at start", kMachine,
      [](const std::string& v, S& s) -> Result {
        // One byte more than a screen tells a longer file from one of the right size.
-       const InputFile file = ReadInputFile(v, kScreenBytes, false);
-       if (!file.content) {
+       std::string error;
+       const auto content = common::ReadBoundedInput(v, kScreenBytes, false, error);
+       if (!content) {
          return "--screen " + v + ": " +
-                (file.error.rfind("larger", 0) == 0 ? "not 4000 bytes of text cells" : file.error);
+                (error.rfind("larger", 0) == 0 ? "not 4000 bytes of text cells" : error);
        }
-       if (file.content->size() != kScreenBytes) {
+       if (content->size() != kScreenBytes) {
          return "--screen " + v + ": not 4000 bytes of text cells";
        }
-       s.command_line.machine.screen =
-           std::vector<uint8_t>(file.content->begin(), file.content->end());
+       s.command_line.machine.screen = std::vector<uint8_t>(content->begin(), content->end());
        return kFine;
      }},
     {"--cursor", "COL,ROW", "the cursor at start, both from 1 (default: 1,1)", kMachine,
@@ -169,9 +169,10 @@ const std::vector<Option> kOptions = {
      kHeadless,
      [](const std::string& v, S& s) -> Result {
        if (s.script_given) return "--keys and --script cannot be used together";
-       const InputFile file = ReadInputFile(v, kMaxScriptBytes, true);
-       if (!file.content) return "--script " + v + ": " + file.error;
-       return SetScript(*file.content, s);
+       std::string error;
+       const auto content = common::ReadBoundedInput(v, kMaxScriptBytes, true, error);
+       if (!content) return "--script " + v + ": " + error;
+       return SetScript(*content, s);
      },
      true},
     {"--out", "DIR", "where the script's files go (default: the current directory)", kHeadless,

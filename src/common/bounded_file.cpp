@@ -103,4 +103,34 @@ BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes, ReadBuffe
   return ReadFile(path, max_bytes, buffer);
 }
 
+std::optional<std::string> ReadBoundedInput(const std::string& path, size_t max_bytes,
+                                            bool standard_input, std::string& error) {
+  BoundedFile file;
+  if (path == "-" && standard_input) {
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode))) {
+      error = "standard input is not a pipe or a file";
+      return std::nullopt;
+    }
+    file = ReadBoundedDescriptor(STDIN_FILENO, max_bytes);
+  } else {
+    file = ReadBoundedFile(path, max_bytes);
+  }
+  switch (file.problem) {
+    case BoundedFile::Problem::kNone:
+      return std::move(file.content);
+    case BoundedFile::Problem::kCannotOpen:
+    case BoundedFile::Problem::kCannotRead:
+      error = std::string("cannot read the file (") + std::strerror(file.error_number) + ")";
+      break;
+    case BoundedFile::Problem::kNotRegular:
+      error = file.kind + ", not a regular file";
+      break;
+    case BoundedFile::Problem::kTooLarge:
+      error = "larger than " + std::to_string(max_bytes) + " bytes";
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace emag::common

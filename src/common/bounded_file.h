@@ -54,4 +54,12 @@ BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes, ReadBuffe
 // the stream goes on, so a large bound costs nothing for a short stream.
 BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected = 0);
 
+// An input a command line names: the regular file at `path` as ReadBoundedFile reads it, or,
+// for "-" where `standard_input` allows it, standard input (a pipe or a regular file). Anything
+// else (a FIFO, a device, a directory) is refused without being read, so that nothing waits on
+// a FIFO that no one writes. Without content, `error` says why, in words for a message after
+// the path: "a FIFO, not a regular file", "larger than N bytes", "cannot read the file (...)".
+std::optional<std::string> ReadBoundedInput(const std::string& path, size_t max_bytes,
+                                            bool standard_input, std::string& error);
+
 }  // namespace emag::common

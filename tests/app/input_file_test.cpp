@@ -1,7 +1,5 @@
 // Files the command line reads as inputs: whatever lies at the path, the parse ends at once with
 // a message, reading no more than one byte past the largest valid input.
-#include "src/app/input_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <fstream>
 
 #include "src/app/options.h"
+#include "src/common/bounded_file.h"
 #include "tests/e2e/fixtures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -84,15 +83,17 @@ TEST(InputFiles, TheLargestValidInputsAreRead) {
     std::ofstream file(dir / "script", std::ios::binary);
     file << script;
   }
-  const InputFile read = ReadInputFile((dir / "script").string(), size_t{4} << 20, false);
-  ASSERT_TRUE(read.content) << read.error;
-  EXPECT_EQ(*read.content, script);
+  std::string error;
+  const auto read =
+      common::ReadBoundedInput((dir / "script").string(), size_t{4} << 20, false, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, script);
   const ParsedCommandLine parsed =
       ParseCommandLine({"--headless", "--script", (dir / "script").string()});
   ASSERT_FALSE(parsed.error) << *parsed.error;
   EXPECT_EQ(parsed.command_line.headless_options.script.size(), 1u);
   // "-" is a file of that name unless standard input is allowed.
-  EXPECT_FALSE(ReadInputFile("-", 10, false).content);
+  EXPECT_FALSE(common::ReadBoundedInput("-", 10, false, error));
 }
 
 }  // namespace
