@@ -31,6 +31,17 @@ struct WordOrWhy {
   std::string why;
 };
 
+// A word as an error message shows it: at most its first 60 bytes (a script may be any file,
+// and one without a space could be a word of megabytes).
+std::string Shown(std::string_view word) {
+  constexpr size_t kShownBytes = 60;
+  if (word.size() <= kShownBytes) return std::string(word);
+  return std::string(word.substr(0, kShownBytes))
+      .append("... (")
+      .append(std::to_string(word.size()))
+      .append(" bytes)");
+}
+
 WordOrWhy ParseWord(std::string_view text) {
   using Kind = ScriptWord::Kind;
   const std::string lower = common::AsciiLower(text);
@@ -98,7 +109,8 @@ WordOrWhy ParseWord(std::string_view text) {
   }
   // Appended, not "literal" + std::string: that trips GCC 12's -Wrestrict at -O3.
   std::string why = "\"";
-  why.append(prefix).append(":\" is none of key:, wait:, shot:, mem:, font:, state: and record:");
+  why.append(Shown(prefix))
+      .append(":\" is none of key:, wait:, shot:, mem:, font:, state: and record:");
   return {std::nullopt, why};
 }
 
@@ -157,14 +169,14 @@ ParsedScript ParseScript(std::string_view text) {
       // The word is shown as it is written, but for the bytes a terminal would act on: a
       // script may be any file.
       parsed.error = common::VisibleText(
-          std::string("bad script word ").append(token).append(": ").append(why));
+          std::string("bad script word ").append(Shown(token)).append(": ").append(why));
       parsed.words.clear();
       return parsed;
     }
     if (word->kind == ScriptWord::Kind::kRecord) recording = true;
     if (word->kind == ScriptWord::Kind::kRecordStop && !std::exchange(recording, false)) {
       parsed.error = common::VisibleText(std::string("bad script word ")
-                                             .append(token)
+                                             .append(Shown(token))
                                              .append(": no record:NAME before it for it to end"));
       parsed.words.clear();
       return parsed;

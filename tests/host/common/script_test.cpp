@@ -141,6 +141,17 @@ TEST(ParseScript, ABinaryFileIsShownInItsErrorNotObeyed) {
        "bad script word \\x7fELF\\x02\\x01\\x01\\x00\\x00: "},
       {"esc \x1b]2;TITLE\x07", "bad script word \\x1b]2;TITLE\\x07: "},
       {"shot:\x1b[2J\x9b.png/", "bad script word shot:\\x1b[2J\xEF\xBF\xBD.png/: "},
+      // A file without a space: a word of a megabyte, shown by its start and its length.
+      {std::string(1 << 20, '\x01'), "bad script word " +
+                                         [] {
+                                           std::string shown;
+                                           for (int i = 0; i < 60; ++i) shown += "\\x01";
+                                           return shown;
+                                         }() +
+                                         "... (1048576 bytes): not a key name"},
+      {std::string(100'000, 'z') + ":x", "bad script word " + std::string(60, 'z') +
+                                             "... (100002 bytes): \"" + std::string(60, 'z') +
+                                             "... (100000 bytes):\" is none of"},
   };
   for (const auto& c : kCases) {
     const ParsedScript parsed = ParseScript(c.text);
