@@ -229,7 +229,7 @@ void Window::WaitUntil(int64_t until_us, bool) {
       event_wait_->Read(now);
     }
     const int64_t left = until_us - NowUs();
-    if (left > 0 && !loop_.stop_status() && !loop_.input_came() && !Signalled()) {
+    if (left > 0 && !loop_.stop_status() && !Signalled()) {
       event_wait_->Sleep(left);
     }
     return;
