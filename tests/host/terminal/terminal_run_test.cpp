@@ -402,6 +402,8 @@ TEST(TerminalRun, AStopGivesTheTerminalBackAndFgTakesItAgain) {
   WaitUntilSetUp(pane);
   ExpectPaneShows(pane, article, "after fg, drawn anew");
   pane.SendKeys({"C-q"});
+  // Typed only once emag has let the terminal go, or it would read the words as keys.
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "0"; }));
   pane.SendKeys({"-l", "echo status=$?"});
   pane.SendKeys({"Enter"});
   ASSERT_TRUE(TmuxPane::WaitFor([&] {
