@@ -190,6 +190,16 @@ TEST_F(Grep, SearchesArchivesGivenOrFoundInAFolder) {
     dir_.Write("mixed/bad.zip", bad);
   }
 
+  {
+    // A tar whose second header fails its checksum, as emag also finds it.
+    ASSERT_EQ(Shell(dir_, "tar -cf damaged.tar -C pack sub/About.Dat INT-ART.DAT"), 0);
+    std::string tar = dir_.Read("damaged.tar");
+    const size_t second = 512 + (one.size() + 511) / 512 * 512;
+    ASSERT_LT(second + 148, tar.size());
+    tar[second + 148] = tar[second + 148] == '7' ? '6' : '7';
+    dir_.Write("damaged.tar", tar);
+  }
+
   struct Case {
     const char* args;
     int status;
@@ -218,6 +228,8 @@ TEST_F(Grep, SearchesArchivesGivenOrFoundInAFolder) {
       {"grep modem junk.zip mag.zip:sub/About.Dat", 2, "mag.zip:sub/About.Dat:1:1: modem\n",
        "junk.zip: not an archive"},
       {"grep modem word.zip", 2, "", "word.zip: not an archive"},
+      {"grep modem damaged.tar", 2, "damaged.tar:sub/About.Dat:1:1: modem\n",
+       "damaged.tar: the header after sub/About.Dat is damaged (Damaged tar archive)"},
   };
   for (const Case& c : cases) {
     const ToolRun run = dir_.Run(c.args);
