@@ -30,7 +30,9 @@ struct Issue {
   std::string name;
   // On disk: the issue's folder. Empty for an archive.
   std::filesystem::path directory;
-  // In an archive: the files of the issue's folder (those of its subfolders not included).
+  // In an archive: the files of the issue's folder that an issue may use (its DAT files and any
+  // other .dat file, its frame file and the pictures one may name), those of its subfolders not
+  // included.
   std::optional<std::vector<File>> files;
 };
 
