@@ -153,7 +153,8 @@ bool ScanArchive(const std::filesystem::path& path, const ScanLimits& limits,
     const uint64_t size = listed ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
     const bool keep =
         member.regular &&
-        (MayBelongToIssue(base) || (!also_keep.empty() && common::AsciiLower(base) == also_keep));
+        (MayBelongToIssue(base) || (!also_keep.empty() && common::AsciiLower(base) == also_keep)) &&
+        (!limits.in_folder || limits.in_folder(FolderOf(member.path)));
     const bool free_skip = IsZip(reader.get());
     if (!keep) {
       if (!free_skip) {

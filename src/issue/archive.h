@@ -30,6 +30,8 @@ struct ScanLimits {
   uint64_t max_search_bytes = uint64_t{256} << 20;
   // A base name to keep besides those an issue may use ("" for none), in any case.
   std::string also_keep;
+  // When set, only the members of folders it accepts are kept (a pack's one issue).
+  std::function<bool(const std::string& folder)> in_folder;
 };
 
 // The files an issue may use, which a pass over an archive keeps: the DAT files (any .dat, so

@@ -93,6 +93,14 @@ OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
   ScanLimits limits;
   limits.max_member_bytes = options.max_archive_bytes;
   limits.also_keep = options.also_keep;
+  // With an issue named, the rule can choose only a folder whose path or last part is that
+  // name in some case: the files of the pack's other issues are passed over, not kept.
+  if (!options.folder.empty()) {
+    const std::string wanted = common::AsciiLower(options.folder);
+    limits.in_folder = [wanted](const std::string& folder) {
+      return common::AsciiLower(folder) == wanted || common::AsciiLower(BaseName(folder)) == wanted;
+    };
+  }
   if (!ScanArchive(path, limits, members, error)) return Failure(name + ": " + error);
   std::vector<std::string> paths;
   std::vector<const ScannedMember*> regular;
