@@ -86,6 +86,20 @@ TEST_F(Grep, ACutRowAndEveryBlankAreSearchedAsTextShowsThem) {
   for (const Case& c : cases) EXPECT_EQ(dir_.Run(c.args).out, c.out) << c.args;
 }
 
+TEST_F(Grep, APatternThatBacktracksWithoutEndIsStoppedAndTheSearchGoesOn) {
+  // Each way (a, aa) of covering 78 a's before the "!" is tried: more than PCRE2's limit.
+  dir_.Write("bomb.dat", DatFile({{"t", TextRows({"x" + std::string(78, 'a') + "!"})}}));
+  dir_.Write("fine.dat", DatFile({{"t", TextRows({"xaaa"})}}));
+  // With a literal the row is found in the cells first; without, the record is matched whole.
+  for (const char* pattern : {"x(a|aa)+$", "(a|aa)+$"}) {
+    const ToolRun run = dir_.Run(std::string("grep '") + pattern + "' bomb.dat fine.dat");
+    EXPECT_EQ(run.status, 2) << pattern;
+    EXPECT_NE(run.err.find("bomb.dat: the pattern could not be matched"), std::string::npos)
+        << pattern << ": " << run.err;
+    EXPECT_EQ(run.out, "fine.dat:1:1: xaaa\n") << pattern;
+  }
+}
+
 TEST_F(Grep, ExitStatusesAsGrepHasThem) {
   struct Case {
     const char* args;
