@@ -218,6 +218,7 @@ bool PatternStaysInLine(std::string_view p) {
 struct RowPattern::Impl {
   pcre2_code* code = nullptr;
   pcre2_match_data* match = nullptr;
+  bool jit = false;  // compiled to machine code, which is then called without the checks
 };
 
 RowPattern::RowPattern(const std::string& pattern, bool ignore_case)
@@ -239,7 +240,7 @@ RowPattern::RowPattern(const std::string& pattern, bool ignore_case)
                      std::to_string(offset + 1) + ": " + reinterpret_cast<char*>(message));
   }
   // Without the JIT (a machine it does not support) the interpreter gives the same matches.
-  pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
+  impl_->jit = pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0;
   impl_->match = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
 }
 
@@ -250,8 +251,12 @@ RowPattern::~RowPattern() {
 }
 
 bool RowPattern::Find(std::string_view subject, size_t start, size_t& begin, size_t& end) {
-  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                             subject.size(), start, PCRE2_NO_UTF_CHECK, impl_->match, nullptr);
+  // The subject is always valid UTF-8, as pcre2_jit_match takes it to be.
+  const auto text = reinterpret_cast<PCRE2_SPTR>(subject.data());
+  const int rc = impl_->jit ? pcre2_jit_match(impl_->code, text, subject.size(), start, 0,
+                                              impl_->match, nullptr)
+                            : pcre2_match(impl_->code, text, subject.size(), start,
+                                          PCRE2_NO_UTF_CHECK, impl_->match, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) {
     PCRE2_UCHAR message[256];
