@@ -48,7 +48,9 @@ function compare(what, listed, found) {
 
 const {loader, lists} = parseArguments(process.argv.slice(2));
 const text = fs.readFileSync(loader, 'utf8');
-const exported = new Set([...moduleProperties(text, '_emag_').assigned].map((name) => name.slice(1)));
+// The wrappers are named with a leading underscore; the list names the C functions.
+const exported = new Set([...moduleProperties(text, '_emag_').assigned].map((name) =>
+  name.slice(1)));
 const called = moduleProperties(text, 'emag').read;
 const problems = [
   ...compare('exports', new Set(lists.exports), exported),
