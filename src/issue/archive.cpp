@@ -1,22 +1,32 @@
 #include "src/issue/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <array>
 #include <fstream>
 #include <memory>
 #include <string_view>
 
 #include "src/common/ascii.h"
+#include "src/common/module/module.h"
+#include "src/issue/archive_module.h"
 
 namespace emag::issue {
 
 namespace {
 
+// libarchive, in the archive module, loaded with the first archive opened.
+const common::Module& ArchiveLibrary() {
+  static const common::Module module = common::LoadModule(kArchiveModule);
+  return module;
+}
+
+// Its calls, once ArchiveReaderMissing() has said it is there.
+const EmagArchiveModule& La() {
+  return *reinterpret_cast<const EmagArchiveModule*>(ArchiveLibrary().table);
+}
+
 // libarchive's own words for its last error, without the line break some of them end with.
 std::string ReaderError(archive* reader, const std::string& fallback) {
-  const char* message = archive_error_string(reader);
+  const char* message = La().error_string(reader);
   std::string_view words = message != nullptr ? message : "";
   while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) {
     words.remove_suffix(1);
@@ -25,7 +35,7 @@ std::string ReaderError(archive* reader, const std::string& fallback) {
 }
 
 struct ArchiveCloser {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { La().read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
@@ -33,24 +43,26 @@ constexpr size_t kBlockBytes = 64 * 1024;
 
 // A reader of every archive format and compression libarchive has, open on `path`.
 ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
-  ArchivePtr reader(archive_read_new());
+  if (const auto missing = ArchiveReaderMissing()) {
+    error = *missing;
+    return nullptr;
+  }
+  ArchivePtr reader(La().read_new());
   if (!reader) {
     error = "out of memory";
     return nullptr;
   }
-  archive_read_support_filter_all(reader.get());
+  La().read_support_filter_all(reader.get());
   // Every format but mtree, a text listing of files rather than an archive of them, which
   // libarchive would otherwise make of a short text file: such a file is no archive.
-  for (const auto support : {archive_read_support_format_7zip, archive_read_support_format_ar,
-                             archive_read_support_format_cab, archive_read_support_format_cpio,
-                             archive_read_support_format_empty, archive_read_support_format_iso9660,
-                             archive_read_support_format_lha, archive_read_support_format_rar,
-                             archive_read_support_format_rar5, archive_read_support_format_tar,
-                             archive_read_support_format_warc, archive_read_support_format_xar,
-                             archive_read_support_format_zip}) {
-    support(reader.get());
+  for (const int format :
+       {ARCHIVE_FORMAT_7ZIP, ARCHIVE_FORMAT_AR, ARCHIVE_FORMAT_CAB, ARCHIVE_FORMAT_CPIO,
+        ARCHIVE_FORMAT_EMPTY, ARCHIVE_FORMAT_ISO9660, ARCHIVE_FORMAT_LHA, ARCHIVE_FORMAT_RAR,
+        ARCHIVE_FORMAT_RAR_V5, ARCHIVE_FORMAT_TAR, ARCHIVE_FORMAT_WARC, ARCHIVE_FORMAT_XAR,
+        ARCHIVE_FORMAT_ZIP}) {
+    La().read_support_format_by_code(reader.get(), format);
   }
-  if (archive_read_open_filename(reader.get(), path.c_str(), kBlockBytes) != ARCHIVE_OK) {
+  if (La().read_open_filename(reader.get(), path.c_str(), kBlockBytes) != ARCHIVE_OK) {
     error = ReaderError(reader.get(), "not an archive emag can read");
     return nullptr;
   }
@@ -58,8 +70,8 @@ ArchivePtr OpenReader(const std::filesystem::path& path, std::string& error) {
 }
 
 std::string MemberPath(archive_entry* entry) {
-  const char* name = archive_entry_pathname(entry);
-  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+  const char* name = La().entry_pathname(entry);
+  if (name == nullptr) name = La().entry_pathname_utf8(entry);
   return NormalPath(name != nullptr ? name : "");
 }
 
@@ -70,7 +82,7 @@ enum class Header { kMember, kEnd, kDamaged };
 // entry empty: it is damaged, and the message names the member before it.
 Header NextHeader(archive* reader, archive_entry*& entry, const std::string& previous,
                   std::string& error) {
-  const int status = archive_read_next_header(reader, &entry);
+  const int status = La().read_next_header(reader, &entry);
   if (status == ARCHIVE_EOF) return Header::kEnd;
   if (status == ARCHIVE_RETRY || status < ARCHIVE_WARN) {
     const std::string where =
@@ -87,20 +99,28 @@ std::string LowerExtension(const std::string& name) {
 }
 
 bool IsZip(archive* reader) {
-  return (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+  return (La().format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
 }
 
 }  // namespace
 
+std::optional<std::string> ArchiveReaderMissing() {
+  const common::Module& module = ArchiveLibrary();
+  if (module.table != nullptr) return std::nullopt;
+  return module.error;
+}
+
 bool IsReadableArchive(const std::filesystem::path& path) {
+  // Without the reader nothing can tell: opening the archive says why it cannot be read.
+  if (ArchiveReaderMissing()) return true;
   std::string error;
   ArchivePtr reader = OpenReader(path, error);
   if (!reader) return false;
   archive_entry* entry = nullptr;
-  const int status = archive_read_next_header(reader.get(), &entry);
+  const int status = La().read_next_header(reader.get(), &entry);
   // An archive without members, or one whose first header is damaged, is still an archive.
   return status == ARCHIVE_OK || status == ARCHIVE_WARN || status == ARCHIVE_EOF ||
-         archive_format(reader.get()) != 0;
+         La().format(reader.get()) != 0;
 }
 
 std::string UnreadableArchiveFormat(const std::filesystem::path& path) {
@@ -147,10 +167,10 @@ bool ScanArchive(const std::filesystem::path& path, const ScanLimits& limits,
     if (header != Header::kMember) return header == Header::kEnd;
     ScannedMember member;
     member.path = MemberPath(entry);
-    member.regular = archive_entry_filetype(entry) == AE_IFREG;
+    member.regular = La().entry_filetype(entry) == AE_IFREG;
     const std::string base = BaseName(member.path);
-    const bool listed = archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0;
-    const uint64_t size = listed ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
+    const bool listed = La().entry_size_is_set(entry) && La().entry_size(entry) >= 0;
+    const uint64_t size = listed ? static_cast<uint64_t>(La().entry_size(entry)) : 0;
     const bool keep =
         member.regular &&
         (MayBelongToIssue(base) || (!also_keep.empty() && common::AsciiLower(base) == also_keep)) &&
@@ -162,13 +182,13 @@ bool ScanArchive(const std::filesystem::path& path, const ScanLimits& limits,
         unpacked += size;
       }
       members.push_back(std::move(member));
-      if (archive_read_data_skip(reader.get()) < ARCHIVE_WARN) {
+      if (La().read_data_skip(reader.get()) < ARCHIVE_WARN) {
         error = members.back().path + ": " + ReaderError(reader.get(), "damaged");
         return false;
       }
       continue;
     }
-    if (archive_entry_is_encrypted(entry)) {
+    if (La().entry_is_encrypted(entry)) {
       member.problem = "encrypted; emag reads no encrypted archives";
     } else if (listed && size > limits.max_member_bytes) {
       member.problem = "the issue's files would hold more than the " +
@@ -178,10 +198,10 @@ bool ScanArchive(const std::filesystem::path& path, const ScanLimits& limits,
     auto content = std::make_shared<std::vector<uint8_t>>();
     bool fatal = false;
     while (member.problem.empty()) {
-      const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
+      const la_ssize_t got = La().read_data(reader.get(), block.data(), block.size());
       if (got == 0) break;
       if (got < 0) {
-        member.problem = archive_read_has_encrypted_entries(reader.get()) > 0
+        member.problem = La().read_has_encrypted_entries(reader.get()) > 0
                              ? "encrypted; emag reads no encrypted archives"
                              : ReaderError(reader.get(), "damaged");
         fatal = got == ARCHIVE_FATAL;
@@ -245,21 +265,21 @@ bool ForEachArchiveMember(
       const std::string member = MemberPath(entry);
       last_path = member;
       if (index < resume_at) continue;
-      if (archive_entry_filetype(entry) != AE_IFREG || !wanted(member)) continue;
-      if (archive_entry_is_encrypted(entry)) {
+      if (La().entry_filetype(entry) != AE_IFREG || !wanted(member)) continue;
+      if (La().entry_is_encrypted(entry)) {
         member_problem(member, "encrypted; no encrypted member is read");
         continue;
       }
       const std::string too_large = "larger than " + std::to_string(max_bytes) + " bytes";
-      if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0 &&
-          static_cast<uint64_t>(archive_entry_size(entry)) > max_bytes) {
+      if (La().entry_size_is_set(entry) && La().entry_size(entry) >= 0 &&
+          static_cast<uint64_t>(La().entry_size(entry)) > max_bytes) {
         member_problem(member, too_large);
         continue;
       }
       content.clear();
       std::string reason;
       for (;;) {
-        const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
+        const la_ssize_t got = La().read_data(reader.get(), block.data(), block.size());
         if (got == 0) break;
         if (got < 0) {
           reason = ReaderError(reader.get(), "damaged");

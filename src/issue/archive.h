@@ -1,10 +1,13 @@
 // An archive's members through libarchive: their names first, then the bytes of one folder's.
+// libarchive, with libxml2 and ICU, is a module of its own (archive_module.h), loaded when the
+// first archive is opened, so that a run that opens none loads none of them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,12 @@ struct ScanLimits {
 // that a check sees every one of the issue's folder), frame files and the pictures one may name.
 bool MayBelongToIssue(const std::string& base_name);
 
-// Whether the file starts as an archive libarchive knows how to read.
+// Why no archive can be read (the archive module is not installed, does not load or is of
+// another interface), or nullopt. The first call loads the module.
+std::optional<std::string> ArchiveReaderMissing();
+
+// Whether the file starts as an archive libarchive knows how to read; true for any file when
+// the archive module is missing, so that opening it says why it cannot be read.
 bool IsReadableArchive(const std::filesystem::path& path);
 
 // The name of an archive format of the time that libarchive does not read ("ARJ"), from the
