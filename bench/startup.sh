@@ -21,7 +21,12 @@ release_build "$build" -- emag emag-dat sample_issue
 emag=$build/src/app/emag
 emag_dat=$build/tools/emag-dat/emag-dat
 sample=$build/sample
-work=$(mktemp -d)
+# The outputs go to a folder in memory where there is one: emag-dat's writer flushes each
+# output to its disk before it renames it into place (ansilove does not), and a disk's flush
+# would be timed rather than the start-up.
+scratch=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
+work=$(mktemp -d "$scratch/emag-startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 cat >"$work/hello.cpp" <<'CPP'
@@ -59,7 +64,7 @@ judge() {
   printf '%s: ' "$line"
   verdict "$5"
 }
-printf 'start-up, mean of %d runs:\n' "$runs"
+printf 'start-up, mean of %d runs (outputs in %s):\n' "$runs" "$scratch"
 printf '  %-28s %6.2f ms\n' "plain C++ program" "$plain"
 judge "emag --version" "$version" "$(awk -v a="$version" -v b="$plain" 'BEGIN { print a / b }')" \
   "the plain program (goal: at most 2.5x)" "$version <= 2.5 * $plain"
