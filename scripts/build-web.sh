@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/: index.html, emag.js (the page's script with the
 # module's loader), emag-core.wasm and sample/ with the sample issue's DAT files and its
-# frame. It installs what it needs first: Debian's emscripten, node-acorn (for Emscripten's
-# optimizer under a Node.js that is not Debian's), chromium (for the browser tests) and
-# ca-certificates (for npm's downloads), and the npm packages of web/package.json.
+# frame. It installs what it needs first: the Debian packages (scripts/deps.sh, Emscripten and
+# chromium for the browser tests among them), and the npm packages of web/package.json.
 #
 # The generators of program data (host programs) and the sample issue come from a native build:
 # build-web/native, or the one EMAG_NATIVE_BUILD names (such as build/, built already). The
@@ -12,10 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(emscripten node-acorn chromium ca-certificates)
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
-bash scripts/deps.sh "${packages[@]}"
+bash scripts/deps.sh
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 
 native=${EMAG_NATIVE_BUILD:-build-web/native}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages emag needs, and any further packages named as arguments (the web
-# build's). Safe to run again: it asks apt only for what is missing.
+# Installs the Debian packages emag needs, and any further packages named as arguments. Safe to
+# run again: it asks apt only for what is missing.
 #   scripts/deps.sh run [PACKAGE...]   what building and running emag needs (scripts/run.sh)
-#   scripts/deps.sh [PACKAGE...]       that and what the tests, the benchmarks, fuzzing and the
-#                                      package's check need (scripts/test.sh, .ci/run)
+#   scripts/deps.sh [PACKAGE...]       that and what the tests, the benchmarks, fuzzing, the
+#                                      package's check and the web page need (scripts/test.sh,
+#                                      scripts/build-web.sh, .ci/run)
 set -euo pipefail
 
 # Building and running: the compiler and CMake, the libraries and the font the build links and
@@ -28,7 +29,13 @@ test_packages=(
   ansilove
   time zip
   desktop-file-utils file dpkg-dev debootstrap lintian
+  # The web page: Emscripten, acorn for its optimizer under a Node.js that is not Debian's,
+  # chromium for the browser tests, the certificates of npm's downloads.
+  emscripten node-acorn chromium ca-certificates
 )
+# Debian's Node.js and npm, unless a Node.js of another source is there (its own npm with it).
+command -v node >/dev/null || test_packages+=(nodejs)
+command -v npm >/dev/null || test_packages+=(npm)
 
 packages=("${run_packages[@]}")
 if [ "${1:-}" = run ]; then
