@@ -1,8 +1,8 @@
 // The frame file: any frame.ini, with any bytes as the header picture it names, gives
 // a frame within the screen's bounds (menu names of at most 14 cells, a hint of at most 51, a
 // legend of 24, closing lines of at most 79, a header of five rows at most) and problems of one
-// line each, named by the file and its line. Input: the frame file, then after a NUL byte the bytes
-// every header name reads (none without a NUL: each header is missing).
+// line each, named by the file and its line. Input: the frame file, then after a NUL byte the
+// bytes every header name reads (none without a NUL: each header is missing).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,16 +16,18 @@
 
 namespace {
 
-// What a pipe-coded line shows, in cells.
+// What a pipe-coded line shows, in cells, as the screen writer reads it: a "|" and up to two
+// pipe digits after it are a code; a code cut short by a character that is no pipe digit takes
+// that character with it.
 size_t Shown(std::string_view text) {
-  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  const auto digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
   size_t cells = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '|' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
-      i += 2;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i++] != '|') {
+      ++cells;
       continue;
     }
-    ++cells;
+    if (i < text.size() && digit(text[i++]) && i < text.size()) ++i;
   }
   return cells;
 }
