@@ -220,6 +220,8 @@ void KeyDecoder::Keep(char byte, std::string& kept) {
         sequence_ = next;
       };
       if (b >= 0x20 && b <= 0x2F) return no_key(Sequence::kDropping);
+      // A marker of a private sequence (a report, a mouse event): emag asks for none.
+      if (b >= 0x3C && b <= 0x3F) return no_key(Sequence::kDropping);
       if (b >= '0' && b <= '9') {
         // libtickit's numbers overflow past nine digits.
         if (++csi_digits_ > 9) return no_key(Sequence::kDropping);
@@ -230,8 +232,11 @@ void KeyDecoder::Keep(char byte, std::string& kept) {
       }
       if (final_byte) {
         // CSI u and CSI 27;MODIFIERS;CODE ~ are the keys of keyboard protocols emag never
-        // turns on, and libtickit reads out of its tables on some of them (a missing code).
-        if (b == 'u' || (b == '~' && csi_first_ == 27)) return no_key(Sequence::kNone);
+        // turns on, and libtickit reads out of its tables on some of them (a missing code);
+        // CSI M starts a mouse event, whose three raw bytes would be read as anything.
+        if (b == 'u' || b == 'M' || (b == '~' && csi_first_ == 27)) {
+          return no_key(Sequence::kNone);
+        }
         sequence_ = Sequence::kNone;
       }
       kept += byte;

@@ -58,10 +58,12 @@ class KeyDecoder {
   // Bytes read from the terminal. A LF or NUL right after a CR is dropped (telnet's Enter).
   // libtickit's decoder reads out of its tables on some control sequences (CSI) that no
   // terminal sends as a key unless asked to: one with an intermediate byte (20h-2Fh), a number
-  // of more than nine digits or more than sixteen parameters is ended where that comes, as a
-  // sequence of no key, and the rest of it, up to its final byte, is dropped; the key forms of
-  // keyboard protocols emag never turns on (CSI ... u, CSI 27;... ~) are no key. Of a run of
-  // Escs that libtickit holds waiting for the key after them, the first 16 are kept.
+  // of more than nine digits, more than sixteen parameters or a private marker (< = > ?, of
+  // reports and mouse events emag never asks for) is ended where that comes, as a sequence of
+  // no key, and the rest of it, up to its final byte, is dropped; the key forms of keyboard
+  // protocols emag never turns on (CSI ... u, CSI 27;... ~) and X10 mouse events (CSI M) are
+  // no key. Of a run of Escs that libtickit holds waiting for the key after them, the first 16
+  // are kept.
   void Push(const char* bytes, size_t count);
   // How long a partial sequence may still wait for its next byte before it counts as the keys
   // it has so far (a lone Esc); -1 when nothing waits.

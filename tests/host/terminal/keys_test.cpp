@@ -141,6 +141,10 @@ TEST(TerminalKeys, SequencesLibtickitMisreadsAreNoKeys) {
       // The key forms of keyboard protocols never turned on, a missing code among them.
       {true, {"\x1b[u\x9bu\x1b[97;5ub"}, {Pc(0x3062)}},
       {true, {"\x1b[27~\x1b[27;5;97~\x1b[5~"}, {Pc(0x4900)}},
+      // Private sequences: a mouse event, reports.
+      {true, {"\x1b[<A\x1b[<0;5;7M\x1b[?1;2c\x1b[>1A\x1b[=5Rb"}, {Pc(0x3062)}},
+      // An X10 mouse event is no key, and the bytes after it are keys of their own.
+      {true, {"\x1b[M", "a\x1b[", "#Ab"}, {Pc(0x1E61), Pc(0x3062)}},
       // Numbers too long for libtickit, and too many of them.
       {true, {"\x1b[1;99999999999999999999A\x1b[B"}, {Pc(0x5000)}},
       {true, {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1A\x1b[B"}, {Pc(0x5000)}},
