@@ -19,6 +19,7 @@
 //   emag.keys("space wait:10 enter")   key script words, acted on in real time (a promise)
 //   emag.shot()    a PNG data URL of the 720x400 frame on the display
 //   emag.state()   the machine's state, as the headless host's state dump
+//   emag.keyLog()  the keys the program was given, as the key script that replays them headless
 //
 // This file is joined, at build time, to the module's loader (createEmagModule) inside one
 // function, so nothing but window.emag reaches the page's global scope.
@@ -268,6 +269,7 @@ class Reader {
       keys: (words) => reader.keys(String(words)),
       shot: () => reader.frameSource().toDataURL('image/png'),
       state: () => JSON.parse(reader.callText('emag_state')),
+      keyLog: () => (reader.instance ? reader.callText('emag_key_log') : ''),
     };
   }
 

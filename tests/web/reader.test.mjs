@@ -100,6 +100,31 @@ test('the sample issue loads: ready resolves at the first frame and the intro ru
   await page.close();
 });
 
+// Down and Up set the article's scrolling speed, so where it stops depends on the frames the
+// two keys went in at: the page's key log, replayed by the headless host, stops at the same
+// scan line.
+test('the key log of real keys replays headless to the same frame', async () => {
+  const page = await openPage('/?issue=/fixtures/quick/');
+  await page.evaluate(() => window.emag.ready);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Enter');
+  const pressed = await page.evaluate(() => window.emag.frame);
+  await untilFrame(page, pressed + kArticleAtRest);
+  await page.keyboard.press('ArrowDown');
+  const down = await page.evaluate(() => window.emag.frame);
+  await untilFrame(page, down + 23);
+  await page.keyboard.press('ArrowUp');
+  const up = await page.evaluate(() => window.emag.frame);
+  await untilFrame(page, up + 20);
+  const {log, shot} = await page.evaluate(() => ({
+    log: window.emag.keyLog(), shot: window.emag.shot()}));
+  assert.match(log, /^(wait:\d+ )?key:3920 (wait:\d+ )?key:1C0D wait:\d+ key:5000 wait:\d+ key:4800$/);
+  const expected = headlessShots(quickDir, `${log} wait:60 shot:replayed.png`)['replayed.png'];
+  const compared = await comparePngs(page, shot, expected);
+  assert.equal(compared.differing, 0);
+  await page.close();
+});
+
 test('real keys open an article: at rest the frame is the headless frame, on the canvas too, ' +
   'and ArrowDown scrolls it', async () => {
   const page = await openPage('/?issue=/fixtures/quick/');

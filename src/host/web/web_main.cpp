@@ -217,6 +217,13 @@ EMSCRIPTEN_KEEPALIVE double emag_frame() {
   return static_cast<double>(g_host->machine()->frame());
 }
 
+// The keys handed to the program so far, as the key script that replays them in a headless run
+// (emag --headless --keys): each at the frame it went in at.
+EMSCRIPTEN_KEEPALIVE const char* emag_key_log() {
+  if (!g_host) return Text("");
+  return Text(emag::host::KeyLogScript(g_host->key_log()));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* emag_state() {
   if (!g_host || !g_host->machine()) return Text("null");
   return Text(emag::host::StateJson(*g_host->machine()));
