@@ -23,7 +23,8 @@ row 'the program' "$program" "$program|$platform"
 row 'the utilities' 'src/common/' 'src/common/'
 row 'the art importers' 'src/art/' 'src/(art|common)/'
 row 'the issue layer' 'src/issue/' "src/(issue|art|common)/|$program"
-row 'what the hosts share' 'src/host/common/' 'src/(host/common|pc|common)/'
+# Of the program, what the hosts share takes only the value that says what the program shows.
+row 'what the hosts share' 'src/host/common/' 'src/(host/common|pc|common)/|src/driver/shown\.h$'
 # Each host: what the hosts share and every layer below, never another host.
 for dir in src/host/*/; do
   host=$(basename "$dir")

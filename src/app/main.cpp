@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return emag::app::RunCommandLine(
       arguments,
-      emag::app::ProgramEntry([](emag::pc::Machine& machine, const emag::driver::Frame& frame) {
-        emag::driver::RunProgram(machine, frame);
+      emag::app::ProgramEntry([](emag::pc::Machine& machine, const emag::driver::Frame& frame,
+                                 emag::driver::ShownObserver& shown) {
+        emag::driver::RunProgram(machine, frame, &shown);
       }),
       std::cout, std::cerr, emag::host::StandardOutputIsTerminal());
 }

@@ -9,6 +9,7 @@
 #include "src/app/options.h"
 #include "src/common/visible_text.h"
 #include "src/host/common/recording/record_file.h"
+#include "src/host/common/shown_latest.h"
 #include "src/host/headless/headless_host.h"
 #include "src/issue/issue.h"
 #include "src/issue/issue_frame.h"
@@ -112,10 +113,10 @@ int RunWindowExecutable(const std::vector<std::string>& arguments, std::ostream&
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const std::function<void(pc::Machine&)>& program, std::ostream& out,
                    std::ostream& err, bool out_is_terminal) {
-  return RunCommandLine(
-      arguments,
-      ProgramEntry([&program](pc::Machine& machine, const driver::Frame&) { program(machine); }),
-      out, err, out_is_terminal);
+  return RunCommandLine(arguments,
+                        ProgramEntry([&program](pc::Machine& machine, const driver::Frame&,
+                                                driver::ShownObserver&) { program(machine); }),
+                        out, err, out_is_terminal);
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry& framed_program,
@@ -165,8 +166,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   std::optional<issue::Issue> issue;
   if (const int status = FindIssue(command_line, issue, err); status != 0) return status;
   const driver::Frame frame = IssueFrame(*issue, err);
+  host::ShownLatest shown;
   const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
-    framed_program(machine, frame);
+    framed_program(machine, frame, shown);
   };
   host::recording::RecordFileOptions record_options;
   record_options.scale = command_line.record_scale;
@@ -208,6 +210,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
 #ifdef EMAG_HAVE_SDL
   command_line.window_options.record = command_line.record;
   command_line.window_options.open_recording = open_recording;
+  command_line.window_options.shown = &shown;
   if (terminal_there) command_line.window_options.no_display = fall_back;
   return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
 #else

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/driver/frame.h"
+#include "src/driver/shown.h"
 #include "src/pc/machine.h"
 
 namespace emag::app {
@@ -17,8 +18,9 @@ namespace emag::app {
 // `out` takes the program's standard output, --help, --version and the final screen;
 // `out_is_terminal` gives the final screen its colours.
 // `program` gets the frame: the design's own, or what the frame file makes
-// of it.
-using ProgramEntry = std::function<void(pc::Machine&, const driver::Frame&)>;
+// of it, and the observer to tell what it shows (the host follows it).
+using ProgramEntry =
+    std::function<void(pc::Machine&, const driver::Frame&, driver::ShownObserver&)>;
 int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry& program,
                    std::ostream& out, std::ostream& err, bool out_is_terminal);
 // The same for a program that takes no frame.

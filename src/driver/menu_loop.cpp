@@ -37,6 +37,7 @@ void Program::MainMenuLoop() {
     if (keyboard.KeyPressed()) {
       state_.LastKey = keyboard.ReadKey();
       ActOnKey(state_.LastKey);
+      Report(state_.LastKey == screen::kKeyEsc ? Screen::kExit : Screen::kMenus);
     }
   } while (state_.LastKey != screen::kKeyEsc);
 }

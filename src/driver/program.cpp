@@ -2,10 +2,10 @@
 
 namespace emag::driver {
 
-void RunProgram(pc::Platform& platform, const Frame& frame) {
+void RunProgram(pc::Platform& platform, const Frame& frame, ShownObserver* observer) {
   // Code built for the 80186 checks the processor before any module starts.
   platform.run_time().CheckProcessor();
-  Program program(platform, frame);
+  Program program(platform, frame, observer);
   program.Run();
 }
 

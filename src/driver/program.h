@@ -13,6 +13,7 @@
 #include "src/driver/frame.h"
 #include "src/driver/intro.h"
 #include "src/driver/menu_logic.h"
+#include "src/driver/shown.h"
 #include "src/pc/platform.h"
 #include "src/screen/console_objects.h"
 #include "src/vga/palette.h"
@@ -48,7 +49,9 @@ struct ConsoleStart {
 
 class Program {
  public:
-  explicit Program(pc::Platform& platform, const Frame& frame = DesignFrame());
+  // `observer`, when given, is told what the program shows each time that changes.
+  explicit Program(pc::Platform& platform, const Frame& frame = DesignFrame(),
+                   ShownObserver* observer = nullptr);
 
   // Start-up, the main menu loop until Esc, shutdown; ends the program with exit code 0.
   [[noreturn]] void Run();
@@ -68,6 +71,9 @@ class Program {
   // The frame's hint line (kHintLine unless the issue has its own) from column 30 of row 25.
   void WriteHintLine();
   IntroServices intro_services();
+  // Tells the observer the screen `screen` with the driver's menu and item (and, in the
+  // viewer, the open article's row), when that differs from what it was told last.
+  void Report(Screen screen);
   [[noreturn]] void ShutDown();
 
   pc::Platform& platform_;
@@ -84,6 +90,12 @@ class Program {
   data::MenuCatalogue catalogue_;
   DriverState state_;
   viewer::ArticleViewer viewer_;
+  ShownObserver* observer_;
+  Shown shown_;  // what the observer was told last
+  struct {
+    int top_row = 0;
+    int rows = 0;
+  } viewer_row_;  // of the open article
 };
 
 // The program's entry: what a host runs inside pc::Machine::Run. The reader takes no command
@@ -91,6 +103,8 @@ class Program {
 // start-up sequence, the main menu loop and the shutdown sequence, and ends with exit code 0
 // through the run time (which unwinds out of this call). `frame` is what the issue shows around
 // its own screens: the reader's built-in frame (DesignFrame) unless the issue brings one.
-void RunProgram(pc::Platform& platform, const Frame& frame = DesignFrame());
+// `observer`, when given, is told what the program shows (it changes nothing the program does).
+void RunProgram(pc::Platform& platform, const Frame& frame = DesignFrame(),
+                ShownObserver* observer = nullptr);
 
 }  // namespace emag::driver

@@ -1,5 +1,7 @@
 // Start-up and shutdown. The palette is faded to black around every mode set; the second fade
 // after a mode set saves the BIOS default palette as the target of the next fade-in.
+#include <utility>
+
 #include "src/driver/program.h"
 #include "src/pc/bios_calls.h"
 #include "src/pc/run_time.h"
@@ -23,9 +25,16 @@ void ModeSetInBlack(pc::Platform& platform, vga::PaletteModule& palette) {
   palette.FadeOut(0);
 }
 
+// A title as the screen shows it, without its pipe codes and the blanks that pad it to its box.
+std::string ShownTitle(std::string_view title) {
+  std::string text = screen::PipeCodesRemoved(title);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
-Program::Program(pc::Platform& platform, const Frame& frame)
+Program::Program(pc::Platform& platform, const Frame& frame, ShownObserver* observer)
     : platform_(platform),
       frame_(frame),
       dat_reader_(platform),
@@ -35,7 +44,14 @@ Program::Program(pc::Platform& platform, const Frame& frame)
       multitasker_(platform, dat_reader_),
       screen_(platform, multitasker_.MultitaskerKind),
       viewer_(platform, scroll_, dat_reader_, screen_.screen_writer(), screen_.keyboard_reader(),
-              frame_.Viewer) {
+              frame_.Viewer),
+      observer_(observer) {
+  if (observer_ != nullptr) {
+    viewer_.WatchRows([this](int top_row, int rows) {
+      viewer_row_ = {top_row, rows};
+      Report(Screen::kViewer);
+    });
+  }
   for (size_t i = 0; i < menu_titles_.size(); ++i) menu_titles_[i] = frame_.MenuTitles[i];
 }
 
@@ -63,6 +79,30 @@ IntroServices Program::intro_services() {
   return {platform_, dat_reader_, scroll_, palette_, screen_.keyboard_reader()};
 }
 
+void Program::Report(Screen screen) {
+  if (observer_ == nullptr) return;
+  Shown shown;
+  shown.screen = screen;
+  shown.menu = state_.CurrentMenu;
+  shown.item = state_.CurrentItem;
+  if (shown.menu >= 1 && shown.menu <= static_cast<int>(data::kMenuCount)) {
+    // The highlighted form of the menu's title: the bar shows the open menu in it.
+    shown.menu_title = ShownTitle(menu_titles_[2 * (shown.menu - 1) + 1]);
+    const data::Menu& menu = catalogue_.menu(state_.CurrentMenu);
+    if (shown.item >= 1 && shown.item <= menu.ItemCount) {
+      shown.item_title = ShownTitle(menu.Titles[state_.CurrentItem]);
+    }
+  }
+  if (screen == Screen::kViewer) {
+    shown.article_title = ShownTitle(dat_reader_.LastDatTitle);
+    shown.top_row = viewer_row_.top_row;
+    shown.rows = viewer_row_.rows;
+  }
+  if (shown == shown_) return;
+  shown_ = std::move(shown);
+  observer_->Showing(shown_);
+}
+
 void Program::DrawMenus() {
   screen::DrawMenus(screen_.screen_writer(), catalogue_, state_.CurrentMenu, state_.CurrentItem,
                     menu_titles_);
@@ -75,6 +115,7 @@ void Program::StartUp() {
   console.WriteLn(kLoadingDone);
 
   ModeSetInBlack(platform_, palette_);
+  Report(Screen::kIntro);
   PlayIntro(intro_services());
 
   // No picture of the intro may stay under the menus when the interface screen is missing.
@@ -92,10 +133,12 @@ void Program::StartUp() {
   DrawMenus();
   // After the menus, so the hint stays on row 25 whatever the interface screen has there.
   WriteHintLine();
+  Report(Screen::kMenus);
 }
 
 void Program::ShutDown() {
   ModeSetInBlack(platform_, palette_);
+  Report(Screen::kExit);
   ShowExitScreen(intro_services());
 
   // The closing lines go over the exit screen on rows 22 and 23; the cursor stays on row 24.

@@ -27,6 +27,27 @@ void StoreCell(pc::Platform& platform, uint16_t offset, uint8_t ch, uint8_t attr
   platform.memory().Write16(pc::kTextSegment, offset, static_cast<uint16_t>(ch | attr << 8));
 }
 
+// Walks `s` as the screen writer reads it: `on_char` for each character that takes a cell,
+// `on_code` for each pipe code. A code cut short by the end of the string, or one with a
+// character that is no pipe digit, is consumed up to that character without effect.
+template <typename OnChar, typename OnCode>
+void WalkPipeCodes(std::string_view s, OnChar on_char, OnCode on_code) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i++];
+    if (c != '|') {
+      on_char(c);
+      continue;
+    }
+    if (i >= s.size()) break;
+    const int high = PipeDigit(s[i++]);
+    if (high < 0 || i >= s.size()) continue;
+    const int low = PipeDigit(s[i++]);
+    if (low < 0) continue;
+    on_code(static_cast<uint8_t>(high << 4 | low));
+  }
+}
+
 }  // namespace
 
 void ScreenObject::ScreenSpare1() {}
@@ -61,23 +82,22 @@ void ScreenWriter::WritePipe(uint8_t x, uint8_t y, std::string_view s) {
 void ScreenWriter::WriteCoded(uint8_t x, uint8_t y, std::string_view s, int forced) {
   uint8_t attr = forced >= 0 ? static_cast<uint8_t>(forced) : kPipeStartAttribute;
   uint16_t offset = CellOffset(x, y);
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i++];
-    if (c != '|') {
-      StoreCell(platform_, offset, static_cast<uint8_t>(c), attr);
-      offset = static_cast<uint16_t>(offset + 2);
-      continue;
-    }
-    // A code cut short by the end of the string, or one with a character that is no pipe
-    // digit, is consumed up to that character without effect.
-    if (i >= s.size()) break;
-    const int high = PipeDigit(s[i++]);
-    if (high < 0 || i >= s.size()) continue;
-    const int low = PipeDigit(s[i++]);
-    if (low < 0) continue;
-    if (forced < 0) attr = static_cast<uint8_t>(high << 4 | low);
-  }
+  WalkPipeCodes(
+      s,
+      [&](char c) {
+        StoreCell(platform_, offset, static_cast<uint8_t>(c), attr);
+        offset = static_cast<uint16_t>(offset + 2);
+      },
+      [&](uint8_t code) {
+        if (forced < 0) attr = code;
+      });
+}
+
+std::string PipeCodesRemoved(std::string_view s) {
+  std::string text;
+  WalkPipeCodes(
+      s, [&](char c) { text.push_back(c); }, [](uint8_t) {});
+  return text;
 }
 
 void ScreenWriter::GotoXY(uint8_t x, uint8_t y) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "src/pc/platform.h"
@@ -66,6 +67,10 @@ class ScreenWriter : public ScreenObject {
   void WriteCoded(uint8_t x, uint8_t y, std::string_view s, int forced);
   pc::Platform& platform_;
 };
+
+// The characters of `s` that take a cell when the screen writer writes it, without its pipe
+// codes.
+std::string PipeCodesRemoved(std::string_view s);
 
 // The idle call of a program waiting for a key: the time-slice release of the multitasking
 // environment `multitasker_kind` found at start (1 DESQview, 2 DoubleDOS, 3 and 4 Windows and

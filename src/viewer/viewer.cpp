@@ -117,6 +117,8 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
   if (frame_.ArticleTitle) WriteTitleSlot(memory, reader_.LastDatTitle);
   screen::CopyBlockToText(memory, block, 0, screen::kScreenBytes, kPage1);
 
+  const int rows = (state.ArticleLength + screen::kRowBytes - 1) / screen::kRowBytes;
+  int reported_row = -1;
   do {
     if (keyboard_.KeyPressed()) {
       key = keyboard_.ReadKey();
@@ -129,6 +131,10 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
     ShowView(scroll_, state);
     if (NeedsRecopy(state)) Recopy(memory, block, state);
     WritePanel(writer_, state, frame_.ProgressLegend);
+    if (on_row_ && state.TopRow != reported_row && key != screen::kKeyEsc) {
+      reported_row = state.TopRow;
+      on_row_(reported_row, rows);
+    }
   } while (key != screen::kKeyEsc);
 
   memory.FillText(0, 0, screen::kScreenBytes);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,10 @@ class ArticleViewer {
   // mode 3 (in the program's font, for the menus the next key draws) and returns false at once.
   bool ViewArticle(std::string_view FileName, uint8_t CurrentItem);
 
+  // `on_row` is called with the article row at the top of the display (from 0) and the
+  // article's number of rows when an article opens and each time the top row changes.
+  void WatchRows(std::function<void(int top_row, int rows)> on_row) { on_row_ = std::move(on_row); }
+
  private:
   pc::Platform& platform_;
   vga::ScrollModule& scroll_;
@@ -51,6 +56,7 @@ class ArticleViewer {
   screen::ScreenWriter& writer_;
   screen::KeyboardReader& keyboard_;
   ViewerFrame frame_;
+  std::function<void(int, int)> on_row_;
 };
 
 }  // namespace emag::viewer

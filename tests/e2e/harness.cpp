@@ -23,8 +23,9 @@ RunResult RunInProcess(const std::vector<std::string>& arguments) {
   RunResult result;
   result.status = emag::app::RunCommandLine(
       arguments,
-      emag::app::ProgramEntry([](emag::pc::Machine& machine, const emag::driver::Frame& frame) {
-        emag::driver::RunProgram(machine, frame);
+      emag::app::ProgramEntry([](emag::pc::Machine& machine, const emag::driver::Frame& frame,
+                                 emag::driver::ShownObserver& shown) {
+        emag::driver::RunProgram(machine, frame, &shown);
       }),
       out, err, false);
   result.out = out.str();

@@ -63,6 +63,7 @@ void RunLoop::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
     last_wait_us_ = host_.NowUs();
   }
   DeliverKeys(machine, frame);
+  if (observed_ != nullptr && observed_->TakeChange()) host_.ShownChanged(observed_->value());
   host_.AtBoundary(machine, frame);
   if (stop_status_) machine.Stop(*stop_status_);
 }

@@ -15,6 +15,7 @@
 #include "src/host/common/frame_changes.h"
 #include "src/host/common/pacing.h"
 #include "src/host/common/script.h"
+#include "src/host/common/shown_latest.h"
 #include "src/pc/machine.h"
 #include "src/pc/timing.h"
 
@@ -62,6 +63,8 @@ class RealTimeHost {
   // At every boundary the machine reaches, after the keys went in (the recordings, a page's
   // script words). The host may stop the run from here.
   virtual void AtBoundary(pc::Machine& /*machine*/, uint64_t /*frame*/) {}
+  // What the program shows, at the first boundary after it changed (before AtBoundary).
+  virtual void ShownChanged(const driver::Shown& /*shown*/) {}
   // Whether the host has input of its own still to give (a page's script): the picture does not
   // rest meanwhile.
   virtual bool Busy() const { return false; }
@@ -73,6 +76,10 @@ class RunLoop : public pc::Host {
   explicit RunLoop(RealTimeHost& host, double period_us = kFramePeriodUs);
 
   void SetPeriod(double period_us);
+  // The observer the program was given; the loop hands its new values to the host.
+  void ObserveShown(ShownLatest* shown) { observed_ = shown; }
+  // The newest value of what the program shows (null when no observer was given).
+  const driver::Shown* shown() const { return observed_ ? &observed_->value() : nullptr; }
   void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;
 
   // Input, as the host receives it. A pressed key repeats on the emulated clock while it is
@@ -140,6 +147,7 @@ class RunLoop : public pc::Host {
   Typematic typematic_;
   uint64_t boundary_frame_ = 0;  // of the keys delivered last
   std::vector<DeliveredKey> key_log_;
+  ShownLatest* observed_ = nullptr;
 };
 
 }  // namespace emag::host

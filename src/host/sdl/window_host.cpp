@@ -580,6 +580,7 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
     if (window.Open()) {
       pc::Machine machine(config);
       if (window.StartWholeRun(machine)) {
+        window.loop().ObserveShown(options.shown);
         machine.SetHost(&window.loop());
         const int program_status = machine.Run(program);
         machine.SetHost(nullptr);

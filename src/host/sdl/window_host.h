@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "src/host/common/recording.h"
+#include "src/host/common/shown_latest.h"
 #include "src/pc/config.h"
 #include "src/pc/machine.h"
 
@@ -61,6 +62,8 @@ struct WindowOptions {
   // Called instead of the "no display" message when no window can open; its result is emag's
   // exit status.
   std::function<int()> no_display;
+  // The observer the program was given: the window follows what the program shows through it.
+  ShownLatest* shown = nullptr;
 };
 
 // Opens the window, runs `program` on a machine made from `config` and returns emag's exit
