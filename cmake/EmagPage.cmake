@@ -15,6 +15,11 @@ foreach(generator IN LISTS EMAG_GENERATORS)
   if(NOT TARGET ${generator})
     message(FATAL_ERROR "${generators_file} has no ${generator}: reconfigure ${EMAG_NATIVE_BUILD}")
   endif()
+  get_target_property(program ${generator} LOCATION)
+  if(NOT EXISTS "${program}")
+    message(FATAL_ERROR "${program} is not built: build ${generator} in ${EMAG_NATIVE_BUILD} "
+                        "first (cmake --build ${EMAG_NATIVE_BUILD} --target ${generator})")
+  endif()
 endforeach()
 
 # The machine unwinds the program with a C++ exception, and Asyncify suspends the stack at the
