@@ -381,6 +381,7 @@ In the window:
   Ctrl+F6               start or stop a recording (MP4, beside the screenshots)
 In the terminal:
   Ctrl+C                the PC's Ctrl-Break; says "Ctrl+Q quits"; twice within 2 s: quit
+  Ctrl+Z                stop emag, the terminal given back (fg continues)
 
 Options:
 )";

@@ -29,6 +29,8 @@ constexpr int64_t kFastForwardShowUs = 1'000'000 / 30;
 // this long, and a second within that time quits.
 constexpr int64_t kQuitHintUs = 2'000'000;
 constexpr char kQuitHint[] = "Ctrl+Q quits";
+// Ctrl+Z's key word.
+constexpr uint16_t kCtrlZ = 0x2C1A;
 
 EncoderSettings SettingsFor(const TerminalOptions& options) {
   EncoderSettings settings;
@@ -43,7 +45,8 @@ class TerminalHost : public RealTimeHost {
   TerminalHost(TerminalSession& session, const TerminalOptions& options)
       : session_(session),
         encoder_(SettingsFor(options)),
-        keys_(std::getenv("TERM"), options.charset == Charset::kUtf8) {}
+        keys_(std::getenv("TERM"), options.charset == Charset::kUtf8),
+        job_control_(options.charset == Charset::kUtf8) {}
 
   RunLoop& loop() { return loop_; }
   std::optional<int> stop_status() const { return loop_.stop_status(); }
@@ -69,6 +72,8 @@ class TerminalHost : public RealTimeHost {
   void CtrlC();
   // Takes the hint away once its time is up.
   void EndHint(int64_t now_us);
+  // After a resize, or a stop and a continue: the whole picture anew.
+  void Refit(bool resized);
 
   TerminalSession& session_;
   FrameEncoder encoder_;
@@ -76,6 +81,8 @@ class TerminalHost : public RealTimeHost {
   RunLoop loop_{*this};
   HeldKey tab_;  // held, it fast-forwards
   int64_t last_show_us_ = 0;
+  // Ctrl+Z stops emag as a shell's job (not on a board's terminal, which has no shell to go to).
+  bool job_control_;
   int64_t hint_until_us_ = 0;  // while the hint shows
   bool hint_over_picture_ = false;
   bool fitted_ = false;  // the picture's place is worked out for the terminal's size
@@ -110,16 +117,16 @@ void TerminalHost::Read(int timeout_ms) {
     loop_.InputCame();
   }
   EndHint(MonotonicNowUs());
-  // A new size, or the terminal taken again after a stop: the whole picture anew.
-  const bool continued = session_.TakeContinued();
-  if (session_.TakeResize() || continued) {
-    fitted_ = false;
-    hint_until_us_ = 0;
-    loop_.ShowNewest();
-  }
+  Refit(session_.TakeResize());
   for (const KeyAction& key : keys_.TakeKeys()) {
     switch (key.kind) {
       case KeyAction::Kind::kPcKey:
+        if (job_control_ && key.word == kCtrlZ) {
+          // As a shell's Ctrl+Z would: the terminal given back, emag stopped until fg.
+          std::raise(SIGTSTP);
+          Refit(false);
+          break;
+        }
         loop_.KeyTyped(key.word);
         break;
       case KeyAction::Kind::kCtrlBreak:
@@ -137,6 +144,14 @@ void TerminalHost::Read(int timeout_ms) {
         break;
     }
   }
+}
+
+void TerminalHost::Refit(bool resized) {
+  const bool continued = session_.TakeContinued();
+  if (!resized && !continued) return;
+  fitted_ = false;
+  hint_until_us_ = 0;
+  loop_.ShowNewest();
 }
 
 void TerminalHost::CtrlC() {

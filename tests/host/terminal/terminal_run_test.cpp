@@ -351,65 +351,72 @@ TEST(TerminalRun, AnIgnoredHangupStaysIgnored) {
   EXPECT_EQ(pane.ExitStatus(), 0);
 }
 
-// Stopped by SIGTSTP from a shell with job control, emag gives the terminal back as it found
-// it (the normal screen, the cursor shown, the shell's input mode); after fg it takes the
-// terminal again, in raw mode (Ctrl+Q reaches it rather than the line discipline's XON), and
-// draws the whole picture anew.
+// Stopped by SIGTSTP (sent, or its Ctrl+Z) under a shell with job control, emag gives the terminal
+// back as it found it (the normal screen, the cursor shown, the shell's input mode); after fg it
+// takes the terminal again, in raw mode (Ctrl+Q reaches it rather than the line discipline's XON),
+// and draws the whole picture anew.
 TEST(TerminalRun, AStopGivesTheTerminalBackAndFgTakesItAgain) {
-  e2e::TempDir data("emag-terminal-data");
-  e2e::TempDir pane_dir("emag-terminal-pane");
-  WriteIssue(data);
-  TmuxPane pane(pane_dir, 80, 25, {"bash", "--norc", "--noprofile", "-i"},
-                {"COLORTERM=truecolor", "PS1=$ "});
-  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Rows().front().rfind("$", 0) == 0; }));
-  const std::string pid_file = (pane_dir / "emag.pid").string();
-  std::string line = "sh -c 'echo $$ > " + pid_file + "; exec \"$@\"' sh";
-  for (const std::string& word : TerminalCommand(data)) line += " '" + word + "'";
-  pane.SendKeys({"-l", line});
-  pane.SendKeys({"Enter"});
-  WaitUntilSetUp(pane);
-  pane.SendKeys({"Space"});
-  const std::vector<std::string> article = HeadlessRows(data, "space wait:150");
-  ExpectPaneShows(pane, article, "before the stop");
+  for (const bool ctrl_z : {false, true}) {
+    SCOPED_TRACE(ctrl_z ? "Ctrl+Z" : "kill -TSTP");
+    e2e::TempDir data("emag-terminal-data");
+    e2e::TempDir pane_dir("emag-terminal-pane");
+    WriteIssue(data);
+    TmuxPane pane(pane_dir, 80, 25, {"bash", "--norc", "--noprofile", "-i"},
+                  {"COLORTERM=truecolor", "PS1=$ "});
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Rows().front().rfind("$", 0) == 0; }));
+    const std::string pid_file = (pane_dir / "emag.pid").string();
+    std::string line = "sh -c 'echo $$ > " + pid_file + "; exec \"$@\"' sh";
+    for (const std::string& word : TerminalCommand(data)) line += " '" + word + "'";
+    pane.SendKeys({"-l", line});
+    pane.SendKeys({"Enter"});
+    WaitUntilSetUp(pane);
+    pane.SendKeys({"Space"});
+    const std::vector<std::string> article = HeadlessRows(data, "space wait:150");
+    ExpectPaneShows(pane, article, "before the stop");
 
-  int pid = 0;
-  ASSERT_TRUE(TmuxPane::WaitFor([&] {
-    std::ifstream in(pid_file);
-    return static_cast<bool>(in >> pid);
-  }));
-  ASSERT_EQ(kill(pid, SIGTSTP), 0);
-  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "0"; }));
-  EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
-  ASSERT_TRUE(TmuxPane::WaitFor([&] {
-    const std::vector<std::string> rows = pane.Rows();
-    return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
-      return row.find("Stopped") != std::string::npos;
-    });
-  }));
-  // The shell's own mode while emag is stopped: what it had before emag ran.
-  const std::string mode_file = (pane_dir / "mode.stopped").string();
-  pane.SendKeys({"-l", "stty -g > " + mode_file});
-  pane.SendKeys({"Enter"});
-  std::string stopped_mode;
-  ASSERT_TRUE(TmuxPane::WaitFor([&] {
-    std::ifstream in(mode_file);
-    return static_cast<bool>(std::getline(in, stopped_mode));
-  }));
-  EXPECT_EQ(stopped_mode + "\n", pane.ModeBefore());
+    int pid = 0;
+    ASSERT_TRUE(TmuxPane::WaitFor([&] {
+      std::ifstream in(pid_file);
+      return static_cast<bool>(in >> pid);
+    }));
+    if (ctrl_z) {
+      pane.SendKeys({"C-z"});
+    } else {
+      ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    }
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "0"; }));
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+    ASSERT_TRUE(TmuxPane::WaitFor([&] {
+      const std::vector<std::string> rows = pane.Rows();
+      return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.find("Stopped") != std::string::npos;
+      });
+    }));
+    // The shell's own mode while emag is stopped: what it had before emag ran.
+    const std::string mode_file = (pane_dir / "mode.stopped").string();
+    pane.SendKeys({"-l", "stty -g > " + mode_file});
+    pane.SendKeys({"Enter"});
+    std::string stopped_mode;
+    ASSERT_TRUE(TmuxPane::WaitFor([&] {
+      std::ifstream in(mode_file);
+      return static_cast<bool>(std::getline(in, stopped_mode));
+    }));
+    EXPECT_EQ(stopped_mode + "\n", pane.ModeBefore());
 
-  pane.SendKeys({"-l", "fg"});
-  pane.SendKeys({"Enter"});
-  WaitUntilSetUp(pane);
-  ExpectPaneShows(pane, article, "after fg, drawn anew");
-  pane.SendKeys({"C-q"});
-  // Typed only once emag has let the terminal go, or it would read the words as keys.
-  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "0"; }));
-  pane.SendKeys({"-l", "echo status=$?"});
-  pane.SendKeys({"Enter"});
-  ASSERT_TRUE(TmuxPane::WaitFor([&] {
-    const std::vector<std::string> rows = pane.Rows();
-    return std::find(rows.begin(), rows.end(), "status=0") != rows.end();
-  })) << pane.Capture();
+    pane.SendKeys({"-l", "fg"});
+    pane.SendKeys({"Enter"});
+    WaitUntilSetUp(pane);
+    ExpectPaneShows(pane, article, "after fg, drawn anew");
+    pane.SendKeys({"C-q"});
+    // Typed only once emag has let the terminal go, or it would read the words as keys.
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "0"; }));
+    pane.SendKeys({"-l", "echo status=$?"});
+    pane.SendKeys({"Enter"});
+    ASSERT_TRUE(TmuxPane::WaitFor([&] {
+      const std::vector<std::string> rows = pane.Rows();
+      return std::find(rows.begin(), rows.end(), "status=0") != rows.end();
+    })) << pane.Capture();
+  }
 }
 
 TEST(TerminalRun, TheCursorIsWhereTheBiosPutsItAndTheProgramsStatusIsEmags) {
