@@ -32,7 +32,9 @@ namespace {
 
 // Finds the issue the command line names, or the one emag opens without a name, and serves
 // its files to the machine. Returns 0, or the exit status after a message on `err`.
-int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std::ostream& err) {
+// `opened_path` is the path it was opened from.
+int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found,
+              std::filesystem::path& opened_path, std::ostream& err) {
   issue::OpenOptions options;
   options.folder = command_line.issue_folder;
   std::filesystem::path path = command_line.machine.data_dir;
@@ -62,13 +64,16 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found, std
     command_line.machine.data_dir = opened.issue->directory;
   }
   found = std::move(opened.issue);
+  opened_path = path;
   return 0;
 }
 
 // The issue's frame: its frame file's, each problem of it one warning line, or the design's.
-driver::Frame IssueFrame(const issue::Issue& issue, std::ostream& err) {
+// `name` takes the issue's name from its frame file, when it gives one.
+driver::Frame IssueFrame(const issue::Issue& issue, std::string& name, std::ostream& err) {
   std::optional<issue::FrameFile> frame_file = issue::LoadIssueFrame(issue);
   if (!frame_file) return driver::DesignFrame();
+  name = frame_file->name;
   for (const issue::FrameProblem& problem : frame_file->problems) {
     err << "emag: warning: " << common::VisibleText(problem.Line()) << "\n";
   }
@@ -164,8 +169,17 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
     }
   }
   std::optional<issue::Issue> issue;
-  if (const int status = FindIssue(command_line, issue, err); status != 0) return status;
-  const driver::Frame frame = IssueFrame(*issue, err);
+  std::filesystem::path opened_path;
+  if (const int status = FindIssue(command_line, issue, opened_path, err); status != 0) {
+    return status;
+  }
+  std::string frame_name;
+  const driver::Frame frame = IssueFrame(*issue, frame_name, err);
+  // A folder of a pack on disk is the issue's directory itself.
+  const bool archive = issue->files.has_value();
+  const std::string issue_name =
+      issue::IssueName(frame_name, archive ? opened_path : issue->directory, archive,
+                       archive ? command_line.issue_folder : std::string());
   host::ShownLatest shown;
   const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
     framed_program(machine, frame, shown);
@@ -211,6 +225,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
   command_line.window_options.record = command_line.record;
   command_line.window_options.open_recording = open_recording;
   command_line.window_options.shown = &shown;
+  command_line.window_options.issue_name = issue_name;
   if (terminal_there) command_line.window_options.no_display = fall_back;
   return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
 #else

@@ -7,6 +7,9 @@
 #include "src/art/text.h"
 #include "src/art/xbin.h"
 #include "src/common/ascii.h"
+#include "src/common/cp437.h"
+#include "src/common/utf8.h"
+#include "src/common/visible_text.h"
 #include "src/screen/crunch.h"
 
 namespace emag::issue {
@@ -79,6 +82,8 @@ class Parser {
       } else {
         frame.Viewer.ProgressLegend = value;
       }
+    } else if (key == "name") {
+      Name(value);
     } else if (key == "closing1" || key == "closing2") {
       if (value.size() > kClosingCells) {
         Problem(key + " is longer than " + std::to_string(kClosingCells) + " characters");
@@ -166,6 +171,23 @@ class Parser {
     }
   }
 
+  // `value` is in code page 437, as every value is read; the name goes to the hosts in UTF-8.
+  void Name(const std::string& value) {
+    const size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos) return Problem("the name is empty", "the folder's is used");
+    const std::string trimmed = value.substr(first, value.find_last_not_of(' ') + 1 - first);
+    if (trimmed.size() > kMaxIssueNameCharacters) {
+      return Problem(
+          "the name is longer than " + std::to_string(kMaxIssueNameCharacters) + " characters",
+          "the folder's is used");
+    }
+    std::string name;
+    for (const char c : trimmed) {
+      common::AppendUtf8(common::Cp437ToUnicode(static_cast<uint8_t>(c)), name);
+    }
+    result_.name = std::move(name);
+  }
+
   void Header(const std::string& name) {
     if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
       return Problem("the header is a file beside " + std::string(kFrameFileName) + ", not \"" +
@@ -212,12 +234,38 @@ FrameFile ParseFrameFile(std::string_view text, const ReadBeside& read_beside,
   return parser.Take();
 }
 
+std::string IssueName(const std::string& frame_name, const std::filesystem::path& where,
+                      bool archive, std::string_view folder) {
+  if (!frame_name.empty()) return frame_name;
+  std::string name;
+  if (!folder.empty()) {
+    // The last part of a folder given as a path inside the archive.
+    const std::string_view trimmed = folder.substr(0, folder.find_last_not_of('/') + 1);
+    name = std::string(trimmed.substr(trimmed.find_last_of('/') + 1));
+  } else {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(where, error).lexically_normal();
+    if (error) path = where.lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    name = (archive ? path.stem() : path.filename()).string();
+    // x.tar.gz: the archive's name is x.
+    if (archive && common::AsciiLower(std::filesystem::path(name).extension().string()) == ".tar") {
+      name = std::filesystem::path(name).stem().string();
+    }
+  }
+  return common::VisibleText(name);
+}
+
 std::string DefaultFrameFile() {
   const driver::Frame design = driver::DesignFrame();
   std::string out =
       "# frame.ini: the frame the reader shows around this issue's screens. Every key is\n"
       "# optional; a key left out keeps the value shown here, which is the reader's own.\n"
       "# Text is UTF-8 or code page 437.\n"
+      "\n"
+      "# What the reader calls the issue (the window's title), at most 60 characters; left\n"
+      "# out, the issue is named by its archive or folder.\n"
+      "# name = My magazine, issue 1\n"
       "\n"
       "# The menu bar's four names, plain text of at most 14 characters each.\n";
   for (size_t i = 0; i < 4; ++i) {

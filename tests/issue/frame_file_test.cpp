@@ -49,7 +49,8 @@ TEST(FrameFile, EachKeySetsItsPartOfTheFrame) {
       "title = Article\n"
       "legend = 0123456789abcdefghijklmn\n"
       "closing1 = so long\n"
-      "closing2 = # and thanks\n",
+      "closing2 = # and thanks\n"
+      "name =  Caf\xC3\xA9 \xE2\x96\x91 7  \n",
       Beside({{"head.bin", header}}), "frame.ini");
   EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front().Line();
   const driver::Frame& frame = parsed.frame;
@@ -64,6 +65,8 @@ TEST(FrameFile, EachKeySetsItsPartOfTheFrame) {
   EXPECT_EQ(frame.Viewer.ProgressLegend, "0123456789abcdefghijklmn");
   EXPECT_EQ(frame.CreditsLine, "so long");
   EXPECT_EQ(frame.LastLine, "# and thanks");
+  // The name comes back in UTF-8, through code page 437, its outer blanks gone.
+  EXPECT_EQ(parsed.name, "Caf\xC3\xA9 \xE2\x96\x91 7");
   // The header decodes to the picture's cells.
   pc::Memory memory;
   screen::DecodeCrunched(memory, frame.Viewer.HeaderImage.data(), 0,
@@ -77,6 +80,9 @@ TEST(FrameFile, TheDefaultFileIsTheDesignsFrame) {
   const FrameFile parsed = ParseFrameFile(DefaultFrameFile(), Beside({}), "frame.ini");
   EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front().Line();
   ExpectSameFrame(parsed.frame, driver::DesignFrame());
+  // The name is there, commented out: an issue without one is named by its folder.
+  EXPECT_NE(DefaultFrameFile().find("\n# name = "), std::string::npos);
+  EXPECT_EQ(parsed.name, "");
 }
 
 TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
@@ -103,6 +109,9 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
       {"header = head.png", "the header head.png is not .ans, .xb or .bin"},
       {"header = tall.bin", "the header tall.bin is 6 rows; the viewer's header holds 5"},
       {"header = bad.xb", "the header bad.xb: "},
+      {"name =   ", "frame.ini:1: the name is empty; the folder's is used"},
+      {"name = 0123456789012345678901234567890123456789012345678901234567890",
+       "frame.ini:1: the name is longer than 60 characters; the folder's is used"},
   };
   for (const auto& c : kCases) {
     const FrameFile parsed = ParseFrameFile(
@@ -112,6 +121,7 @@ TEST(FrameFile, EachBadLineWarnsOnceAndKeepsTheDesignsValue) {
         << c.line << "\n"
         << parsed.problems[0].Line();
     ExpectSameFrame(parsed.frame, driver::DesignFrame());
+    EXPECT_EQ(parsed.name, "") << c.line;
   }
   const FrameFile long_hint =
       ParseFrameFile("hint = |0F" + std::string(52, 'h'), Beside({}), "frame.ini");
@@ -166,6 +176,31 @@ TEST(FrameFile, TheFilesItNamesAreItsHeaderPictures) {
                            "header = ../up.ans\nheader = logo.png\n HEADER = b.xb"),
             (std::vector<std::string>{"Top.BIN", "b.xb"}));
   EXPECT_TRUE(FrameFileNames("").empty());
+}
+
+TEST(IssueName, TheFrameFilesNameElseThePacksFolderElseTheArchiveOrFolder) {
+  const struct {
+    const char* frame_name;
+    const char* where;
+    bool archive;
+    const char* folder;
+    const char* expected;
+  } kCases[] = {
+      {"Our Issue", "/x/krond07.zip", true, "", "Our Issue"},
+      {"", "/x/krond07.zip", true, "", "krond07"},
+      {"", "/x/krond07.tar.gz", true, "", "krond07"},
+      {"", "/x/pack.zip", true, "issues/one/", "one"},
+      {"", "/x/pack.zip", true, "two", "two"},
+      {"", "/x/mags/krond07/", false, "", "krond07"},
+      {"", "/x/mags/krond07/.", false, "", "krond07"},
+      // A folder's name can hold anything; what is shown holds no control character.
+      {"", "/x/bad\x1B[2Jname", false, "", "bad\\x1b[2Jname"},
+  };
+  for (const auto& c : kCases) {
+    const std::string name = IssueName(c.frame_name, c.where, c.archive, c.folder);
+    EXPECT_EQ(name, c.expected) << c.where << " " << c.folder;
+    for (const char ch : name) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.where;
+  }
 }
 
 }  // namespace

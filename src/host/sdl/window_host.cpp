@@ -82,6 +82,8 @@ class Window : public RealTimeHost {
  public:
   explicit Window(const WindowOptions& options)
       : options_(options),
+        base_title_(options.issue_name.empty() ? std::string(kTitle)
+                                               : std::string(kTitle) + " - " + options.issue_name),
         keyboard_(options.enhanced_keys ? KeyboardKind::kEnhanced : KeyboardKind::kDefault) {}
   ~Window() override;
 
@@ -138,6 +140,7 @@ class Window : public RealTimeHost {
                        const pc::Machine& machine);
 
   WindowOptions options_;
+  std::string base_title_;  // "emag", or "emag - NAME" for an issue with a name
   KeyboardKind keyboard_;
   RunLoop loop_{*this};
   double refresh_period_us_ = 1e6 / 60;
@@ -185,8 +188,8 @@ bool Window::Open() {
   // Hidden until it can be drawn in: a GPU renderer may replace the window it is given by one
   // made for OpenGL, and a window shown before that would flash up and go away.
   const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, flags);
+  window_ = SDL_CreateWindow(base_title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, flags);
   if (!window_) {
     std::cerr << "emag: cannot open a window (" << SDL_GetError()
               << "); use --headless to run without a display\n";
@@ -434,13 +437,13 @@ void Window::TakeScreenshot() {
 }
 
 void Window::FlashTitle(const std::string& text) {
-  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + text).c_str());
+  SDL_SetWindowTitle(window_, (base_title_ + " - " + text).c_str());
   title_until_us_ = NowUs() + kTitleFlashUs;
 }
 
 std::string Window::Title() const {
-  if (!clip_) return kTitle;
-  return std::string(kTitle) + " - recording " + clip_path_.filename().string();
+  if (!clip_) return base_title_;
+  return base_title_ + " - recording " + clip_path_.filename().string();
 }
 
 bool Window::StartWholeRun(const pc::Machine& machine) {

@@ -64,6 +64,8 @@ struct WindowOptions {
   std::function<int()> no_display;
   // The observer the program was given: the window follows what the program shows through it.
   ShownLatest* shown = nullptr;
+  // What the title calls the issue ("emag - NAME"); empty: the title is "emag".
+  std::string issue_name;
 };
 
 // Opens the window, runs `program` on a machine made from `config` and returns emag's exit

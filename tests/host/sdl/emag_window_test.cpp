@@ -135,6 +135,11 @@ class EmagWindow : public ::testing::Test {
     return end;
   }
 
+  // The window's title, which names the issue by its folder's name, then `rest`.
+  std::string Titled(const std::string& rest = "") const {
+    return "emag - " + dir_.path().filename().string() + (rest.empty() ? "" : " - " + rest);
+  }
+
   bool TitleBecomes(unsigned long window, const std::string& title) {
     for (int i = 0; i < 100 && session_.Title(window) != title; ++i) {
       std::this_thread::sleep_for(50ms);
@@ -193,11 +198,11 @@ TEST_F(EmagWindow, ARecordingWhileFastForwardingHoldsTheFramesShown) {
                       0, kPulsingShare));
   const common::Image end = OpenScrollingArticle(window);
   ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
-  ASSERT_TRUE(TitleBecomes(window, "emag - recording emag-0001.mp4")) << session_.Title(window);
+  ASSERT_TRUE(TitleBecomes(window, Titled("recording emag-0001.mp4"))) << session_.Title(window);
   ASSERT_TRUE(HoldTab(true));
   const bool reached = WaitFor(window, end.pixels, {}, 0, 0).has_value();
   ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
-  const bool recorded = TitleBecomes(window, "emag - recorded emag-0001.mp4");
+  const bool recorded = TitleBecomes(window, Titled("recorded emag-0001.mp4"));
   ASSERT_TRUE(HoldTab(false));
   EXPECT_TRUE(reached);
   ASSERT_TRUE(recorded) << session_.Title(window);
@@ -276,10 +281,10 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
   ASSERT_TRUE(session_.Keys(window, "ctrl+F5"));
   const auto raw_path = dir_ / "emag-0001.png";
   const auto shaped_path = dir_ / "emag-0001-960x720.png";
-  for (int i = 0; i < 60 && session_.Title(window) == "emag"; ++i) {
+  for (int i = 0; i < 60 && session_.Title(window) == Titled(); ++i) {
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_EQ(session_.Title(window), "emag - emag-0001.png");
+  EXPECT_EQ(session_.Title(window), Titled("emag-0001.png"));
   const auto raw = common::ReadPng(raw_path);
   const auto big = common::ReadPng(shaped_path);
   ASSERT_TRUE(raw && big);
@@ -302,9 +307,12 @@ TEST_F(EmagWindow, TheExitScreenInTheMonitorsShapeItsScreenshotsAndTheProgramsSt
 }
 
 // Ctrl+F6 records what the window shows into the screenshots' folder, and a second Ctrl+F6
-// ends the file; the title names it meanwhile, and nothing stays behind under a hidden name.
+// ends the file; the title names it meanwhile, after the name the frame file gives the issue, and
+// nothing stays behind under a hidden name.
 TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
   e2e::WriteInterfaces(dir_);
+  const std::string frame_ini = "name = Krond \xE2\x96\x91 Seven\n";
+  e2e::WriteBytes(dir_ / "frame.ini", std::vector<uint8_t>(frame_ini.begin(), frame_ini.end()));
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
   const common::Image menus = Headless(std::string(e2e::kToMenus) + "shot:headless.png");
   const std::filesystem::path shots = dir_ / "shots";
@@ -316,11 +324,13 @@ TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
   ASSERT_TRUE(WaitFor(window, menus.pixels, {}, 0, kPulsingShare));
   const auto title_becomes = [&](const std::string& title) { return TitleBecomes(window, title); };
   ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
-  ASSERT_TRUE(title_becomes("emag - recording emag-0001.mp4")) << session_.Title(window);
+  ASSERT_TRUE(title_becomes("emag - Krond \xE2\x96\x91 Seven - recording emag-0001.mp4"))
+      << session_.Title(window);
   ASSERT_TRUE(session_.Keys(window, "Return"));
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
-  ASSERT_TRUE(title_becomes("emag - recorded emag-0001.mp4")) << session_.Title(window);
+  ASSERT_TRUE(title_becomes("emag - Krond \xE2\x96\x91 Seven - recorded emag-0001.mp4"))
+      << session_.Title(window);
 
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(shots)) {
