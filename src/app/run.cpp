@@ -62,6 +62,14 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found,
     command_line.machine.memory_files = std::move(files);
   } else {
     command_line.machine.data_dir = opened.issue->directory;
+    // The program reads its DAT files through DOS, which serves the folder as it is: a link
+    // out of it is kept from the program as the issue layer's own reads refuse it.
+    command_line.machine.hidden_names = issue::LinksOutOfFolder(opened.issue->directory);
+    for (const std::string& name : command_line.machine.hidden_names) {
+      if (!issue::IsDatName(name)) continue;
+      err << "emag: warning: " << common::VisibleText((opened.issue->directory / name).string())
+          << ": a symbolic link out of the issue's folder; not read\n";
+    }
   }
   found = std::move(opened.issue);
   opened_path = path;

@@ -22,6 +22,11 @@ std::string VisibleText(std::string_view text);
 // that escape controls their own way but must be valid UTF-8.
 std::string ValidUtf8(std::string_view text);
 
+// `word` as one word a POSIX shell reads back as it is: unchanged when it holds only letters,
+// digits and _ . / : @ % + = , -, else in single quotes (a quote inside as '\''), so that a
+// command a message suggests can be pasted without the shell expanding anything of a name.
+std::string ShellWord(std::string_view word);
+
 // Whether the two bytes at `text` (the first C2h) are U+0080 to U+009F, the C1 controls, in
 // valid UTF-8.
 inline bool IsUtf8C1(std::string_view text, size_t i) {

@@ -185,6 +185,28 @@ OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
   return OpenArchive(path, options);
 }
 
+bool LinksOutOf(const fs::path& folder, const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return false;
+  const fs::path canonical_folder = fs::weakly_canonical(folder, error);
+  if (error) return true;
+  const fs::path target = fs::weakly_canonical(path, error);
+  if (error) return true;
+  const fs::path inside = target.lexically_relative(canonical_folder);
+  return inside.empty() || *inside.begin() == "..";
+}
+
+std::vector<std::string> LinksOutOfFolder(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  for (auto it = entries; !error && it != fs::directory_iterator(); it.increment(error)) {
+    if (LinksOutOf(folder, it->path())) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::string_view name,
                                                   size_t max_bytes, std::string& error,
                                                   std::string* actual_name, std::string* reason) {
@@ -221,16 +243,8 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
   if (actual_name != nullptr) *actual_name = spellings[0];
   const fs::path path = issue.directory / spellings[0];
   const std::string shown = common::VisibleText((issue.directory / spellings[0]).string());
-  // A symbolic link may lead anywhere: one that leaves the issue's folder is not read, so that
-  // a file named by the issue never brings in one from elsewhere on the machine.
-  std::error_code link_error;
-  if (fs::is_symlink(fs::symlink_status(path, link_error))) {
-    const fs::path folder = fs::weakly_canonical(issue.directory, link_error);
-    const fs::path target = fs::weakly_canonical(path, link_error);
-    const fs::path inside = target.lexically_relative(folder);
-    if (link_error || inside.empty() || *inside.begin() == "..") {
-      return fail(shown, "a symbolic link out of the issue's folder; not read");
-    }
+  if (LinksOutOf(issue.directory, path)) {
+    return fail(shown, "a symbolic link out of the issue's folder; not read");
   }
   // Opened without blocking, so a FIFO under the name cannot hold the start up.
   common::BoundedFile file = common::ReadBoundedFile(path.string(), max_bytes);

@@ -76,6 +76,14 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
                                                   std::string* actual_name = nullptr,
                                                   std::string* reason = nullptr);
 
+// Whether `path`, an entry of `folder`, is a symbolic link that leads out of it (or whose target
+// cannot be told): such an entry is never read as a file of the issue, so that a name the issue
+// uses never brings in a file from elsewhere on the machine.
+bool LinksOutOf(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+// The entries of `folder` that LinksOutOf finds, by their names, in byte order.
+std::vector<std::string> LinksOutOfFolder(const std::filesystem::path& folder);
+
 // Whether `path` is a regular file that libarchive reads as an archive.
 bool IsArchive(const std::filesystem::path& path);
 

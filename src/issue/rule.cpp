@@ -39,8 +39,8 @@ Choice Pack(const std::string& path, std::vector<std::string> folders,
             const ChooseOptions& options) {
   std::string how = options.how_to_name;
   if (how.empty()) {
-    how = Cat({"; open one with emag ", path, " ISSUE (e.g. emag ", path, " ",
-               common::VisibleText(folders[0]), ")"});
+    how = Cat({"; open one with emag ", path, " ISSUE (e.g. emag ", common::ShellWord(path), " ",
+               common::VisibleText(common::ShellWord(folders[0])), ")"});
   } else {
     if (const size_t at = how.find("PATH"); at != std::string::npos) how.replace(at, 4, path);
     how.insert(0, "; name one as ");

@@ -44,6 +44,9 @@ struct MachineConfig {
   // When set, the current directory holds these files instead of data_dir's: an archive's
   // members, read into memory before the run. They are read only.
   std::optional<std::vector<MemoryFile>> memory_files;
+  // Entries of data_dir, as it spells them, that the current directory does not hold: symbolic
+  // links that lead out of it, which the host keeps from the program.
+  std::vector<std::string> hidden_names;
   Environments environments;
   // false: the adapter's BIOS has no EGA services (int 10h AH=12h leaves BX as it was) and the
   // mode control register at 3D8h drives blinking.

@@ -52,8 +52,10 @@ bool NamesAnotherDirectory(const std::string& name) {
 }  // namespace
 
 Dos::Dos(std::filesystem::path current_directory,
-         std::optional<std::vector<MemoryFile>> memory_files)
-    : directory_(std::move(current_directory)), memory_files_(std::move(memory_files)) {}
+         std::optional<std::vector<MemoryFile>> memory_files, std::vector<std::string> hidden_names)
+    : directory_(std::move(current_directory)),
+      memory_files_(std::move(memory_files)),
+      hidden_names_(std::move(hidden_names)) {}
 
 Dos::~Dos() {
   CloseAll();
@@ -74,6 +76,9 @@ bool Dos::ListDirectory() {
     for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
       if (error) return false;
       std::string name = it->path().filename().string();
+      if (std::find(hidden_names_.begin(), hidden_names_.end(), name) != hidden_names_.end()) {
+        continue;
+      }
       names[Lower(name)].emplace_back(std::move(name), -1);
     }
   }

@@ -42,8 +42,10 @@ struct DosResult {
 
 class Dos {
  public:
+  // `hidden_names`: entries of `current_directory`, as it spells them, that it does not hold.
   explicit Dos(std::filesystem::path current_directory,
-               std::optional<std::vector<MemoryFile>> memory_files = std::nullopt);
+               std::optional<std::vector<MemoryFile>> memory_files = std::nullopt,
+               std::vector<std::string> hidden_names = {});
   ~Dos();
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
@@ -72,6 +74,7 @@ class Dos {
 
   std::filesystem::path directory_;
   std::optional<std::vector<MemoryFile>> memory_files_;
+  std::vector<std::string> hidden_names_;
   std::optional<std::map<std::string, Spellings>> names_;
   std::map<uint16_t, OpenFile> files_;
 };

@@ -11,7 +11,7 @@ Machine::Machine(MachineConfig config)
     : config_(std::move(config)),
       vga_(config_.ega_bios),
       keyboard_(memory_),
-      dos_(config_.data_dir, config_.memory_files),
+      dos_(config_.data_dir, config_.memory_files, config_.hidden_names),
       run_time_(*this, config_.heap_bytes),
       console_(*this),
       standard_output_(&std::cout) {

@@ -321,5 +321,24 @@ TEST(IssuePath, WithoutAPathTheCurrentDirectoryMustHoldTheIssue) {
   EXPECT_TRUE(here.art_opens);
 }
 
+// DOS serves the issue's folder as it is; a symbolic link in it that leads out of the folder is
+// kept from the program, with a warning for a DAT file, while one that stays inside is a file.
+TEST(IssuePath, ALinkOutOfTheIssuesFolderIsNotServed) {
+  e2e::TempDir dir;
+  WriteIssue(dir.path() / "elsewhere", "misc.dat", "int-art.dat", 'S');
+  fs::create_directories(dir.path() / "issue");
+  fs::create_symlink("../elsewhere/misc.dat", dir.path() / "issue" / "misc.dat");
+  e2e::WriteDat(dir.path() / "issue" / "art.real", {{"first", e2e::ScreenPayload(2, 'A', 0x1E)}});
+  fs::create_symlink("art.real", dir.path() / "issue" / "int-art.dat");
+  Seen seen;
+  const e2e::RunResult result = RunProbe({(dir.path() / "issue").string()}, seen);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "emag: warning: " + (dir.path() / "issue" / "misc.dat").string() +
+                            ": a symbolic link out of the issue's folder; not read\n");
+  EXPECT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.misc.empty());
+  EXPECT_TRUE(seen.art_opens);
+}
+
 }  // namespace
 }  // namespace emag::app

@@ -92,5 +92,23 @@ TEST(VisibleText, NothingShownCanReachATerminalAsAControl) {
   }
 }
 
+// A suggested command can be pasted: a name is one word the shell takes as it is.
+TEST(ShellWord, QuotesWhatTheShellWouldReadOtherwise) {
+  const struct {
+    const char* word;
+    const char* shown;
+  } cases[] = {
+      {"issue1", "issue1"},
+      {"packs/dusk-95.zip", "packs/dusk-95.zip"},
+      {"", "''"},
+      {"two words", "'two words'"},
+      {"$(touch PWNED)", "'$(touch PWNED)'"},
+      {"it's", "'it'\\''s'"},
+      {"a*b", "'a*b'"},
+      {"~home", "'~home'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellWord(c.word), c.shown) << c.word;
+}
+
 }  // namespace
 }  // namespace emag::common

@@ -148,7 +148,15 @@ TEST(IssueRule, ChoosesOneFolderAPackOrSaysWhy) {
        "",
        {"a\x1b]2;T\x07", "b\nc"},
        "holds 2 issues: a\\x1b]2;T\\x07, b\\x0ac; open one with emag P.zip ISSUE (e.g. emag P.zip "
-       "a\\x1b]2;T\\x07)"},
+       "'a\\x1b]2;T\\x07')"},
+      // The command it suggests can be pasted into a shell without running a name.
+      {"a folder name the shell would expand",
+       Both(In("$(touch PWNED)", kSix), In("b", kSix)),
+       "",
+       Kind::kPack,
+       "",
+       {"$(touch PWNED)", "b"},
+       "(e.g. emag P.zip '$(touch PWNED)')"},
       {"a name asked for with controls",
        In("issue1", kSix),
        "x\x1b[2J",

@@ -112,6 +112,22 @@ TEST(DosOpen, FollowsTheDosRules) {
   }
 }
 
+TEST(DosOpen, HiddenEntriesAreNotInTheDirectory) {
+  DataDir dir;
+  dir.Write("kept.dat", "kept");
+  dir.Write("Gone.dat", "gone");
+  dir.Write("gone.DAT", "other spelling");
+  Dos dos(dir.path(), std::nullopt, {"Gone.dat"});
+  const DosResult gone = dos.Open("GONE.DAT", 0);
+  ASSERT_TRUE(gone.ok);  // the other spelling is still there
+  EXPECT_EQ(ReadAll(dos, gone.value), "other spelling");
+  EXPECT_TRUE(dos.Open("kept.dat", 0).ok);
+  Dos only(dir.path(), std::nullopt, {"kept.dat"});
+  const DosResult missing = only.Open("KEPT.DAT", 0);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.value, dos_error::kFileNotFound);
+}
+
 TEST(DosOpen, PrefersTheExactSpellingElseTheFirstInByteOrder) {
   DataDir dir;
   dir.Write("both.dat", "lower");
