@@ -38,8 +38,10 @@ command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
 
 packages=("${run_packages[@]}")
+full_set=1
 if [ "${1:-}" = run ]; then
   shift
+  full_set=0
 else
   packages+=("${test_packages[@]}")
 fi
@@ -55,4 +57,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+fi
+
+# The site's search (Pagefind, whose package carries its binary) and the accessibility check
+# of its browser tests (axe-core), pinned in package.json, into the project's node_modules.
+if [ "$full_set" = 1 ]; then
+  (cd "$(dirname "$0")/.." && npm ci --no-audit --no-fund --loglevel=error)
 fi

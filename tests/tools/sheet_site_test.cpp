@@ -206,12 +206,12 @@ TEST(Site, TheReaderLink) {
   EXPECT_NE(dir.Read("a/index.html").find("href=\"reader/index.html?issue=../issue/\""),
             std::string::npos);
   EXPECT_NE(
-      dir.Read("a/items/int-art-1.html").find("href=\"../reader/index.html?issue=../issue/\""),
+      dir.Read("a/items/int-art-1.html").find("href=\"../reader/index.html?issue=../issue/&amp;item=1/1\""),
       std::string::npos);
   EXPECT_EQ(dir.Read("a/reader/index.html"), "<!DOCTYPE html><title>reader</title>");
 
   ASSERT_EQ(dir.Run("site issue -o b --reader emag.html").status, 0);
-  EXPECT_NE(dir.Read("b/items/int-art-1.html").find("href=\"../emag.html?issue=issue/\""),
+  EXPECT_NE(dir.Read("b/items/int-art-1.html").find("href=\"../emag.html?issue=issue/&amp;item=1/1\""),
             std::string::npos);
 
   EXPECT_EQ(dir.Run("site issue -o c --reader https://example.org/emag/").status, 2)
@@ -223,7 +223,7 @@ TEST(Site, TheReaderLink) {
             0);
   EXPECT_NE(dir.Read("d/items/int-art-1.html")
                 .find("href=\"https://example.org/emag/?lang=en&amp;issue="
-                      "https://example.org/issues/my%20issue/\""),
+                      "https://example.org/issues/my%20issue/&amp;item=1/1\""),
             std::string::npos)
       << dir.Read("d/items/int-art-1.html");
 

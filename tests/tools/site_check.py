@@ -94,7 +94,7 @@ class StrictPage(html.parser.HTMLParser):
         for attribute in ("href", "src"):
             if attribute in values:
                 self.links.append((tag, attribute, values[attribute]))
-        if tag == "pre" and values.get("class") == "screen":
+        if tag == "pre" and "screen" in (values.get("class") or "").split():
             if self.pre_text is not None:
                 self.fail("two screens on one page")
             self.in_pre, self.pre_start, self.pre_text = True, True, ""
@@ -204,6 +204,8 @@ def main():
                 problems.append(f"{name}: {e}")
                 continue
             for tag, attribute, url in checker.links:
+                if tag == "link" and url == "data:,":
+                    continue  # the icon that asks for none
                 target, parts = resolve(site, page, url)
                 if target is None:
                     problems.append(f"{name}: <{tag} {attribute}>: {parts}")

@@ -21,6 +21,9 @@ const char kFixedStyles[] = R"(.screen, .cells {
   display: inline-block;
   margin: 0;
   min-width: 80ch;
+  /* 80 columns of about 0.6em each: on a narrow screen the grid scales to the width, so that
+     nothing scrolls sideways; elsewhere it keeps 16px cells. */
+  font-size: min(16px, calc((100vw - 16px) / 48.5));
 }
 /* A character the font may lack comes from another font, perhaps of another width; each is
    held to one cell so that the grid keeps its columns. */
@@ -29,9 +32,16 @@ const char kFixedStyles[] = R"(.screen, .cells {
   width: 1ch;
   font-style: normal;
   overflow: hidden;
+  /* Held to the row's top and one cell high, a block glyph neither makes its row taller nor
+     leaves a seam to the next. */
+  height: 1em;
+  line-height: 1;
+  vertical-align: top;
 }
 .screen .pad, .cells .pad {
   display: inline-block;
+  height: 1em;
+  vertical-align: top;
 }
 .k {
   animation: blink 457ms step-end infinite;

@@ -54,6 +54,27 @@ std::optional<std::string> Args::Option(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<std::string> Args::OptionalValue(
+    const std::string& name, const std::function<bool(const std::string&)>& takes) {
+  for (auto it = args_.begin(); it != args_.end(); ++it) {
+    if (it->rfind(name + "=", 0) == 0) {
+      std::string value = it->substr(name.size() + 1);
+      args_.erase(it);
+      return value;
+    }
+    if (*it == name) {
+      if (it + 1 != args_.end() && takes(*(it + 1))) {
+        std::string value = *(it + 1);
+        args_.erase(it, it + 2);
+        return value;
+      }
+      args_.erase(it);
+      return std::string();
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> Args::TakeSubcommand() {
   if (args_.empty() || args_[0].rfind('-', 0) == 0) return std::nullopt;
   std::string first = std::move(args_[0]);

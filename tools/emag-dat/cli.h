@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,10 @@ class Args {
   // argument after a one-letter option of `value_letters` is its value and is left alone.
   void SplitShortFlags(std::string_view letters, std::string_view value_letters = "");
   std::optional<std::string> Option(const std::string& name);
+  // An option whose value may be left out: "NAME=VALUE", "NAME VALUE" where `takes` accepts
+  // the next argument, or "NAME" alone (an empty value).
+  std::optional<std::string> OptionalValue(const std::string& name,
+                                           const std::function<bool(const std::string&)>& takes);
   // Takes the first argument when it is no option: a subcommand's own subcommand.
   std::optional<std::string> TakeSubcommand();
   // Checks that no option is left and that there are `min` to `max` operands.

@@ -11,11 +11,15 @@
 #include "src/common/bounded_file.h"
 #include "src/common/file_write.h"
 #include "src/common/png/png_file.h"
+#include "src/common/visible_text.h"
+#include "src/issue/issue.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/files.h"
 #include "tools/emag-dat/issue.h"
 #include "tools/emag-dat/render.h"
 #include "tools/emag-dat/sheet.h"
+#include "tools/emag-dat/site_collection.h"
+#include "tools/emag-dat/site_files.h"
 #include "tools/emag-dat/site_pages.h"
 
 namespace emag::dat {
@@ -24,6 +28,7 @@ namespace fs = std::filesystem;
 
 const char kSiteHelp[] =
     "usage: emag-dat site PATH [ISSUE] -o DIR [options]\n"
+    "       emag-dat site COLLECTION -o DIR [options]\n"
     "\n"
     "Makes a folder that a web server can serve as it is: index.html with the issue's menus\n"
     "and the contact sheet's thumbnails, and a page for each item with its text as HTML\n"
@@ -44,11 +49,27 @@ const char kSiteHelp[] =
     "  --reader URL       the browser reader's page (with --with-reader: reader/index.html); the\n"
     "                     link adds ?issue= with the issue folder's URL as seen from it\n"
     "  --issue-url URL    that URL, where --reader is not a relative path in the site\n"
-    "  --with-reader DIR  copy a built reader page's folder (build-web/site) to DIR/reader/\n"
+    "  --with-reader [DIR]  copy a built reader page's folder (build-web/site) to DIR/reader/\n"
     "  --no-reader        no link to a reader (without --reader and --with-reader: none)\n"
     "  --thumb-width W    pixels across each thumbnail, 16 to 720 (240)\n"
     "  --columns N        items in a row of the contact sheet, 1 to 20 (5)\n"
-    "  --force            write into a folder that is not empty\n";
+    "  --force            write into a folder that is not empty\n"
+    "\n"
+    "COLLECTION is a folder of issues in every form emag opens (folders, archives, packs of\n"
+    "several issues) at any depth. Its site has index.html listing every issue (its frame\n"
+    "file's name, or its folder's or archive's), a folder per issue under issues/ with the\n"
+    "pages above and a download of the issue as it was found, and problems.html naming each\n"
+    "issue that was left out (also said on standard error; the exit status is then 1). The\n"
+    "search index is made by Pagefind into pagefind/ when it is found, and every page has a\n"
+    "search box. DIR/.emag-site records what was written, with a hash of each issue's files:\n"
+    "a run into the same DIR remakes only the issues that changed (no --force needed).\n"
+    "\n"
+    "  --with-reader [DIR]  copy the reader page to DIR/reader/ and link each item into it;\n"
+    "                     without DIR, the page installed with emag (share/emag/web)\n"
+    "  -j N               issues made at once (the machine's cores)\n"
+    "  --pagefind PATH    the Pagefind program (else pagefind on PATH, or node_modules/.bin\n"
+    "                     in a folder above emag-dat)\n"
+    "  --no-search        no search index\n";
 
 namespace {
 
@@ -81,112 +102,6 @@ int DepthInSite(const std::string& url) {
   return depth;
 }
 
-// The files of the site: made in memory, then checked all together, then written, so that
-// nothing is written unless all of it can be, and a site that is there already stays whole
-// until the new one is.
-class SiteFiles {
- public:
-  void Put(const std::string& relative, std::vector<uint8_t> bytes) {
-    files_.emplace_back(relative, std::move(bytes));
-  }
-  void Put(const std::string& relative, const std::string& text) {
-    Put(relative, std::vector<uint8_t>(text.begin(), text.end()));
-  }
-
-  // Refuses (UsageError) a file whose place holds anything but a regular file, or has anything
-  // but a folder on the way to it (a symbolic link is neither), and a file that is one of
-  // `inputs`.
-  void Check(const fs::path& root, const std::vector<fs::path>& inputs) const {
-    std::vector<std::pair<dev_t, ino_t>> input_ids;
-    for (const fs::path& input : inputs) {
-      struct stat st {};
-      if (::stat(input.c_str(), &st) == 0) input_ids.emplace_back(st.st_dev, st.st_ino);
-    }
-    for (const auto& [relative, bytes] : files_) {
-      const fs::path file = root / relative;
-      for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-          throw UsageError(Where(folder) + "is " + common::FileKindName(st.st_mode) +
-                           ", not a folder; the site's files go only into folders");
-        }
-        if (folder == root || !folder.has_relative_path() || folder == folder.parent_path()) break;
-      }
-      struct stat st {};
-      if (::lstat(file.c_str(), &st) != 0) continue;
-      if (!S_ISREG(st.st_mode)) {
-        throw UsageError(Where(file) + "is " + common::FileKindName(st.st_mode) +
-                         ", not a regular file; only a regular file is replaced");
-      }
-      for (const auto& [device, inode] : input_ids) {
-        if (st.st_dev == device && st.st_ino == inode) {
-          throw UsageError(Where(file) + "is also an input; the site goes into another folder");
-        }
-      }
-    }
-  }
-
-  // Writes each new or changed file whole to a temporary file beside it, then, once all are
-  // written, renames them into place; a file that holds the same bytes already is left alone.
-  void Write(const fs::path& root) const {
-    std::vector<std::unique_ptr<common::AtomicFile>> pending;
-    std::vector<fs::path> paths;
-    std::vector<fs::path> folders_seen;
-    for (const auto& [relative, bytes] : files_) {
-      const fs::path file = root / relative;
-      const fs::path folder = file.parent_path();
-      std::error_code ec;
-      fs::create_directories(folder, ec);
-      if (ec) throw InputError(Where(folder) + "cannot be made: " + ec.message());
-      if (std::find(folders_seen.begin(), folders_seen.end(), folder) == folders_seen.end()) {
-        folders_seen.push_back(folder);
-        NoteLeftOversIn(folder);
-      }
-      if (Holds(file, bytes)) continue;
-      auto out = std::make_unique<common::AtomicFile>();
-      std::optional<std::string> failure = out->Open(file, kTempTag);
-      if (!failure && !out->Write(bytes.data(), bytes.size())) failure = out->error();
-      if (!failure) failure = out->Finish();
-      if (failure) throw InputError(Where(file) + "cannot be written: " + *failure);
-      pending.push_back(std::move(out));
-      paths.push_back(file);
-    }
-    for (size_t i = 0; i < pending.size(); ++i) {
-      if (std::optional<std::string> failure = pending[i]->Commit()) {
-        throw InputError(Where(paths[i]) + "cannot be written: " + *failure);
-      }
-    }
-  }
-
- private:
-  // Whether the regular file `file` holds exactly `bytes`.
-  static bool Holds(const fs::path& file, const std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(file, ec)) ||
-        fs::file_size(file, ec) != bytes.size() || ec) {
-      return false;
-    }
-    const common::BoundedFile held = common::ReadBoundedFile(file.string(), bytes.size());
-    return held.content && held.content->size() == bytes.size() &&
-           std::equal(bytes.begin(), bytes.end(), held.content->begin(),
-                      [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
-  }
-
-  static void NoteLeftOversIn(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (common::IsLeftOverTemporary(it->path().filename().string(), kTempTag)) {
-        PrintLine(stderr,
-                  "%snote: a temporary file left by an emag-dat run that was killed; it can be "
-                  "removed",
-                  Where(it->path()).c_str());
-      }
-    }
-  }
-
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;
-};
-
 void CheckOutputFolder(const fs::path& dir, bool force) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(dir, ec);
@@ -197,8 +112,8 @@ void CheckOutputFolder(const fs::path& dir, bool force) {
   }
 }
 
-// The files of a built reader page's folder, under reader/; the files read are added to
-// `inputs`.
+}  // namespace
+
 void CopyReader(const fs::path& from, SiteFiles& site, std::vector<fs::path>& inputs) {
   std::error_code ec;
   if (!fs::is_regular_file(from / "index.html", ec)) {
@@ -215,14 +130,84 @@ void CopyReader(const fs::path& from, SiteFiles& site, std::vector<fs::path>& in
   }
 }
 
+namespace {
+
+// The built page installed with emag, in ../share/emag/web from the program's folder.
+fs::path InstalledReader() {
+  std::error_code link_error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", link_error);
+  if (link_error || exe.empty())
+    throw UsageError("--with-reader without a folder: the program's place is unknown");
+  const fs::path installed = exe.parent_path() / ".." / "share" / "emag" / "web";
+  std::error_code ec;
+  if (!fs::is_regular_file(installed / "index.html", ec)) {
+    throw UsageError(
+        "--with-reader without a folder takes the browser reader installed with "
+        "emag, and there is none at " +
+        common::VisibleText(installed.lexically_normal().string()) +
+        "; name a built reader page's folder");
+  }
+  return installed.lexically_normal();
+}
+
 }  // namespace
+
+void PutIssueSite(const Issue& issue, const SitePlan& plan, const SheetOptions& sheet_options,
+                  const std::string& prefix, SiteFiles& site) {
+  const Image sheet = DrawSheet(issue, sheet_options);
+  const std::vector<uint8_t> sheet_png =
+      common::EncodePng(sheet.pixels.data(), sheet.width, sheet.height);
+  if (sheet_png.empty()) throw InputError("the PNG encoder failed");
+  site.Put(prefix + "sheet.png", sheet_png);
+
+  // The frame file and its picture go beside the DAT files, where the browser reader looks;
+  // the parser takes a picture's name only as a plain file name beside the frame file.
+  for (const auto& [name, bytes] : issue.frame_files) site.Put(prefix + kIssueFolder + name, bytes);
+  std::vector<std::pair<const IssueSection*, const IssueItem*>> order;
+  for (const IssueSection& section : issue.sections) {
+    if (!section.problem.empty()) continue;
+    site.Put(prefix + kIssueFolder + section.file_name, section.bytes);
+    for (const IssueItem& item : section.items) order.emplace_back(&section, &item);
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    const IssueSection& section = *order[i].first;
+    const IssueItem& item = *order[i].second;
+    const std::string id = ItemId(section, item);
+    const std::string previous = i > 0 ? ItemId(*order[i - 1].first, *order[i - 1].second) : "";
+    const std::string next =
+        i + 1 < order.size() ? ItemId(*order[i + 1].first, *order[i + 1].second) : "";
+    site.Put(prefix + "items/" + id + ".html",
+             ItemPage(issue, section, item, plan, previous, next));
+    if (!item.payload) continue;
+    const Image thumb = Thumbnail(item, section.role, plan.thumb_width);
+    site.Put(prefix + "thumbs/" + id + ".png",
+             common::EncodePng(thumb.pixels.data(), thumb.width, thumb.height));
+    if (item.payload->rows() > 0) {
+      site.Put(
+          prefix + "pictures/" + id + ".png",
+          RenderPng(item.payload->cells.data(), item.payload->rows(), ReaderLook(section.role)));
+    }
+  }
+  site.Put(prefix + "index.html", IndexPage(issue, plan));
+}
 
 int RunSite(Args& args) {
   const bool force = args.Flag("--force");
   const bool no_reader = args.Flag("--no-reader");
   const std::optional<std::string> reader_arg = args.Option("--reader");
   const std::optional<std::string> issue_url_arg = args.Option("--issue-url");
-  const std::optional<std::string> with_reader = args.Option("--with-reader");
+  std::optional<std::string> with_reader =
+      args.OptionalValue("--with-reader", [](const std::string& next) {
+        // The next argument is the folder unless it is an option, or an issue or collection
+        // that is there and holds no page.
+        std::error_code ec;
+        return next.rfind('-', 0) != 0 && (fs::is_regular_file(fs::path(next) / "index.html", ec) ||
+                                           !fs::exists(fs::path(next), ec));
+      });
+  if (with_reader && with_reader->empty()) with_reader = InstalledReader().string();
+  const std::optional<std::string> jobs_arg = args.Option("-j");
+  const std::optional<std::string> pagefind_arg = args.Option("--pagefind");
+  const bool no_search = args.Flag("--no-search");
   const SheetOptions sheet_options = TakeSheetOptions(args);
   const std::optional<std::string> out_arg = args.Option("-o");
   const std::vector<std::string> operands = args.Operands(1, 2);
@@ -257,6 +242,30 @@ int RunSite(Args& args) {
   }
 
   const fs::path dir = *out_arg;
+  std::error_code kind_error;
+  // A folder that is no issue of its own (none in it, or several: a pack) is a collection.
+  if (operands.size() == 1 && fs::is_directory(operands[0], kind_error) &&
+      !issue::OpenIssue(operands[0]).issue) {
+    CollectionRun run;
+    run.root = operands[0];
+    run.out = dir;
+    run.force = force;
+    run.sheet = sheet_options;
+    run.thumb_width = plan.thumb_width;
+    run.reader = !no_reader && (with_reader || reader_arg);
+    if (reader_arg || issue_url_arg) {
+      throw UsageError(
+          "a collection's site links the reader it holds: --with-reader, not "
+          "--reader or --issue-url");
+    }
+    if (with_reader) run.reader_page = *with_reader;
+    run.jobs = jobs_arg ? ParseJobs(*jobs_arg) : DefaultJobs();
+    run.search = !no_search;
+    if (pagefind_arg) run.pagefind = *pagefind_arg;
+    return RunSiteCollection(run);
+  }
+  if (jobs_arg) throw UsageError("-j is for a collection's site");
+  (void)pagefind_arg;
   CheckOutputFolder(dir, force);
   const Issue issue =
       LoadIssue(operands[0], operands.size() > 1 ? operands[1] : "", "emag-dat site PATH ISSUE");
@@ -273,40 +282,8 @@ int RunSite(Args& args) {
   if (with_reader) CopyReader(*with_reader, site, inputs);
 
   site.Put("emag.css", SiteStyles());
-  const Image sheet = DrawSheet(issue, sheet_options);
-  const std::vector<uint8_t> sheet_png =
-      common::EncodePng(sheet.pixels.data(), sheet.width, sheet.height);
-  if (sheet_png.empty()) throw InputError("the PNG encoder failed");
-  site.Put("sheet.png", sheet_png);
-
-  // The frame file and its picture go beside the DAT files, where the browser reader looks;
-  // the parser takes a picture's name only as a plain file name beside the frame file.
-  for (const auto& [name, bytes] : issue.frame_files) site.Put(kIssueFolder + name, bytes);
-  std::vector<std::pair<const IssueSection*, const IssueItem*>> order;
-  for (const IssueSection& section : issue.sections) {
-    if (!section.problem.empty()) continue;
-    site.Put(kIssueFolder + section.file_name, section.bytes);
-    for (const IssueItem& item : section.items) order.emplace_back(&section, &item);
-  }
-  for (size_t i = 0; i < order.size(); ++i) {
-    const IssueSection& section = *order[i].first;
-    const IssueItem& item = *order[i].second;
-    const std::string id = ItemId(section, item);
-    const std::string previous = i > 0 ? ItemId(*order[i - 1].first, *order[i - 1].second) : "";
-    const std::string next =
-        i + 1 < order.size() ? ItemId(*order[i + 1].first, *order[i + 1].second) : "";
-    site.Put("items/" + id + ".html", ItemPage(issue, section, item, plan, previous, next));
-    if (!item.payload) continue;
-    const Image thumb = Thumbnail(item, section.role, plan.thumb_width);
-    site.Put("thumbs/" + id + ".png",
-             common::EncodePng(thumb.pixels.data(), thumb.width, thumb.height));
-    if (item.payload->rows() > 0) {
-      site.Put(
-          "pictures/" + id + ".png",
-          RenderPng(item.payload->cells.data(), item.payload->rows(), ReaderLook(section.role)));
-    }
-  }
-  site.Put("index.html", IndexPage(issue, plan));
+  plan.title = IssueDisplayName(issue);
+  PutIssueSite(issue, plan, sheet_options, "", site);
   site.Check(dir, inputs);
   site.Write(dir);
   return kExitOk;

@@ -6,6 +6,7 @@
 #include "src/art/art.h"
 #include "src/art/text.h"
 #include "src/common/ascii.h"
+#include "src/issue/rule.h"
 #include "tools/emag-dat/cell_html.h"
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/pipe_text.h"
@@ -76,15 +77,44 @@ h2 small, .meta {
   max-width: 100%;
   height: auto;
 }
-)";
-
-// The start of a page: its title, the style sheet from `up` ("" or "../").
-std::string Head(const std::string& title, const std::string& up) {
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         EscapeHtml(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + up +
-         "emag.css\">\n</head>\n<body>\n";
+#search {
+  margin: 0 0 16px;
 }
+.issues {
+  list-style: none;
+  margin: 0;
+  padding: 0;
+  display: grid;
+  grid-template-columns: repeat(auto-fill, minmax(260px, 1fr));
+  gap: 16px;
+}
+.issues img {
+  display: block;
+  max-width: 100%;
+  height: auto;
+  border: 1px solid #555;
+}
+.issues .meta {
+  display: block;
+  font-size: 0.875rem;
+}
+/* A phone: one column, and the 80-column screens scale to the width. */
+@media (max-width: 600px) {
+  body {
+    padding: 8px;
+  }
+  .grid li {
+    width: 100% !important;
+  }
+  .grid img {
+    width: 100%;
+    height: auto;
+  }
+  .issues {
+    grid-template-columns: 1fr;
+  }
+}
+)";
 
 const char kTail[] = "</body>\n</html>\n";
 
@@ -110,7 +140,44 @@ std::string ReaderAnchor(const SitePlan& plan, const std::string& up, const std:
   return "<a href=\"" + EscapeHtml(href) + "\">" + words + "</a>";
 }
 
+std::string IssueTitle(const Issue& issue, const SitePlan& plan) {
+  return plan.title.empty() ? issue.name : plan.title;
+}
+
 }  // namespace
+
+std::string PageHead(const std::string& title, const std::string& root, bool search,
+                     const std::string& extra_head) {
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      EscapeHtml(title) + "</title>\n<link rel=\"icon\" href=\"data:,\">\n" +
+      "<link rel=\"stylesheet\" href=\"" + root + "emag.css\">\n";
+  if (search) {
+    head += "<link rel=\"stylesheet\" href=\"" + root + "pagefind/pagefind-ui.css\">\n";
+  }
+  head += extra_head + "</head>\n<body>\n";
+  if (search) {
+    head += "<div id=\"search\" role=\"search\" data-pagefind-ignore=\"\"></div>\n<script src=\"" +
+            root +
+            "pagefind/pagefind-ui.js\"></script>\n<script>new PagefindUI({element: \"#search\", "
+            "showImages: false, showSubResults: false});</script>\n";
+  }
+  return head;
+}
+
+std::string PageTail() {
+  return kTail;
+}
+
+std::string ReaderItem(const IssueSection& section, const IssueItem& item) {
+  for (size_t menu = 2; menu < issue::kDatNames.size(); ++menu) {
+    if (section.file_name == issue::kDatNames[menu]) {
+      return std::to_string(menu - 1) + "/" + std::to_string(item.record);
+    }
+  }
+  return "";
+}
 
 std::string PercentEscaped(std::string_view text, std::string_view kept) {
   std::string out;
@@ -143,11 +210,18 @@ std::string SiteStyles() {
 }
 
 std::string IndexPage(const Issue& issue, const SitePlan& plan) {
-  const std::string name = EscapeHtml(issue.name);
-  std::string page = Head(issue.name, "");
+  const std::string name = EscapeHtml(IssueTitle(issue, plan));
+  std::string page = PageHead(IssueTitle(issue, plan), plan.site_root, plan.search);
+  if (!plan.collection_index.empty()) {
+    page += "<nav><a href=\"" + plan.collection_index + "\">all issues</a></nav>\n";
+  }
   page += "<header>\n<h1>" + name + "</h1>\n<p>";
   const std::string reader = ReaderAnchor(plan, "", "Read the issue in the browser reader");
   if (!reader.empty()) page += reader + " &middot; ";
+  if (!plan.download.empty()) {
+    page += "<a href=\"" + EscapeHtml(plan.download) + "\" download=\"\">download " +
+            EscapeHtml(plan.download_name) + "</a> &middot; ";
+  }
   page += "<a href=\"sheet.png\">the contact sheet</a> &middot; the DAT files:";
   for (const IssueSection& section : issue.sections) {
     if (section.path.empty() || !section.problem.empty()) continue;
@@ -193,19 +267,36 @@ std::string IndexPage(const Issue& issue, const SitePlan& plan) {
 std::string ItemPage(const Issue& issue, const IssueSection& section, const IssueItem& item,
                      const SitePlan& plan, const std::string& previous, const std::string& next) {
   const std::string id = ItemId(section, item);
-  std::string page = Head(PlainUtf8(item.label) + " - " + issue.name, "../");
-  page += "<nav><a href=\"../index.html\">" + EscapeHtml(issue.name) + "</a>";
+  const std::string title = IssueTitle(issue, plan);
+  const std::string page_title = PlainUtf8(item.label) + " - " + title;
+  std::string page = PageHead(
+      page_title, "../" + plan.site_root, plan.search,
+      "<meta data-pagefind-meta=\"title[content]\" content=\"" + EscapeHtml(page_title) + "\">\n");
+  page += "<nav data-pagefind-ignore=\"\">";
+  if (!plan.collection_index.empty()) {
+    page += "<a href=\"../" + plan.collection_index + "\">all issues</a> &middot; ";
+  }
+  page += "<a href=\"../index.html\">" + EscapeHtml(title) + "</a>";
   if (!previous.empty())
     page += " &middot; <a href=\"" + previous + ".html\" rel=\"prev\">previous</a>";
   if (!next.empty()) page += " &middot; <a href=\"" + next + ".html\" rel=\"next\">next</a>";
-  page += "</nav>\n<h1>" + PipeHtml(item.label) + "</h1>\n<p class=\"meta\">" +
+  page += "</nav>\n<main data-pagefind-body=\"\">\n<h1>" + PipeHtml(item.label) +
+          "</h1>\n<p class=\"meta\" data-pagefind-ignore=\"\">" +
           EscapeHtml(PlainUtf8(section.heading)) + ": " + EscapeHtml(section.file_name) +
           ", record " + std::to_string(item.record);
   if (item.payload) {
     const int rows = item.payload->rows();
     page += ", " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
   }
-  const std::string reader = ReaderAnchor(plan, "../", "open the issue in the browser reader");
+  std::string reader;
+  if (!plan.reader_link.empty()) {
+    SitePlan at_item = plan;
+    const std::string where = ReaderItem(section, item);
+    if (!where.empty()) at_item.reader_link += "&item=" + where;
+    reader = ReaderAnchor(
+        at_item, "../",
+        where.empty() ? "open the issue in the browser reader" : "open it in the browser reader");
+  }
   if (!reader.empty()) page += " &middot; " + reader;
   if (!section.path.empty()) {
     page += " &middot; <a href=\"../issue/" + UrlSegment(section.file_name) + "\">" +
@@ -213,13 +304,14 @@ std::string ItemPage(const Issue& issue, const IssueSection& section, const Issu
   }
   page += "</p>\n";
   if (!item.payload) {
-    page += "<p class=\"note\">This record cannot be read: " + EscapeHtml(item.problem) + "</p>\n";
+    page += "<p class=\"note\">This record cannot be read: " + EscapeHtml(item.problem) +
+            "</p>\n</main>\n";
     return page + kTail;
   }
   const RecordPayload& record = *item.payload;
   // The line break after <pre> is not part of its text, so a first row without text keeps its
   // place.
-  page += "<pre class=\"screen\">\n" +
+  page += "<pre class=\"screen art\">\n" +
           CellsHtml(record.cells.data(), record.rows(), section.role == DatRole::kInterface) +
           "</pre>\n";
   if (record.rows() > 0) {
@@ -227,7 +319,7 @@ std::string ItemPage(const Issue& issue, const IssueSection& section, const Issu
             ".png\" width=\"720\" height=\"" + std::to_string(record.rows() * 16) +
             "\" alt=\"the record drawn as the reader shows it\"></p>\n";
   }
-  return page + kTail;
+  return page + "</main>\n" + kTail;
 }
 
 }  // namespace emag::dat

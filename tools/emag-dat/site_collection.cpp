@@ -1,0 +1,470 @@
+#include "tools/emag-dat/site_collection.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "src/art/text.h"
+#include "src/common/ascii.h"
+#include "src/common/visible_text.h"
+#include "src/issue/collection.h"
+#include "src/issue/frame_file.h"
+#include "src/issue/rule.h"
+#include "tools/emag-dat/cell_html.h"
+#include "tools/emag-dat/cli.h"
+#include "tools/emag-dat/files.h"
+#include "tools/emag-dat/site_index.h"
+#include "tools/emag-dat/zip_write.h"
+
+extern char** environ;
+
+namespace emag::dat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kManifestMagic[] = "emag-dat site manifest 1";
+
+// FNV-1a, 64 bits: a change to an issue's files changes its hash.
+class Hash {
+ public:
+  void Add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001B3ull;
+  }
+  void Add(const std::string& text) {
+    Add(text.data(), text.size());
+    Add("\0", 1);
+  }
+  std::string Hex() const {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value_));
+    return hex;
+  }
+
+ private:
+  uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+// A part of a path as a folder's name in the site: letters, digits and '-'.
+std::string Slug(const std::string& text) {
+  std::string slug;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) && u < 0x80) {
+      slug += static_cast<char>(std::tolower(u));
+    } else if (!slug.empty() && slug.back() != '-') {
+      slug += '-';
+    }
+  }
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug.empty() ? "issue" : slug;
+}
+
+// Where the issue was found, as the pages show it: its path in the collection, ":FOLDER" for
+// an issue of a pack.
+std::string WhereFound(const fs::path& root, const issue::CollectionEntry& entry) {
+  std::string where = entry.path.lexically_relative(root).generic_string();
+  if (where.empty() || where == ".") where = entry.path.filename().string();
+  if (where.empty() || where == ".") where = root.filename().string();
+  if (!entry.folder.empty()) where += ":" + entry.folder;
+  return common::VisibleText(where);
+}
+
+// The files directly in an issue's folder, which its hash covers.
+std::vector<fs::path> FolderFiles(const fs::path& dir) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_regular_file(kind)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ContentHash(const std::string& options, const issue::CollectionEntry& entry) {
+  Hash hash;
+  hash.Add(options);
+  hash.Add(entry.folder);
+  std::error_code ec;
+  const std::vector<fs::path> files = fs::is_directory(entry.path, ec)
+                                          ? FolderFiles(entry.path)
+                                          : std::vector<fs::path>{entry.path};
+  for (const fs::path& file : files) {
+    hash.Add(file.filename().string());
+    try {
+      const std::vector<uint8_t> bytes = ReadInputFile(file);
+      hash.Add(bytes.data(), bytes.size());
+    } catch (const InputError& e) {
+      hash.Add(std::string(e.what()));
+    }
+  }
+  return hash.Hex();
+}
+
+std::string Field(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+    fields.push_back(line.substr(start, tab - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+std::string ManifestText(const std::vector<IssueListing>& issues) {
+  std::string text = std::string(kManifestMagic) + "\n";
+  for (const IssueListing& listing : issues) {
+    if (!listing.problem.empty()) continue;
+    text += Field(listing.slug) + "\t" + listing.hash + "\t" + Field(listing.name) + "\t" +
+            Field(listing.where) + "\t" + std::to_string(listing.items) + "\t" +
+            Field(listing.thumb) + "\n";
+  }
+  return text;
+}
+
+// The issues an earlier run wrote, by folder; nothing when `out` holds no manifest of ours.
+std::optional<std::map<std::string, IssueListing>> ReadManifest(const fs::path& out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(out / kManifestName, ec))) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadInputFile(out / kManifestName);
+  } catch (const InputError&) {
+    return std::nullopt;
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  if (text.rfind(std::string(kManifestMagic) + "\n", 0) != 0) return std::nullopt;
+  std::map<std::string, IssueListing> issues;
+  size_t start = text.find('\n') + 1;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::vector<std::string> f = SplitTabs(text.substr(start, end - start));
+    if (f.size() != 6) continue;
+    IssueListing listing;
+    listing.slug = f[0];
+    listing.hash = f[1];
+    listing.name = f[2];
+    listing.where = f[3];
+    listing.items = std::atoi(f[4].c_str());
+    listing.thumb = f[5];
+    issues[listing.slug] = listing;
+  }
+  return issues;
+}
+
+bool IsExecutable(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Pagefind: --pagefind PATH, else on PATH, else in node_modules/.bin of a folder above the
+// program (the project's own, where the program runs from its build).
+std::optional<fs::path> FindPagefind(const std::optional<std::string>& named) {
+  if (named) {
+    if (!IsExecutable(*named)) {
+      throw UsageError("--pagefind " + common::VisibleText(*named) + " is no program");
+    }
+    return fs::path(*named);
+  }
+  if (const char* path = std::getenv("PATH")) {
+    const std::string dirs = path;
+    size_t start = 0;
+    for (size_t end = 0; end != std::string::npos; start = end + 1) {
+      end = dirs.find(':', start);
+      const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+      if (!dir.empty() && IsExecutable(fs::path(dir) / "pagefind")) {
+        return fs::path(dir) / "pagefind";
+      }
+    }
+  }
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path dir = exe.parent_path(); dir.has_relative_path(); dir = dir.parent_path()) {
+      const fs::path candidate = dir / "node_modules" / ".bin" / "pagefind";
+      if (IsExecutable(candidate)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+// Runs Pagefind over the written pages; its index goes to pagefind/ at the top of `out`.
+bool RunPagefind(const fs::path& pagefind, const fs::path& out) {
+  std::error_code ec;
+  fs::remove_all(out / "pagefind", ec);
+  const std::string program = pagefind.string();
+  const std::string site = out.string();
+  std::vector<std::string> argv_text = {program, "--site", site, "--quiet"};
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return false;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Work {
+  issue::CollectionEntry entry;
+  IssueListing listing;
+  bool build = false;
+  // The archive as found goes into the site with the first of its issues.
+  bool puts_archive = false;
+  std::string archive_link;  // from the site's top
+};
+
+std::string MenuItemCount(const Issue& issue) {
+  int items = 0;
+  for (const IssueSection& section : issue.sections) {
+    for (const IssueItem& item : section.items) {
+      if (!ReaderItem(section, item).empty()) ++items;
+    }
+  }
+  return std::to_string(items);
+}
+
+void BuildIssue(const CollectionRun& run, Work& work) {
+  IssueListing& listing = work.listing;
+  const Issue issue = LoadIssue(work.entry.path, work.entry.folder, "");
+  SitePlan plan;
+  plan.thumb_width = run.thumb_width;
+  plan.title = IssueDisplayName(issue);
+  plan.site_root = "../../";
+  plan.collection_index = "../../index.html";
+  plan.search = run.search;
+  const bool readable =
+      std::any_of(issue.sections.begin(), issue.sections.end(),
+                  [](const IssueSection& s) { return s.role != DatRole::kOther; });
+  if (run.reader && readable) {
+    plan.reader_link = "../../reader/index.html?issue=" +
+                       PercentEscaped("../issues/" + listing.slug + "/issue/", "-._~/:");
+  }
+  const std::string prefix = "issues/" + listing.slug + "/";
+  SiteFiles site;
+  if (!work.archive_link.empty()) {
+    plan.download = "../../" + work.archive_link;
+    plan.download_name = work.entry.path.filename().string();
+    if (work.puts_archive) site.Put(work.archive_link, ReadInputFile(work.entry.path));
+  } else {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> members;
+    const std::string folder = work.entry.path.filename().string();
+    for (const fs::path& file : FolderFiles(work.entry.path)) {
+      const std::string name = file.filename().string();
+      if (!issue::IsDatName(name) && common::AsciiLower(name) != issue::kFrameFileName) continue;
+      members.emplace_back(folder + "/" + name, ReadInputFile(file));
+    }
+    for (const auto& [name, bytes] : issue.frame_files) {
+      if (common::AsciiLower(name) == issue::kFrameFileName) continue;
+      members.emplace_back(folder + "/" + name, bytes);
+    }
+    plan.download = listing.slug + ".zip";
+    plan.download_name = common::VisibleText(folder) + ".zip";
+    site.Put(prefix + listing.slug + ".zip", StoredZip(members));
+  }
+  PutIssueSite(issue, plan, run.sheet, prefix, site);
+  listing.name = plan.title;
+  listing.items = std::atoi(MenuItemCount(issue).c_str());
+  listing.thumb.clear();
+  for (const IssueSection& section : issue.sections) {
+    if (section.problem.empty() && !section.items.empty() && section.items[0].payload) {
+      listing.thumb = prefix + "thumbs/" + ItemId(section, section.items[0]) + ".png";
+      break;
+    }
+  }
+  site.Check(run.out, issue.Files());
+  site.Write(run.out);
+}
+
+}  // namespace
+
+int ParseJobs(const std::string& text) {
+  char* end = nullptr;
+  const long jobs = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || jobs < 1 || jobs > 256) {
+    throw UsageError("-j takes 1 to 256 threads, not " + common::VisibleText(text));
+  }
+  return static_cast<int>(jobs);
+}
+
+int DefaultJobs() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::string IssueDisplayName(const Issue& issue) {
+  for (const auto& [name, bytes] : issue.frame_files) {
+    if (common::AsciiLower(name) != issue::kFrameFileName) continue;
+    const issue::FrameFile frame = issue::ParseFrameFile(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        [](const std::string&, std::string&) { return std::optional<std::vector<uint8_t>>(); },
+        name);
+    if (!frame.name.empty()) return Cp437ToUtf8(frame.name);
+  }
+  return issue.name;
+}
+
+int RunSiteCollection(const CollectionRun& run) {
+  std::error_code ec;
+  const std::optional<std::map<std::string, IssueListing>> before = ReadManifest(run.out);
+  if (fs::exists(fs::symlink_status(run.out, ec))) {
+    if (!fs::is_directory(fs::symlink_status(run.out, ec))) {
+      throw UsageError(run.out.string() + " exists and is not a folder");
+    }
+    if (!before && !run.force && !fs::is_empty(run.out, ec)) {
+      throw UsageError(run.out.string() +
+                       " is not empty and holds no site of a collection (--force writes into it)");
+    }
+  }
+  std::optional<fs::path> pagefind;
+  if (run.search) {
+    pagefind = FindPagefind(run.pagefind);
+    if (!pagefind) {
+      PrintLine(stderr,
+                "emag-dat site: note: Pagefind is not installed (npm pagefind, or --pagefind "
+                "PATH); the site is made without search");
+    }
+  }
+  CollectionRun plan_run = run;
+  plan_run.search = pagefind.has_value();
+
+  // Everything that shapes an issue's pages is part of its hash.
+  const std::string options =
+      std::to_string(run.thumb_width) + "/" + std::to_string(run.sheet.columns) + "/" +
+      std::to_string(run.sheet.four_by_three) + "/" + std::to_string(plan_run.reader) + "/" +
+      std::to_string(plan_run.search) + "/" + SiteStyles().substr(0, 0);
+
+  const std::vector<issue::CollectionEntry> entries = issue::ListCollection(run.root);
+  std::vector<Work> works(entries.size());
+  std::map<std::string, int> slugs_taken;
+  std::map<std::string, std::string> archive_links;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Work& work = works[i];
+    work.entry = entries[i];
+    work.listing.where = WhereFound(run.root, entries[i]);
+    if (!entries[i].problem.empty()) {
+      work.listing.problem = common::VisibleText(entries[i].problem);
+      continue;
+    }
+    std::string slug = Slug(work.listing.where);
+    if (int& taken = slugs_taken[slug]; taken++ > 0) slug += "-" + std::to_string(taken);
+    work.listing.slug = slug;
+    if (!fs::is_directory(entries[i].path, ec)) {
+      auto [found, added] = archive_links.emplace(entries[i].path.string(), "");
+      if (added) {
+        const std::string rel = entries[i].path.lexically_relative(run.root).generic_string();
+        found->second =
+            "files/" + Slug(rel) + common::AsciiLower(entries[i].path.extension().string());
+        work.puts_archive = true;
+      }
+      work.archive_link = found->second;
+    }
+  }
+
+  // The hashes read every issue's files: on the threads too.
+  const int jobs = std::max(1, std::min<int>(run.jobs, static_cast<int>(works.size())));
+  const auto on_threads = [&](const std::function<void(Work&)>& task) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < jobs; ++t) {
+      threads.emplace_back([&] {
+        for (size_t i; (i = next.fetch_add(1)) < works.size();) task(works[i]);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  };
+  on_threads([&](Work& work) {
+    if (!work.listing.problem.empty()) return;
+    work.listing.hash = ContentHash(options, work.entry);
+    const auto old = before ? before->find(work.listing.slug) : decltype(before->end()){};
+    std::error_code exists_error;
+    if (before && old != before->end() && old->second.hash == work.listing.hash &&
+        fs::is_regular_file(run.out / "issues" / work.listing.slug / "index.html", exists_error)) {
+      const std::string where = work.listing.where;
+      work.listing = old->second;
+      work.listing.where = where;
+      return;
+    }
+    work.build = true;
+  });
+  // An archive's file goes in with the first of its issues that is made.
+  for (Work& work : works) {
+    if (!work.puts_archive || work.build) continue;
+    for (Work& other : works) {
+      if (other.archive_link == work.archive_link && other.build) {
+        other.puts_archive = true;
+        break;
+      }
+    }
+    work.puts_archive = false;
+  }
+  on_threads([&](Work& work) {
+    if (!work.build) return;
+    try {
+      BuildIssue(plan_run, work);
+    } catch (const std::exception& e) {
+      work.listing.problem = common::VisibleText(e.what());
+    }
+  });
+
+  std::vector<IssueListing> listings;
+  for (const Work& work : works) listings.push_back(work.listing);
+  // The folders of issues an earlier run made that are gone or failed now.
+  if (before) {
+    for (const auto& [slug, old] : *before) {
+      const bool kept = std::any_of(listings.begin(), listings.end(), [&](const IssueListing& l) {
+        return l.slug == slug && l.problem.empty();
+      });
+      if (!kept && !slug.empty() && slug.find('/') == std::string::npos && slug[0] != '.') {
+        fs::remove_all(run.out / "issues" / slug, ec);
+      }
+    }
+  }
+
+  SiteFiles site;
+  std::vector<fs::path> inputs;
+  if (plan_run.reader) CopyReader(run.reader_page, site, inputs);
+  site.Put("emag.css", SiteStyles());
+  PutCollectionPages(listings, run.root.filename().string(), plan_run.search, site);
+  site.Put(kManifestName, ManifestText(listings));
+  site.Check(run.out, inputs);
+  site.Write(run.out);
+
+  if (pagefind && !RunPagefind(*pagefind, run.out)) {
+    PrintLine(stderr, "emag-dat site: %s did not make the search index; the site has no search",
+              common::VisibleText(pagefind->string()).c_str());
+  }
+  bool skipped = false;
+  for (const IssueListing& listing : listings) {
+    if (listing.problem.empty()) continue;
+    skipped = true;
+    PrintLine(stderr, "emag-dat site: left out: %s", listing.problem.c_str());
+  }
+  return skipped ? kExitInput : kExitOk;
+}
+
+}  // namespace emag::dat
