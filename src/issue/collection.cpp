@@ -42,7 +42,7 @@ void AddArchive(const fs::path& path, std::vector<CollectionEntry>& entries) {
   std::vector<ScannedMember> members;
   std::string error;
   if (!ScanArchive(path, limits, members, error)) {
-    entries.push_back({path, "", error.empty() ? shown + ": cannot be read" : error});
+    entries.push_back({path, "", shown + ": " + (error.empty() ? "cannot be read" : error)});
     return;
   }
   std::vector<std::string> paths;
