@@ -64,7 +64,7 @@ TEST(SiteCollection, EveryIssueIsListedAndEachProblemReported) {
       {"The First One", "mags/first", "mags-first"},
       {">a<", "mags/pack/a", "mags-pack-a"},
       {">b<", "mags/pack/b", "mags-pack-b"},
-      {"zipped.zip", "zipped.zip", "zipped-zip"},
+      {">zipped<", "zipped.zip", "zipped-zip"},
       {">x<", "deep/er/zpack.zip:x", "deep-er-zpack-zip-x"},
       {">y<", "deep/er/zpack.zip:y", "deep-er-zpack-zip-y"},
       {">same<", "one/same", "one-same"},
@@ -83,7 +83,7 @@ TEST(SiteCollection, EveryIssueIsListedAndEachProblemReported) {
   }
   // The names sort the list: "same" twice, each with where it was found.
   EXPECT_LT(index.find("one/same<"), index.find("two/same<"));
-  EXPECT_LT(index.find("The First One"), index.find("zipped.zip<"));
+  EXPECT_LT(index.find("The First One"), index.find(">zipped<"));
 
   // An issue found as a folder is offered as a zip of it, which opens as the issue again; one
   // found in an archive links the archive, copied once for all its issues.

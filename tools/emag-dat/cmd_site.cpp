@@ -282,7 +282,7 @@ int RunSite(Args& args) {
   if (with_reader) CopyReader(*with_reader, site, inputs);
 
   site.Put("emag.css", SiteStyles());
-  plan.title = IssueDisplayName(issue);
+  plan.title = IssueDisplayName(issue, operands[0], operands.size() > 1 ? operands[1] : "");
   PutIssueSite(issue, plan, sheet_options, "", site);
   site.Check(dir, inputs);
   site.Write(dir);

@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "src/art/text.h"
 #include "src/common/ascii.h"
 #include "src/common/visible_text.h"
 #include "src/issue/collection.h"
@@ -254,7 +253,7 @@ void BuildIssue(const CollectionRun& run, Work& work) {
   const Issue issue = LoadIssue(work.entry.path, work.entry.folder, "");
   SitePlan plan;
   plan.thumb_width = run.thumb_width;
-  plan.title = IssueDisplayName(issue);
+  plan.title = IssueDisplayName(issue, work.entry.path, work.entry.folder);
   plan.site_root = "../../";
   plan.collection_index = "../../index.html";
   plan.search = run.search;
@@ -316,16 +315,18 @@ int DefaultJobs() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-std::string IssueDisplayName(const Issue& issue) {
+std::string IssueDisplayName(const Issue& issue, const fs::path& where, const std::string& folder) {
+  std::string frame_name;
   for (const auto& [name, bytes] : issue.frame_files) {
     if (common::AsciiLower(name) != issue::kFrameFileName) continue;
-    const issue::FrameFile frame = issue::ParseFrameFile(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        [](const std::string&, std::string&) { return std::optional<std::vector<uint8_t>>(); },
-        name);
-    if (!frame.name.empty()) return Cp437ToUtf8(frame.name);
+    frame_name =
+        issue::ParseFrameFile(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            [](const std::string&, std::string&) { return std::optional<std::vector<uint8_t>>(); },
+            name)
+            .name;
   }
-  return issue.name;
+  return issue::IssueName(frame_name, where, !issue.archive.empty(), folder);
 }
 
 int RunSiteCollection(const CollectionRun& run) {

@@ -37,8 +37,10 @@ int ParseJobs(const std::string& text);
 // The machine's cores (at least 1).
 int DefaultJobs();
 
-// What lists call the issue: its frame file's name in UTF-8, else its folder's or archive's.
-std::string IssueDisplayName(const Issue& issue);
+// What the pages call the issue found at `where` (`folder` in a pack): its frame file's name,
+// else as the hosts name it.
+std::string IssueDisplayName(const Issue& issue, const std::filesystem::path& where,
+                             const std::string& folder);
 
 // Every file of one issue's site under `prefix` ("" or "issues/NAME/"): its index page, a page,
 // thumbnail and picture per item, the contact sheet, and its DAT and frame files in issue/.
