@@ -95,7 +95,8 @@ class Program {
   struct {
     int top_row = 0;
     int rows = 0;
-  } viewer_row_;  // of the open article
+    int velocity = 0;
+  } viewer_view_;  // of the open article
 };
 
 // The program's entry: what a host runs inside pc::Machine::Run. The reader takes no command

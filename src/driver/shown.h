@@ -41,15 +41,18 @@ struct Shown {
   // menus first show; they stay while an article of theirs is open and on the exit screen.
   int menu = 0;
   int item = 0;
+  int item_count = 0;  // the highlighted menu's items, which its drop-down lists
   // Titles as the screen shows them: the code page 437 bytes, without pipe codes and
   // the blanks that pad them.
   std::string menu_title;
   std::string item_title;  // empty for an item the menu does not hold
   // In the viewer: the open article's record title, the article row at the top of the display
-  // (from 0) and the article's number of rows (its bytes over 160, a part row counted).
+  // (from 0), the article's number of rows (its bytes over 160, a part row counted) and its
+  // motion in scan lines a frame (positive towards the end, at most 4 either way).
   std::string article_title;
   int top_row = 0;
   int rows = 0;
+  int velocity = 0;
 
   bool operator==(const Shown& other) const = default;
 };

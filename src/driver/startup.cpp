@@ -47,8 +47,8 @@ Program::Program(pc::Platform& platform, const Frame& frame, ShownObserver* obse
               frame_.Viewer),
       observer_(observer) {
   if (observer_ != nullptr) {
-    viewer_.WatchRows([this](int top_row, int rows) {
-      viewer_row_ = {top_row, rows};
+    viewer_.WatchView([this](int top_row, int rows, int velocity) {
+      viewer_view_ = {top_row, rows, velocity};
       Report(Screen::kViewer);
     });
   }
@@ -89,14 +89,16 @@ void Program::Report(Screen screen) {
     // The highlighted form of the menu's title: the bar shows the open menu in it.
     shown.menu_title = ShownTitle(menu_titles_[2 * (shown.menu - 1) + 1]);
     const data::Menu& menu = catalogue_.menu(state_.CurrentMenu);
+    shown.item_count = menu.ItemCount;
     if (shown.item >= 1 && shown.item <= menu.ItemCount) {
       shown.item_title = ShownTitle(menu.Titles[state_.CurrentItem]);
     }
   }
   if (screen == Screen::kViewer) {
     shown.article_title = ShownTitle(dat_reader_.LastDatTitle);
-    shown.top_row = viewer_row_.top_row;
-    shown.rows = viewer_row_.rows;
+    shown.top_row = viewer_view_.top_row;
+    shown.rows = viewer_view_.rows;
+    shown.velocity = viewer_view_.velocity;
   }
   if (shown == shown_) return;
   shown_ = std::move(shown);

@@ -119,6 +119,7 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
 
   const int rows = (state.ArticleLength + screen::kRowBytes - 1) / screen::kRowBytes;
   int reported_row = -1;
+  int reported_velocity = 0;
   do {
     if (keyboard_.KeyPressed()) {
       key = keyboard_.ReadKey();
@@ -131,9 +132,11 @@ bool ArticleViewer::ViewArticle(std::string_view FileName, uint8_t CurrentItem) 
     ShowView(scroll_, state);
     if (NeedsRecopy(state)) Recopy(memory, block, state);
     WritePanel(writer_, state, frame_.ProgressLegend);
-    if (on_row_ && state.TopRow != reported_row && key != screen::kKeyEsc) {
+    if (on_view_ && key != screen::kKeyEsc &&
+        (state.TopRow != reported_row || state.Velocity != reported_velocity)) {
       reported_row = state.TopRow;
-      on_row_(reported_row, rows);
+      reported_velocity = state.Velocity;
+      on_view_(reported_row, rows, reported_velocity);
     }
   } while (key != screen::kKeyEsc);
 

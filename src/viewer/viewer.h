@@ -45,9 +45,12 @@ class ArticleViewer {
   // mode 3 (in the program's font, for the menus the next key draws) and returns false at once.
   bool ViewArticle(std::string_view FileName, uint8_t CurrentItem);
 
-  // `on_row` is called with the article row at the top of the display (from 0) and the
-  // article's number of rows when an article opens and each time the top row changes.
-  void WatchRows(std::function<void(int top_row, int rows)> on_row) { on_row_ = std::move(on_row); }
+  // `on_view` is called with the article row at the top of the display (from 0), the article's
+  // number of rows and its motion (scan lines a frame) when an article opens and each time the
+  // top row or the motion changes.
+  void WatchView(std::function<void(int top_row, int rows, int velocity)> on_view) {
+    on_view_ = std::move(on_view);
+  }
 
  private:
   pc::Platform& platform_;
@@ -56,7 +59,7 @@ class ArticleViewer {
   screen::ScreenWriter& writer_;
   screen::KeyboardReader& keyboard_;
   ViewerFrame frame_;
-  std::function<void(int, int)> on_row_;
+  std::function<void(int, int, int)> on_view_;
 };
 
 }  // namespace emag::viewer

@@ -3,6 +3,7 @@
 // byte for byte as they are without it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "src/app/run.h"
@@ -60,6 +61,7 @@ TEST(Shown, EachScreenAsTheRunLeavesIt) {
   menus.screen = Screen::kMenus;
   menus.menu = 2;
   menus.item = 2;
+  menus.item_count = 2;
   menus.menu_title = "bbs/pack revuz";
   menus.item_title = "redwhite";
 
@@ -67,11 +69,16 @@ TEST(Shown, EachScreenAsTheRunLeavesIt) {
   viewer.screen = Screen::kViewer;
   viewer.menu = 1;
   viewer.item = 1;
+  viewer.item_count = 2;
   viewer.menu_title = "intvuz/artiklz";
   viewer.item_title = "first story";
   viewer.article_title = "first story";
   viewer.top_row = 20;
   viewer.rows = 50;
+
+  Shown moving = viewer;
+  moving.top_row = 0;
+  moving.velocity = 2;
 
   // Up from item 1 of a menu of two wraps to the last; Esc in the viewer is back at the menus.
   Shown back = menus;
@@ -87,6 +94,7 @@ TEST(Shown, EachScreenAsTheRunLeavesIt) {
       {"intro", "wait:100", intro},
       {"menus", std::string(kToMenus) + "right down wait:4", menus},
       {"viewer", std::string(kToMenus) + "enter wait:10 pgdn wait:4", viewer},
+      {"viewer moving", std::string(kToMenus) + "enter wait:10 down down wait:4", moving},
       {"back from the viewer", std::string(kToMenus) + "enter wait:10 esc wait:10 up wait:4", back},
       {"exit", std::string(kToMenus) + "up wait:4 esc wait:end", exit},
   };
@@ -106,6 +114,8 @@ TEST(Shown, EachScreenAsTheRunLeavesIt) {
     EXPECT_EQ(last.article_title, c.expected.article_title);
     EXPECT_EQ(last.top_row, c.expected.top_row);
     EXPECT_EQ(last.rows, c.expected.rows);
+    EXPECT_EQ(last.item_count, c.expected.item_count);
+    EXPECT_EQ(last.velocity, c.expected.velocity);
   }
 }
 
@@ -129,14 +139,19 @@ TEST(Shown, ComesOnlyWhenItChangesAndInTheOrderShown) {
     if (screens.empty() || screens.back() != name) screens.push_back(name);
   }
   EXPECT_EQ(screens, (std::vector<std::string>{"intro", "menus", "viewer", "menus", "exit"}));
-  // The viewer's rows come in order as the view moves down, one row at a time.
-  int previous = -1;
+  // The viewer's rows come in order as the view moves down, one row at a time, and its motion
+  // in steps of one scan line a frame, a key each.
+  int previous = 0;
+  int velocity = 0;
   for (const Shown& shown : recorder.seen) {
     if (shown.screen != Screen::kViewer) continue;
-    EXPECT_EQ(shown.top_row, previous + 1);
+    EXPECT_TRUE(shown.top_row == previous || shown.top_row == previous + 1) << shown.top_row;
+    EXPECT_LE(std::abs(shown.velocity - velocity), 1);
     previous = shown.top_row;
+    velocity = shown.velocity;
   }
   EXPECT_GT(previous, 0);
+  EXPECT_EQ(velocity, 2);
 }
 
 TEST(Shown, LeavesEveryDumpAsItIsWithoutAnObserver) {
