@@ -54,14 +54,15 @@ std::vector<uint16_t> MenuClick(const driver::Shown& shown, TextCell cell) {
 std::vector<uint16_t> ClickKeys(const driver::Shown& shown, TextCell cell) {
   if (!OnScreen(cell)) return {};
   switch (shown.screen) {
+    case driver::Screen::kStarting:
     case driver::Screen::kIntro:
+      // A key pressed while the issue loads waits for the intro, which it ends.
       return {kSpace};
     case driver::Screen::kMenus:
       return MenuClick(shown, cell);
     case driver::Screen::kViewer:
       if (cell.row >= kArticleRows) return {usage::kEscape};
       return {};
-    case driver::Screen::kStarting:
     case driver::Screen::kExit:
       break;
   }

@@ -30,7 +30,7 @@ inline constexpr int kArticleRows = 20;  // the viewer's rows above its header
 inline constexpr int kMaxScrollSpeed = 4;
 
 // The keys (USB HID usages, key_map.h) that a click or tap at `cell` stands for, in order:
-// - the intro: Space, which ends it;
+// - starting and the intro: Space, which ends the intro;
 // - a menu title on the bar: Right or Left to that menu (the shorter way round);
 // - an item of the open drop-down: Down or Up to it (the shorter way round), then Enter;
 // - the drop-down's edges: nothing; anywhere else on the menu screen: Esc;

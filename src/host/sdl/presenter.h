@@ -34,6 +34,9 @@ class Presenter {
   virtual bool Repaint() = 0;
   // The renderer lost its textures (a GPU reset); the next Show draws everything anew.
   virtual void Lost() {}
+  // The size of what it draws into, in drawable pixels (more than the window's units on a HiDPI
+  // screen).
+  virtual WindowSize DrawableSize() const = 0;
   // A present waits for the display's refresh.
   virtual bool vsync() const { return false; }
 };

@@ -20,6 +20,11 @@ class RendererPresenter final : public Presenter {
 
   void Show(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
   bool Repaint() override;
+  WindowSize DrawableSize() const override {
+    WindowSize size;
+    SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+    return size;
+  }
   bool vsync() const override {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);

@@ -44,6 +44,16 @@ class SurfacePresenter final : public Presenter {
 
   void Show(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
   bool Repaint() override;
+  WindowSize DrawableSize() const override {
+    WindowSize size;
+    // The window's surface has a pixel for each of the window's pixels.
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
+#else
+    SDL_GetWindowSize(window_, &size.width, &size.height);
+#endif
+    return size;
+  }
 
  private:
   // The window's surface, fetched again and laid out anew (true) when SDL has made a new one,

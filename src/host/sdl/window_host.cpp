@@ -28,6 +28,7 @@
 #include "src/host/sdl/key_map.h"
 #include "src/host/sdl/layout.h"
 #include "src/host/sdl/pacing.h"
+#include "src/host/sdl/pointer.h"
 #include "src/host/sdl/presenter.h"
 #include "src/host/sdl/screenshot.h"
 #include "src/host/sdl/window_manager.h"
@@ -106,10 +107,15 @@ class Window : public RealTimeHost {
   }
   void Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
   void AtBoundary(pc::Machine& machine, uint64_t frame) override;
+  void ShownChanged(const driver::Shown& shown) override { shown_ = shown; }
 
  private:
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  // The pointer at (`x`, `y`) in the window's units: its place on the picture's 720x400.
+  std::optional<std::pair<double, double>> OnPicture(int x, int y) const;
+  // Hands the keys a pointer event stands for to the machine, as typed keys.
+  void TypeUsages(const std::vector<uint16_t>& usages);
   // Whether a signal asked the run to end (and the loop was told).
   bool Signalled();
   // Fits the picture to the window's size again.
@@ -141,6 +147,8 @@ class Window : public RealTimeHost {
 
   WindowOptions options_;
   std::string base_title_;  // "emag", or "emag - NAME" for an issue with a name
+  driver::Shown shown_;     // what the program shows, as the run loop last said
+  PointerInput pointer_;
   KeyboardKind keyboard_;
   RunLoop loop_{*this};
   double refresh_period_us_ = 1e6 / 60;
@@ -324,6 +332,30 @@ void Window::Handle(const SDL_Event& event) {
       key_ended_final_screen_ = key_ended_final_screen_ || notches != 0;
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        const auto at = OnPicture(event.button.x, event.button.y);
+        std::optional<TextCell> cell;
+        if (at) {
+          cell = TextCell{static_cast<int>(at->first) / (pc::Frame::kWidth / kTextColumns),
+                          static_cast<int>(at->second) / (pc::Frame::kHeight / kTextRows)};
+        }
+        TypeUsages(pointer_.Press(&shown_, cell, at ? at->second : 0, event.button.timestamp));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (pointer_.dragging()) {
+        const auto at = OnPicture(event.motion.x, event.motion.y);
+        if (at) {
+          TypeUsages(pointer_.Move(&shown_, at->second, event.motion.timestamp));
+        }
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        TypeUsages(pointer_.Release(&shown_, event.button.timestamp));
+      }
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       presenter_->Lost();
@@ -332,6 +364,27 @@ void Window::Handle(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+std::optional<std::pair<double, double>> Window::OnPicture(int x, int y) const {
+  if (!presenter_) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const WindowSize drawable = presenter_->DrawableSize();
+  if (width <= 0 || height <= 0 || drawable.width <= 0 || drawable.height <= 0) return std::nullopt;
+  const Rect dest = PlacePicture(drawable, options_.aspect, options_.scale).dest;
+  const double px = (x + 0.5) * drawable.width / width - dest.x;
+  const double py = (y + 0.5) * drawable.height / height - dest.y;
+  if (px < 0 || py < 0 || px >= dest.width || py >= dest.height) return std::nullopt;
+  return std::make_pair(px * pc::Frame::kWidth / dest.width, py * pc::Frame::kHeight / dest.height);
+}
+
+void Window::TypeUsages(const std::vector<uint16_t>& usages) {
+  for (const uint16_t key_usage : usages) {
+    if (const auto word = PcKeyWord(key_usage, {}, keyboard_)) loop_.KeyTyped(*word);
+  }
+  key_ended_final_screen_ = key_ended_final_screen_ || !usages.empty();
 }
 
 void Window::HandleKey(const SDL_KeyboardEvent& key) {

@@ -79,6 +79,7 @@ TEST(PointerKeys, AClickIsTheKeysOfThePlaceItLandsOn) {
     const char* keys;
   } kCases[] = {
       {"the intro, anywhere", intro, {40, 12}, "S"},
+      {"before the intro", driver::Shown(), {0, 0}, "S"},
       {"the open menu's own title", Menus(2, 3, 5), {25, 0}, ""},
       {"the next title", Menus(1, 1, 5), {20, 0}, "R"},
       {"two titles on", Menus(1, 1, 5), {45, 0}, "RR"},

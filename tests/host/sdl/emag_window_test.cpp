@@ -182,6 +182,54 @@ TEST_F(EmagWindow, HoldingTabFastForwards) {
   EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
 
+// The pointer, with square pixels at 720x400 (a cell is 9x16 pixels): a click on the intro passes
+// it, on a menu's title opens that menu, on an item opens it (the shorter way round), on the
+// viewer's header goes back; a fast drag up an article scrolls it at full speed to its end. Each
+// leaves the window showing what a headless run of the same keys shows.
+TEST_F(EmagWindow, ClicksAndADragAreTheKeysOfWhereTheyLand) {
+  e2e::WriteInterfaces(dir_);
+  e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(60)}});
+  e2e::WriteDat(dir_ / "bbs-pack.dat",
+                {{"one", e2e::Article(2)}, {"two", e2e::Article(2)}, {"three", e2e::Article(30)}});
+  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const unsigned long window = session_.FindWindow(10s);
+  ASSERT_NE(window, 0u);
+  const auto click = [&](int column, int row) {
+    return session_.Pointer(window, "mousemove --window %1 " + std::to_string(column * 9 + 4) +
+                                        " " + std::to_string(row * 16 + 8) + " click 1");
+  };
+  const auto shows = [&](const std::string& keys, double max_off) {
+    return WaitFor(window, Headless(keys + " shot:headless.png").pixels, {}, 0, max_off)
+        .has_value();
+  };
+  const std::string menus = e2e::kToMenus;
+  ASSERT_TRUE(click(40, 12));
+  ASSERT_TRUE(shows(menus, kPulsingShare)) << "the intro passed";
+  ASSERT_TRUE(click(25, 0));
+  ASSERT_TRUE(shows(menus + "right wait:10", kPulsingShare)) << "menu 2 open";
+  // Item 3 of three from item 1: one Up, round the end.
+  ASSERT_TRUE(click(25, 4));
+  ASSERT_TRUE(shows(menus + "right up enter wait:60", 0)) << "item 3 open";
+  ASSERT_TRUE(click(10, 22));
+  ASSERT_TRUE(shows(menus + "right up enter wait:60 esc wait:20", kPulsingShare))
+      << "back at the menus";
+  ASSERT_TRUE(click(5, 0));
+  ASSERT_TRUE(click(5, 2));
+  ASSERT_TRUE(shows(menus + "enter wait:60", 0)) << "the article open";
+  ASSERT_TRUE(session_.Pointer(window,
+                               "mousemove --window %1 300 300 mousedown 1 sleep 0.05 "
+                               "mousemove --window %1 300 250 sleep 0.05 "
+                               "mousemove --window %1 300 200 sleep 0.05 "
+                               "mousemove --window %1 300 150 mouseup 1"));
+  ASSERT_TRUE(shows(menus + "enter wait:60 down down down down wait:1000", 0))
+      << "the article's end, at rest";
+  // A click outside the drop-down is Esc: the exit screen.
+  ASSERT_TRUE(click(10, 22));
+  ASSERT_TRUE(click(70, 20));
+  session_.Close(window);
+  EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
+}
+
 // Fast-forwarding while Ctrl+F6 records: the keys still work (a second Ctrl+F6 while Tab is
 // held ends the file), and the recording holds the frames shown, not the 1,600 frames and more
 // that the machine ran to scroll the article.

@@ -221,6 +221,17 @@ bool XSession::Keys(unsigned long window, const std::string& keys) const {
   return std::system(command.c_str()) == 0;
 }
 
+bool XSession::Pointer(unsigned long window, const std::string& commands) const {
+  std::string filled = commands;
+  const std::string id = std::to_string(window);
+  for (size_t at = filled.find("%1"); at != std::string::npos; at = filled.find("%1", at)) {
+    filled.replace(at, 2, id);
+  }
+  const std::string command = "DISPLAY=" + display_ + " timeout 10 xdotool windowfocus --sync " +
+                              id + " " + filled;
+  return std::system(command.c_str()) == 0;
+}
+
 void XSession::Close(unsigned long window) const {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -47,6 +47,9 @@ class XSession {
   std::optional<Capture> Grab(unsigned long window) const;
   // Keys in xdotool's names ("Down", "alt+Return", "ctrl+F5"), sent to the window.
   bool Keys(unsigned long window, const std::string& keys) const;
+  // xdotool's pointer commands ("mousemove --window %1 10 20 click 1"), `%1` standing for the
+  // window; the window has the focus first.
+  bool Pointer(unsigned long window, const std::string& commands) const;
   // The close button: WM_DELETE_WINDOW, as a window manager sends it.
   void Close(unsigned long window) const;
   // Xvfb runs no window manager; this does the one part of its work the tests need, answering
