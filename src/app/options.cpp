@@ -244,6 +244,12 @@ const std::vector<Option> kOptions = {
        return kFine;
      }},
 
+    {"--from-desktop", "",
+     "as a file manager starts it: problems and a pack's issues in the window", kWindow,
+     [](const std::string&, S& s) {
+       s.command_line.from_desktop = true;
+       return kFine;
+     }},
     {"--terminal", "", "in this terminal instead of a window, in real time", kTerminal,
      [](const std::string&, S& s) {
        s.command_line.terminal = true;

@@ -24,6 +24,9 @@ struct CommandLine {
   Action action = Action::kRun;
   bool headless = false;
   bool terminal = false;
+  // Started by a file manager (the desktop entry): a problem opening the issue shows in the
+  // window, where it can be seen, and a pack's issues there to choose from.
+  bool from_desktop = false;
   pc::MachineConfig machine;
   // Whether the command line named the issue (a directory or an archive, in
   // machine.data_dir); without one emag may open the installed sample issue.

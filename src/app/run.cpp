@@ -7,6 +7,7 @@
 
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
+#include "src/app/problem_screen.h"
 #include "src/common/visible_text.h"
 #include "src/host/common/recording/record_file.h"
 #include "src/host/common/shown_latest.h"
@@ -32,9 +33,10 @@ namespace {
 
 // Finds the issue the command line names, or the one emag opens without a name, and serves
 // its files to the machine. Returns 0, or the exit status after a message on `err`.
-// `opened_path` is the path it was opened from.
+// `opened_path` is the path it was opened from; on a failure `problem` gets the message and the
+// pack's issues, when the path is a pack.
 int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found,
-              std::filesystem::path& opened_path, std::ostream& err) {
+              std::filesystem::path& opened_path, std::ostream& err, Problem& problem) {
   issue::OpenOptions options;
   options.folder = command_line.issue_folder;
   std::filesystem::path path = command_line.machine.data_dir;
@@ -54,6 +56,9 @@ int FindIssue(CommandLine& command_line, std::optional<issue::Issue>& found,
   issue::OpenResult opened = issue::OpenIssue(path, options);
   if (!opened.issue) {
     err << "emag: " << common::VisibleText(opened.error) << "\n";
+    problem.title = common::VisibleText(path.string());
+    problem.message = common::VisibleText(opened.error);
+    problem.choices = std::move(opened.pack_issues);
     return opened.status;
   }
   if (opened.issue->files) {
@@ -121,6 +126,119 @@ int RunWindowExecutable(const std::vector<std::string>& arguments, std::ostream&
 }
 #endif
 
+#ifdef EMAG_HAVE_SDL
+// The problem screen in a window of `window_options`' shape: the issue chosen from a pack's
+// list, or none (Esc, the window closed, a path dropped into `dropped`).
+std::optional<std::string> ShowProblem(const host::sdl::WindowOptions& window_options,
+                                       const Problem& problem, std::filesystem::path& dropped) {
+  host::ShownLatest shown;
+  host::sdl::WindowOptions options;
+  options.aspect = window_options.aspect;
+  options.scale = window_options.scale;
+  options.size = window_options.size;
+  options.fullscreen = window_options.fullscreen;
+  options.enhanced_keys = window_options.enhanced_keys;
+  options.shots_dir = window_options.shots_dir;
+  options.shown = &shown;
+  options.issue_name = problem.title;
+  options.click_keys = ProblemClickKeys;
+  options.keep_final_screen = false;
+  options.dropped = &dropped;
+  const int status = host::sdl::RunWindow(
+      pc::MachineConfig(), [&](pc::Machine& machine) { RunProblemScreen(machine, problem, shown); },
+      options);
+  if (!dropped.empty() || status < 1 || static_cast<size_t>(status) > problem.choices.size()) {
+    return std::nullopt;
+  }
+  return problem.choices[static_cast<size_t>(status - 1)];
+}
+#endif
+
+// Opens the issue the command line names and runs the magazine on it under its host. With
+// `dropped` (started from a file manager, in a window) a problem opening the issue shows in the
+// window, a pack's issues there to choose from, and a path dropped on the window goes into
+// `dropped` for the caller to open instead.
+int RunIssue(CommandLine& command_line, const ProgramEntry& framed_program, std::ostream& out,
+             std::ostream& err, bool out_is_terminal, std::filesystem::path* dropped) {
+  std::optional<issue::Issue> issue;
+  std::filesystem::path opened_path;
+  for (;;) {
+    Problem problem;
+    const int status = FindIssue(command_line, issue, opened_path, err, problem);
+    if (status == 0) break;
+    if (dropped == nullptr) return status;
+#ifdef EMAG_HAVE_SDL
+    const std::optional<std::string> chosen =
+        ShowProblem(command_line.window_options, problem, *dropped);
+    if (!chosen) return dropped->empty() ? status : 0;
+    command_line.issue_folder = *chosen;
+#else
+    return status;
+#endif
+  }
+  std::string frame_name;
+  const driver::Frame frame = IssueFrame(*issue, frame_name, err);
+  // A folder of a pack on disk is the issue's directory itself.
+  const bool archive = issue->files.has_value();
+  const std::string issue_name =
+      issue::IssueName(frame_name, archive ? opened_path : issue->directory, archive,
+                       archive ? command_line.issue_folder : std::string());
+  host::ShownLatest shown;
+  const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
+    framed_program(machine, frame, shown);
+  };
+  host::recording::RecordFileOptions record_options;
+  record_options.scale = command_line.record_scale;
+  record_options.four_by_three = command_line.window_options.aspect == host::sdl::Aspect::k4By3;
+  const host::RecordingOpener open_recording =
+      host::recording::RecordFileOpener(record_options, err);
+  if (command_line.headless) {
+    command_line.headless_options.ansi_colours = out_is_terminal;
+    command_line.headless_options.record = command_line.record;
+    command_line.headless_options.open_recording = open_recording;
+    return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,
+                                       out, err);
+  }
+#ifdef EMAG_HAVE_TERMINAL
+  const auto run_terminal = [&] {
+    return host::terminal::RunTerminal(command_line.machine, program,
+                                       command_line.terminal_options);
+  };
+  if (command_line.terminal) return run_terminal();
+  // Where no window can open but emag runs in a terminal, the terminal shows the magazine.
+  const bool terminal_there = host::terminal::StandardStreamsAreTerminal();
+  const auto fall_back = [&] {
+    if (command_line.record) {
+      err << "emag: no display to open a window on, and the terminal cannot record; use "
+             "--headless to record\n";
+      return host::kExitFailure;
+    }
+    err << "emag: no display to open a window on; showing the magazine in this terminal\n";
+    return run_terminal();
+  };
+#else
+  if (command_line.terminal) {
+    err << "emag: this build has no terminal host; run it with --headless\n";
+    return host::kExitFailure;
+  }
+  const bool terminal_there = false;
+  const auto fall_back = [] { return host::kExitFailure; };
+#endif
+#ifdef EMAG_HAVE_SDL
+  command_line.window_options.record = command_line.record;
+  command_line.window_options.open_recording = open_recording;
+  command_line.window_options.shown = &shown;
+  command_line.window_options.issue_name = issue_name;
+  command_line.window_options.dropped = dropped;
+  if (terminal_there) command_line.window_options.no_display = fall_back;
+  return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
+#else
+  if (terminal_there) return fall_back();
+  err << "emag: this build has no window host; run it with --headless\n";
+  return host::kExitFailure;
+#endif
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments,
@@ -176,71 +294,19 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
       return host::kExitFailure;
     }
   }
-  std::optional<issue::Issue> issue;
-  std::filesystem::path opened_path;
-  if (const int status = FindIssue(command_line, issue, opened_path, err); status != 0) {
-    return status;
+  // From a file manager, a folder or an archive dropped on the window opens in its place.
+  const bool from_desktop =
+      command_line.from_desktop && !command_line.headless && !command_line.terminal;
+  for (;;) {
+    std::filesystem::path dropped;
+    const int status = RunIssue(command_line, framed_program, out, err, out_is_terminal,
+                                from_desktop ? &dropped : nullptr);
+    if (dropped.empty()) return status;
+    command_line.machine.data_dir = dropped;
+    command_line.machine.memory_files.reset();
+    command_line.data_dir_given = true;
+    command_line.issue_folder.clear();
   }
-  std::string frame_name;
-  const driver::Frame frame = IssueFrame(*issue, frame_name, err);
-  // A folder of a pack on disk is the issue's directory itself.
-  const bool archive = issue->files.has_value();
-  const std::string issue_name =
-      issue::IssueName(frame_name, archive ? opened_path : issue->directory, archive,
-                       archive ? command_line.issue_folder : std::string());
-  host::ShownLatest shown;
-  const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
-    framed_program(machine, frame, shown);
-  };
-  host::recording::RecordFileOptions record_options;
-  record_options.scale = command_line.record_scale;
-  record_options.four_by_three = command_line.window_options.aspect == host::sdl::Aspect::k4By3;
-  const host::RecordingOpener open_recording =
-      host::recording::RecordFileOpener(record_options, err);
-  if (command_line.headless) {
-    command_line.headless_options.ansi_colours = out_is_terminal;
-    command_line.headless_options.record = command_line.record;
-    command_line.headless_options.open_recording = open_recording;
-    return host::headless::RunHeadless(command_line.machine, program, command_line.headless_options,
-                                       out, err);
-  }
-#ifdef EMAG_HAVE_TERMINAL
-  const auto run_terminal = [&] {
-    return host::terminal::RunTerminal(command_line.machine, program,
-                                       command_line.terminal_options);
-  };
-  if (command_line.terminal) return run_terminal();
-  // Where no window can open but emag runs in a terminal, the terminal shows the magazine.
-  const bool terminal_there = host::terminal::StandardStreamsAreTerminal();
-  const auto fall_back = [&] {
-    if (command_line.record) {
-      err << "emag: no display to open a window on, and the terminal cannot record; use "
-             "--headless to record\n";
-      return host::kExitFailure;
-    }
-    err << "emag: no display to open a window on; showing the magazine in this terminal\n";
-    return run_terminal();
-  };
-#else
-  if (command_line.terminal) {
-    err << "emag: this build has no terminal host; run it with --headless\n";
-    return host::kExitFailure;
-  }
-  const bool terminal_there = false;
-  const auto fall_back = [] { return host::kExitFailure; };
-#endif
-#ifdef EMAG_HAVE_SDL
-  command_line.window_options.record = command_line.record;
-  command_line.window_options.open_recording = open_recording;
-  command_line.window_options.shown = &shown;
-  command_line.window_options.issue_name = issue_name;
-  if (terminal_there) command_line.window_options.no_display = fall_back;
-  return host::sdl::RunWindow(command_line.machine, program, command_line.window_options);
-#else
-  if (terminal_there) return fall_back();
-  err << "emag: this build has no window host; run it with --headless\n";
-  return host::kExitFailure;
-#endif
 }
 
 }  // namespace emag::app

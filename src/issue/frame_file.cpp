@@ -7,8 +7,6 @@
 #include "src/art/text.h"
 #include "src/art/xbin.h"
 #include "src/common/ascii.h"
-#include "src/common/cp437.h"
-#include "src/common/utf8.h"
 #include "src/common/visible_text.h"
 #include "src/screen/crunch.h"
 
@@ -181,11 +179,7 @@ class Parser {
           "the name is longer than " + std::to_string(kMaxIssueNameCharacters) + " characters",
           "the folder's is used");
     }
-    std::string name;
-    for (const char c : trimmed) {
-      common::AppendUtf8(common::Cp437ToUnicode(static_cast<uint8_t>(c)), name);
-    }
-    result_.name = std::move(name);
+    result_.name = dat::Cp437ToUtf8(trimmed);
   }
 
   void Header(const std::string& name) {

@@ -51,7 +51,11 @@ OpenResult Chosen(const std::string& name, const std::vector<std::string>& paths
   choose.folder = options.folder;
   choose.how_to_name = options.how_to_name;
   const Choice choice = ChooseIssue(name, paths, choose);
-  if (choice.kind != Choice::Kind::kIssue) return Failure(choice.message, choice.status);
+  if (choice.kind != Choice::Kind::kIssue) {
+    OpenResult failure = Failure(choice.message, choice.status);
+    if (choice.kind == Choice::Kind::kPack) failure.pack_issues = choice.issues;
+    return failure;
+  }
   folder = choice.folder;
   return {};
 }

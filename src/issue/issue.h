@@ -42,6 +42,8 @@ struct OpenResult {
   // calls for: 2 for a pack whose issue was not named, 1 for everything else.
   std::string error;
   int status = 0;
+  // For a pack whose issue was not named: its issues' folders, in order, as a folder names one.
+  std::vector<std::string> pack_issues;
 };
 
 struct OpenOptions {

@@ -40,6 +40,12 @@ man_page emag | grep -A1 -x '\\fB--scale sharp|integer|smooth\\fR' | grep -qx '\
   fail "emag.1 does not indent --scale's description under it"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/emag.desktop"
+  # A file manager starts emag so that problems show in the window, for the archives it opens;
+  # folders stay the file manager's own.
+  grep -qx 'Exec=emag --from-desktop %f' "$prefix/share/applications/emag.desktop" ||
+    fail "the desktop entry does not start emag with --from-desktop"
+  ! grep -q 'inode/directory' "$prefix/share/applications/emag.desktop" ||
+    fail "the desktop entry claims every folder"
 fi
 [ "$(head -c 8 "$prefix/share/icons/hicolor/64x64/apps/emag.png" | od -An -tx1 | tr -d ' \n')" \
   = 89504e470d0a1a0a ] || fail "the PNG icon is not a PNG"

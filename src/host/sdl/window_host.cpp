@@ -340,6 +340,10 @@ void Window::Handle(const SDL_Event& event) {
           cell = TextCell{static_cast<int>(at->first) / (pc::Frame::kWidth / kTextColumns),
                           static_cast<int>(at->second) / (pc::Frame::kHeight / kTextRows)};
         }
+        if (options_.click_keys) {
+          if (cell) TypeUsages(options_.click_keys(shown_, *cell));
+          break;
+        }
         TypeUsages(pointer_.Press(&shown_, cell, at ? at->second : 0, event.button.timestamp));
       }
       break;
@@ -354,6 +358,16 @@ void Window::Handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       if (event.button.button == SDL_BUTTON_LEFT) {
         TypeUsages(pointer_.Release(&shown_, event.button.timestamp));
+      }
+      break;
+    case SDL_DROPFILE:
+      // A folder or an archive dropped on the window is opened in this one's place.
+      if (event.drop.file != nullptr) {
+        if (options_.dropped != nullptr && options_.dropped->empty()) {
+          *options_.dropped = event.drop.file;
+          loop_.Stop(0);
+        }
+        SDL_free(event.drop.file);
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -644,6 +658,8 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
         const bool recorded = window.FinishRecordings(machine);
         if (window.stop_status()) {
           status = *window.stop_status();
+        } else if (!options.keep_final_screen) {
+          status = program_status;
         } else {
           const std::optional<int> signal_status = window.ShowFinalScreen(machine);
           status = signal_status.value_or(program_status);

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "src/host/common/pointer_keys.h"
 #include "src/host/common/recording.h"
 #include "src/host/common/shown_latest.h"
 #include "src/pc/config.h"
@@ -66,6 +69,15 @@ struct WindowOptions {
   ShownLatest* shown = nullptr;
   // What the title calls the issue ("emag - NAME"); empty: the title is "emag".
   std::string issue_name;
+  // What a click stands for (pointer_keys.h), for a program with a layout of its own; unset:
+  // the magazine's (ClickKeys, and drags of an article).
+  std::function<std::vector<uint16_t>(const driver::Shown&, TextCell)> click_keys;
+  // false: a program that ends by itself closes the window at once, its final screen kept
+  // nowhere.
+  bool keep_final_screen = true;
+  // Where a folder or a file dropped on the window goes; the run then ends with status 0. Null:
+  // drops are ignored.
+  std::filesystem::path* dropped = nullptr;
 };
 
 // Opens the window, runs `program` on a machine made from `config` and returns emag's exit

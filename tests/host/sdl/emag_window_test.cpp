@@ -230,6 +230,57 @@ TEST_F(EmagWindow, ClicksAndADragAreTheKeysOfWhereTheyLand) {
   EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
 }
 
+// Started from a file manager on a pack, the window lists its issues: Down and Enter, or a click
+// on one, opens it in a window of its own; a damaged archive is said in the window, and Esc
+// leaves with the status the message calls for.
+TEST_F(EmagWindow, FromAFileManagerAPackIsAListToChooseFromAndAProblemIsShown) {
+  for (const char* issue : {"one", "two"}) {
+    std::filesystem::create_directory(dir_ / issue);
+    e2e::WriteDat(dir_ / issue / "intrface.dat",
+                  {{"interface", e2e::ScreenPayload(24, issue[0], 0x1E)}});
+  }
+  const auto window_titled = [&](const std::string& title) -> unsigned long {
+    for (int i = 0; i < 100; ++i) {
+      const unsigned long window = session_.FindWindow(100ms);
+      if (window != 0 && session_.Title(window) == title) return window;
+      std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+  };
+  const std::string pack_title = "emag - " + dir_.str();
+  {
+    const Child child = Start({"--from-desktop"});
+    unsigned long window = window_titled(pack_title);
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    ASSERT_TRUE(session_.Keys(window, "Down Return"));
+    window = window_titled("emag - two");
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    session_.Close(window);
+    EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
+  }
+  {
+    const Child child = Start({"--from-desktop", "--aspect", "off", "--size", "720x400"});
+    unsigned long window = window_titled(pack_title);
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    // The list's first row is screen row 9; a cell is 9x16 pixels.
+    ASSERT_TRUE(session_.Pointer(window, "mousemove --window %1 100 152 click 1"));
+    window = window_titled("emag - one");
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    session_.Close(window);
+    EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
+  }
+  {
+    const std::filesystem::path bad = dir_ / "bad.zip";
+    e2e::WriteBytes(bad, {'P', 'K', 3, 4, 0, 0});
+    const Child child =
+        session_.Launch({EMAG_EXECUTABLE, "--from-desktop", bad.string()}, dir_.str());
+    const unsigned long window = window_titled("emag - " + bad.string());
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    ASSERT_TRUE(session_.Keys(window, "Escape"));
+    EXPECT_EQ(WaitExit(child, 5s), 1) << ErrorOutput(child);
+  }
+}
+
 // Fast-forwarding while Ctrl+F6 records: the keys still work (a second Ctrl+F6 while Tab is
 // held ends the file), and the recording holds the frames shown, not the 1,600 frames and more
 // that the machine ran to scroll the article.
