@@ -89,6 +89,13 @@ const std::vector<Option> kOptions = {
      kGeneral, [](const std::string& v, S& s) { return SetIssuePath("", v, s); }},
     {"--data-dir", "PATH", "the same as PATH", kGeneral,
      [](const std::string& v, S& s) { return SetIssuePath("--data-dir", v, s); }},
+    {"--watch", "",
+     "for editors: PATH names an issue.txt (or its folder), rebuilt and shown anew at each change",
+     kGeneral,
+     [](const std::string&, S& s) {
+       s.command_line.watch = true;
+       return kFine;
+     }},
     {"--cpu", "CPU", "8086, 80186, 80286, 80386 or 80486 (default)", kMachine,
      [](const std::string& v, S& s) {
        constexpr std::pair<std::string_view, pc::Cpu> kCpus[] = {{"8086", pc::Cpu::k8086},
@@ -349,6 +356,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (parsed.command_line.terminal && parsed.command_line.record) {
     parsed.error = "--record works with --headless and in the window, not with --terminal";
+    return parsed;
+  }
+  if (parsed.command_line.watch && (parsed.command_line.headless || parsed.command_line.record)) {
+    parsed.error = parsed.command_line.headless
+                       ? "--watch works in the window and in the terminal, not with --headless"
+                       : "--watch and --record cannot be used together";
     return parsed;
   }
   if (!headless_only_option.empty() && !parsed.command_line.headless) {

@@ -27,6 +27,8 @@ struct CommandLine {
   // Started by a file manager (the desktop entry): a problem opening the issue shows in the
   // window, where it can be seen, and a pack's issues there to choose from.
   bool from_desktop = false;
+  // --watch: the issue is built from the manifest PATH names, and anew at each change.
+  bool watch = false;
   pc::MachineConfig machine;
   // Whether the command line named the issue (a directory or an archive, in
   // machine.data_dir); without one emag may open the installed sample issue.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
 #include "src/app/problem_screen.h"
+#include "src/app/watch.h"
 #include "src/common/visible_text.h"
 #include "src/host/common/recording/record_file.h"
 #include "src/host/common/shown_latest.h"
@@ -17,9 +19,8 @@
 #ifdef EMAG_HAVE_SDL
 #include "src/host/sdl/window_host.h"
 #endif
-#ifdef EMAG_WINDOW_EXECUTABLE
 #include <unistd.h>
-
+#ifdef EMAG_WINDOW_EXECUTABLE
 #include <cerrno>
 #include <cstring>
 #endif
@@ -160,32 +161,54 @@ std::optional<std::string> ShowProblem(const host::sdl::WindowOptions& window_op
 // `dropped` for the caller to open instead.
 int RunIssue(CommandLine& command_line, const ProgramEntry& framed_program, std::ostream& out,
              std::ostream& err, bool out_is_terminal, std::filesystem::path* dropped) {
-  std::optional<issue::Issue> issue;
-  std::filesystem::path opened_path;
-  for (;;) {
-    Problem problem;
-    const int status = FindIssue(command_line, issue, opened_path, err, problem);
-    if (status == 0) break;
-    if (dropped == nullptr) return status;
+  std::unique_ptr<IssueWatch> watch;
+  std::shared_ptr<const driver::Frame> frame;
+  std::string issue_name;
+  if (command_line.watch) {
+    std::string error;
+    const std::filesystem::path named =
+        command_line.data_dir_given ? command_line.machine.data_dir : std::filesystem::path(".");
+    // In the terminal, standard error is the picture's screen, which the status line is on.
+    const bool err_on_screen = command_line.terminal && isatty(STDERR_FILENO) == 1;
+    watch = IssueWatch::Open(ManifestPath(named), command_line.machine,
+                             err_on_screen ? nullptr : &err, error);
+    if (!watch) {
+      err << "emag: " << common::VisibleText(error) << "\n";
+      return host::kExitFailure;
+    }
+    command_line.machine = watch->config();
+    command_line.window_options.live = watch.get();
+    command_line.terminal_options.live = watch.get();
+    issue_name = watch->issue_name();
+  } else {
+    std::optional<issue::Issue> issue;
+    std::filesystem::path opened_path;
+    for (;;) {
+      Problem problem;
+      const int status = FindIssue(command_line, issue, opened_path, err, problem);
+      if (status == 0) break;
+      if (dropped == nullptr) return status;
 #ifdef EMAG_HAVE_SDL
-    const std::optional<std::string> chosen =
-        ShowProblem(command_line.window_options, problem, *dropped);
-    if (!chosen) return dropped->empty() ? status : 0;
-    command_line.issue_folder = *chosen;
+      const std::optional<std::string> chosen =
+          ShowProblem(command_line.window_options, problem, *dropped);
+      if (!chosen) return dropped->empty() ? status : 0;
+      command_line.issue_folder = *chosen;
 #else
-    return status;
+      return status;
 #endif
+    }
+    std::string frame_name;
+    frame = std::make_shared<const driver::Frame>(IssueFrame(*issue, frame_name, err));
+    // A folder of a pack on disk is the issue's directory itself.
+    const bool archive = issue->files.has_value();
+    issue_name = issue::IssueName(frame_name, archive ? opened_path : issue->directory, archive,
+                                  archive ? command_line.issue_folder : std::string());
   }
-  std::string frame_name;
-  const driver::Frame frame = IssueFrame(*issue, frame_name, err);
-  // A folder of a pack on disk is the issue's directory itself.
-  const bool archive = issue->files.has_value();
-  const std::string issue_name =
-      issue::IssueName(frame_name, archive ? opened_path : issue->directory, archive,
-                       archive ? command_line.issue_folder : std::string());
   host::ShownLatest shown;
   const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
-    framed_program(machine, frame, shown);
+    // A rebuild gives the next machine a new frame; this one keeps its own to the end.
+    const std::shared_ptr<const driver::Frame> own = watch ? watch->frame() : frame;
+    framed_program(machine, *own, shown);
   };
   host::recording::RecordFileOptions record_options;
   record_options.scale = command_line.record_scale;
@@ -274,7 +297,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
     // The window executable lives elsewhere than emag, so the installed sample is found here
     // and named to it.
     std::vector<std::string> window_arguments = arguments;
-    if (!command_line.data_dir_given) {
+    if (!command_line.data_dir_given && !command_line.watch) {
       if (const auto sample = FallbackIssue(".", RunningExecutable())) {
         err << "emag: no DAT files in the current directory; opening the sample issue in "
             << common::VisibleText(sample->string()) << "\n";

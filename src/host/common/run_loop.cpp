@@ -13,6 +13,24 @@ void RunLoop::SetPeriod(double period_us) {
 }
 
 void RunLoop::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
+  if (replay_until_ > 0) {
+    machine_ = &machine;
+    newest_frame_ = frame > 0 ? frame - 1 : 0;
+    while (replay_next_ < replay_keys_.size() && replay_keys_[replay_next_].frame <= frame) {
+      const DeliveredKey& key = replay_keys_[replay_next_++];
+      if (key.ctrl_break) {
+        machine.CtrlBreak();
+      } else {
+        machine.keyboard().Push(key.word);
+      }
+    }
+    if (frame < replay_until_) return;
+    // Real time again, counted afresh from here.
+    replay_until_ = 0;
+    replay_keys_.clear();
+    pacer_ = FramePacer(period_us_, kMaxCatchUpFrames);
+    last_wait_us_ = host_.NowUs();
+  }
   int64_t now = host_.NowUs();
   if (machine_ == nullptr) last_wait_us_ = now;
   machine_ = &machine;
@@ -40,6 +58,15 @@ void RunLoop::OnFrameBoundary(pc::Machine& machine, uint64_t frame) {
   if (stop_status_) {
     machine.Stop(*stop_status_);
     return;
+  }
+  if (live_ != nullptr) {
+    LiveChange change = live_->Poll();
+    if (change.status) host_.ShowStatus(*change.status);
+    if (change.machine) {
+      restart_ = std::move(change.machine);
+      machine.Stop(0);
+      return;
+    }
   }
   bool shown = false;
   if (frame > 0 && newest) {
@@ -110,6 +137,18 @@ void RunLoop::ShowNewest() {
   have_shown_ = machine_ != nullptr;
 }
 
+std::optional<pc::MachineConfig> RunLoop::TakeRestart() {
+  std::optional<pc::MachineConfig> restart = std::move(restart_);
+  restart_.reset();
+  return restart;
+}
+
+void RunLoop::Replay(std::vector<DeliveredKey> log, uint64_t until_frame) {
+  replay_keys_ = std::move(log);
+  replay_next_ = 0;
+  replay_until_ = until_frame;
+}
+
 void RunLoop::KeyPressed(uint16_t word) {
   input_came_ = true;
   keys_.push_back(word);
@@ -164,6 +203,27 @@ void RunLoop::DeliverKeys(pc::Machine& machine, uint64_t frame) {
   if (!held_down_) typematic_.Release();
   keys_.clear();
   for (int n = typematic_.Due(machine.now_dots()); n > 0; --n) push(typematic_.word());
+}
+
+int RunRestarting(RunLoop& loop, const pc::MachineConfig& config,
+                  const std::function<void(pc::Machine&)>& program,
+                  std::unique_ptr<pc::Machine>& machine) {
+  if (!machine) machine = std::make_unique<pc::Machine>(config);
+  for (;;) {
+    machine->SetHost(&loop);
+    const int status = machine->Run(program);
+    std::optional<pc::MachineConfig> next = loop.TakeRestart();
+    if (!next || loop.stop_status()) {
+      machine->SetHost(nullptr);
+      return status;
+    }
+    const uint64_t frame = machine->frame();
+    machine->SetHost(nullptr);
+    // The old machine goes before the new one is made: the loop forgets the old one's address.
+    machine.reset();
+    machine = std::make_unique<pc::Machine>(std::move(*next));
+    if (frame > 0) loop.Replay(loop.key_log(), frame);
+  }
 }
 
 }  // namespace emag::host

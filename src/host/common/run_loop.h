@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "src/host/common/frame_changes.h"
@@ -68,6 +70,23 @@ class RealTimeHost {
   // Whether the host has input of its own still to give (a page's script): the picture does not
   // rest meanwhile.
   virtual bool Busy() const { return false; }
+  // A line for the user about the run's issue (a rebuild's errors); "" takes it away.
+  virtual void ShowStatus(const std::string& /*line*/) {}
+};
+
+// What a live issue (one that an editor changes while the run goes on) has to say at a
+// boundary: a machine to start over on, and a new status line.
+struct LiveChange {
+  std::optional<pc::MachineConfig> machine;  // the rebuilt issue's
+  std::optional<std::string> status;         // "" for none
+};
+
+// An issue that may change during the run. Poll never waits: it looks whether its files
+// changed, and rebuilds them when they did.
+class LiveIssue {
+ public:
+  virtual ~LiveIssue() = default;
+  virtual LiveChange Poll() = 0;
 };
 
 class RunLoop : public pc::Host {
@@ -81,6 +100,17 @@ class RunLoop : public pc::Host {
   // The newest value of what the program shows (null when no observer was given).
   const driver::Shown* shown() const { return observed_ ? &observed_->value() : nullptr; }
   void OnFrameBoundary(pc::Machine& machine, uint64_t frame) override;
+
+  // The issue that is polled at every boundary of real time; a change of machine stops the
+  // machine at that boundary (before its keys go in), for RunRestarting to start the next.
+  void WatchIssue(LiveIssue* live) { live_ = live; }
+  // The next run's machine, once one was asked for (and forgets it).
+  std::optional<pc::MachineConfig> TakeRestart();
+  // Makes the boundaries before frame `until_frame` virtual time: each takes the keys `log`
+  // gave at it, and nothing waits, shows or reads the host's input; from `until_frame` on the
+  // run is in real time again, and the picture shown is what changed since the last one.
+  void Replay(std::vector<DeliveredKey> log, uint64_t until_frame);
+  bool replaying() const { return replay_until_ > 0; }
 
   // Input, as the host receives it. A pressed key repeats on the emulated clock while it is
   // held (until KeyReleased); a typed one (a wheel's notch, a terminal's key, which repeats by
@@ -148,6 +178,20 @@ class RunLoop : public pc::Host {
   uint64_t boundary_frame_ = 0;  // of the keys delivered last
   std::vector<DeliveredKey> key_log_;
   ShownLatest* observed_ = nullptr;
+
+  LiveIssue* live_ = nullptr;
+  std::optional<pc::MachineConfig> restart_;
+  std::vector<DeliveredKey> replay_keys_;
+  size_t replay_next_ = 0;
+  uint64_t replay_until_ = 0;  // 0: no replay
 };
+
+// Runs `program` on `machine` (made from `config` when null), and whenever `loop` asks for a
+// restart, on a new machine of the restart's config with the run's keys replayed up to the frame
+// the last machine had reached. Returns the program status of the last machine, which stays in
+// `machine`.
+int RunRestarting(RunLoop& loop, const pc::MachineConfig& config,
+                  const std::function<void(pc::Machine&)>& program,
+                  std::unique_ptr<pc::Machine>& machine);
 
 }  // namespace emag::host

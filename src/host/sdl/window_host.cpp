@@ -130,6 +130,7 @@ class Window : public RealTimeHost {
   void FlashTitle(const std::string& text);
   // The title when nothing flashes: it names a Ctrl+F6 recording while one runs.
   std::string Title() const;
+  void ShowStatus(const std::string& line) override;
 
  public:
   // --record: false after a message.
@@ -171,6 +172,7 @@ class Window : public RealTimeHost {
   bool key_ended_final_screen_ = false;
   int next_shot_ = 1;
   int64_t title_until_us_ = 0;
+  std::string status_;  // of a live issue's rebuild
   std::unique_ptr<Recording> whole_run_;
   std::unique_ptr<Recording> clip_;  // Ctrl+F6
   std::filesystem::path clip_path_;
@@ -508,7 +510,13 @@ void Window::FlashTitle(const std::string& text) {
   title_until_us_ = NowUs() + kTitleFlashUs;
 }
 
+void Window::ShowStatus(const std::string& line) {
+  status_ = common::VisibleText(line);
+  if (title_until_us_ == 0) SDL_SetWindowTitle(window_, Title().c_str());
+}
+
 std::string Window::Title() const {
+  if (!status_.empty()) return base_title_ + " - " + status_;
   if (!clip_) return base_title_;
   return base_title_ + " - recording " + clip_path_.filename().string();
 }
@@ -648,12 +656,12 @@ int RunWindow(const pc::MachineConfig& config, const std::function<void(pc::Mach
   {
     Window window(options);
     if (window.Open()) {
-      pc::Machine machine(config);
-      if (window.StartWholeRun(machine)) {
+      auto running = std::make_unique<pc::Machine>(config);
+      if (window.StartWholeRun(*running)) {
         window.loop().ObserveShown(options.shown);
-        machine.SetHost(&window.loop());
-        const int program_status = machine.Run(program);
-        machine.SetHost(nullptr);
+        window.loop().WatchIssue(options.live);
+        const int program_status = RunRestarting(window.loop(), config, program, running);
+        pc::Machine& machine = *running;
         // The recordings end with the program, or where the window stopped it.
         const bool recorded = window.FinishRecordings(machine);
         if (window.stop_status()) {

@@ -14,6 +14,7 @@
 
 #include "src/host/common/pointer_keys.h"
 #include "src/host/common/recording.h"
+#include "src/host/common/run_loop.h"
 #include "src/host/common/shown_latest.h"
 #include "src/pc/config.h"
 #include "src/pc/machine.h"
@@ -78,6 +79,9 @@ struct WindowOptions {
   // Where a folder or a file dropped on the window goes; the run then ends with status 0. Null:
   // drops are ignored.
   std::filesystem::path* dropped = nullptr;
+  // An issue an editor changes: the run starts over on each rebuild, where it was, and the
+  // rebuild's status shows in the title.
+  LiveIssue* live = nullptr;
 };
 
 // Opens the window, runs `program` on a machine made from `config` and returns emag's exit

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "src/common/visible_text.h"
 #include "src/host/common/exit_status.h"
 #include "src/host/common/final_screen.h"
 #include "src/host/common/pacing.h"
@@ -65,8 +67,12 @@ class TerminalHost : public RealTimeHost {
     return !fast_forward || now_us - last_show_us_ >= kFastForwardShowUs;
   }
   void Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
+  void ShowStatus(const std::string& line) override;
 
  private:
+  // The status line, below the picture where there is room, else as the terminal's title.
+  void WriteStatus();
+
   void Read(int timeout_ms);
   // A Ctrl+C: the PC's Ctrl-Break, and the hint; a second while the hint shows quits.
   void CtrlC();
@@ -89,6 +95,8 @@ class TerminalHost : public RealTimeHost {
   bool too_small_ = false;
   TerminalSize size_;
   int top_ = 0;
+  std::string status_;
+  bool status_in_title_ = false;  // the title was set
 };
 
 void TerminalHost::WaitUntil(int64_t until_us, bool) {
@@ -201,8 +209,37 @@ void TerminalHost::Present(const pc::Machine* machine, uint64_t frame_counter, c
   last_show_us_ = MonotonicNowUs();
 }
 
+void TerminalHost::ShowStatus(const std::string& line) {
+  status_ = common::VisibleText(line);
+  WriteStatus();
+}
+
+void TerminalHost::WriteStatus() {
+  if (!fitted_) return;
+  std::string out;
+  const bool room = !too_small_ && top_ + kRows < size_.rows;
+  if (room) {
+    std::string line = status_;
+    if (line.size() > static_cast<size_t>(size_.columns)) {
+      line.resize(static_cast<size_t>(size_.columns));
+    }
+    out =
+        "\x1b"
+        "7\x1b[0m\x1b[" +
+        std::to_string(top_ + kRows + 1) + ";1H\x1b[2K" + line +
+        "\x1b"
+        "8";
+  }
+  if (!room || status_in_title_) {
+    out += "\x1b]2;" + (status_.empty() || room ? std::string("emag") : status_) + "\x07";
+    status_in_title_ = !room && !status_.empty();
+  }
+  if (!session_.Write(out)) loop_.Stop(kExitHangup);
+}
+
 bool TerminalHost::Show(const Picture& picture) {
   std::string out;
+  const bool refit = !fitted_;
   if (!fitted_) {
     fitted_ = true;
     size_ = session_.Size();
@@ -226,6 +263,7 @@ bool TerminalHost::Show(const Picture& picture) {
   }
   if (!too_small_) encoder_.Update(picture, out);
   if (!out.empty() && !session_.Write(out)) loop_.Stop(kExitHangup);
+  if (refit && !status_.empty()) WriteStatus();
   return !out.empty();
 }
 
@@ -254,9 +292,10 @@ int RunTerminal(const pc::MachineConfig& config, const std::function<void(pc::Ma
   }
   try {
     TerminalHost host(session, options);
-    pc::Machine machine(config);
-    machine.SetHost(&host.loop());
-    const int program_status = machine.Run(program);
+    host.loop().WatchIssue(options.live);
+    std::unique_ptr<pc::Machine> running;
+    const int program_status = RunRestarting(host.loop(), config, program, running);
+    pc::Machine& machine = *running;
     if (host.stop_status()) {
       session.Restore();
       return *host.stop_status();

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "src/host/common/run_loop.h"
 #include "src/host/terminal/encoder.h"
 #include "src/pc/config.h"
 #include "src/pc/machine.h"
@@ -16,6 +17,9 @@ namespace emag::host::terminal {
 
 struct TerminalOptions {
   Charset charset = Charset::kUtf8;
+  // An issue an editor changes: the run starts over on each rebuild, where it was, and the
+  // rebuild's status shows on the line below the picture (or in the title without room).
+  LiveIssue* live = nullptr;
 };
 
 // Whether standard input and output are both a terminal.
