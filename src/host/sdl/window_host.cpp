@@ -198,6 +198,8 @@ bool Window::Open() {
   // Hidden until it can be drawn in: a GPU renderer may replace the window it is given by one
   // made for OpenGL, and a window shown before that would flash up and go away.
   const uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  // SDL takes no drops unless asked to.
+  if (options_.dropped != nullptr) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   window_ = SDL_CreateWindow(base_title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, flags);
   if (!window_) {

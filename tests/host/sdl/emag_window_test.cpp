@@ -232,7 +232,7 @@ TEST_F(EmagWindow, ClicksAndADragAreTheKeysOfWhereTheyLand) {
 
 // Started from a file manager on a pack, the window lists its issues: Down and Enter, or a click
 // on one, opens it in a window of its own; a damaged archive is said in the window, and Esc
-// leaves with the status the message calls for.
+// leaves with the status the message calls for; a folder dropped on either window opens.
 TEST_F(EmagWindow, FromAFileManagerAPackIsAListToChooseFromAndAProblemIsShown) {
   for (const char* issue : {"one", "two"}) {
     std::filesystem::create_directory(dir_ / issue);
@@ -254,6 +254,10 @@ TEST_F(EmagWindow, FromAFileManagerAPackIsAListToChooseFromAndAProblemIsShown) {
     ASSERT_NE(window, 0u) << ErrorOutput(child);
     ASSERT_TRUE(session_.Keys(window, "Down Return"));
     window = window_titled("emag - two");
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    // A folder dropped on the magazine's window opens in its place.
+    ASSERT_TRUE(session_.DropFile(window, (dir_ / "one").string()));
+    window = window_titled("emag - one");
     ASSERT_NE(window, 0u) << ErrorOutput(child);
     session_.Close(window);
     EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
@@ -278,6 +282,19 @@ TEST_F(EmagWindow, FromAFileManagerAPackIsAListToChooseFromAndAProblemIsShown) {
     ASSERT_NE(window, 0u) << ErrorOutput(child);
     ASSERT_TRUE(session_.Keys(window, "Escape"));
     EXPECT_EQ(WaitExit(child, 5s), 1) << ErrorOutput(child);
+  }
+  {
+    // A folder dropped on the problem screen opens in its place.
+    const std::filesystem::path bad = dir_ / "bad.zip";
+    const Child child =
+        session_.Launch({EMAG_EXECUTABLE, "--from-desktop", bad.string()}, dir_.str());
+    unsigned long window = window_titled("emag - " + bad.string());
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    ASSERT_TRUE(session_.DropFile(window, (dir_ / "two").string()));
+    window = window_titled("emag - two");
+    ASSERT_NE(window, 0u) << ErrorOutput(child);
+    session_.Close(window);
+    EXPECT_EQ(WaitExit(child, 5s), 0) << ErrorOutput(child);
   }
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "src/host/sdl/renderer_choice.h"
+
+#include <gtest/gtest.h>
 
 namespace emag::host::sdl {
 namespace {

@@ -227,9 +227,85 @@ bool XSession::Pointer(unsigned long window, const std::string& commands) const 
   for (size_t at = filled.find("%1"); at != std::string::npos; at = filled.find("%1", at)) {
     filled.replace(at, 2, id);
   }
-  const std::string command = "DISPLAY=" + display_ + " timeout 10 xdotool windowfocus --sync " +
-                              id + " " + filled;
+  const std::string command =
+      "DISPLAY=" + display_ + " timeout 10 xdotool windowfocus --sync " + id + " " + filled;
   return std::system(command.c_str()) == 0;
+}
+
+namespace {
+
+void SendDndMessage(Display* display, Window target, Atom type, const long (&data)[5]) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+  XSendEvent(display, target, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace
+
+bool XSession::DropFile(unsigned long window, const std::string& path) {
+  Display* display = X(x_);
+  const auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
+  const Atom enter = atom("XdndEnter"), position = atom("XdndPosition"),
+             status = atom("XdndStatus"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
+             leave = atom("XdndLeave"), selection = atom("XdndSelection"),
+             copy = atom("XdndActionCopy"), uri_list = atom("text/uri-list");
+  const Window source =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display, selection, source, CurrentTime);
+  const auto id = static_cast<long>(source);
+  SendDndMessage(display, window, enter, {id, 5L << 24, static_cast<long>(uri_list), 0, 0});
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 10, 10, &x, &y, &child);
+  SendDndMessage(display, window, position,
+                 {id, 0, static_cast<long>(x) << 16 | y, CurrentTime, static_cast<long>(copy)});
+  // The target answers the position, asks for the selection after the drop, and says when it
+  // is done.
+  bool dropped = false;
+  bool done = false;
+  for (int i = 0; i < 200 && !done; ++i) {
+    while (!done && XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ClientMessage && event.xclient.window == source) {
+        if (event.xclient.message_type == status && !dropped) {
+          if ((event.xclient.data.l[1] & 1) == 0) {
+            SendDndMessage(display, window, leave, {id, 0, 0, 0, 0});
+            done = true;
+            break;
+          }
+          SendDndMessage(display, window, drop, {id, 0, CurrentTime, 0, 0});
+          dropped = true;
+        } else if (event.xclient.message_type == finished) {
+          done = true;
+        }
+      } else if (event.type == SelectionRequest && event.xselectionrequest.owner == source) {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        const std::string uri = "file://" + path + "\r\n";
+        XChangeProperty(display, request.requestor, request.property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(uri.data()),
+                        static_cast<int>(uri.size()));
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = request.property;
+        reply.xselection.time = request.time;
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+      }
+    }
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  XDestroyWindow(display, source);
+  XFlush(display);
+  return dropped && done;
 }
 
 void XSession::Close(unsigned long window) const {

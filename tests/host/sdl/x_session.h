@@ -50,6 +50,9 @@ class XSession {
   // xdotool's pointer commands ("mousemove --window %1 10 20 click 1"), `%1` standing for the
   // window; the window has the focus first.
   bool Pointer(unsigned long window, const std::string& commands) const;
+  // Drops the file or folder `path` on `window` as a file manager does, by the XDND protocol
+  // (version 5, one text/uri-list). False when the window never took it.
+  bool DropFile(unsigned long window, const std::string& path);
   // The close button: WM_DELETE_WINDOW, as a window manager sends it.
   void Close(unsigned long window) const;
   // Xvfb runs no window manager; this does the one part of its work the tests need, answering
