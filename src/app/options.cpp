@@ -143,9 +143,10 @@ const std::vector<Option> kOptions = {
        return kFine;
      }},
     {"--record-scale", "N",
-     "the recording's pixels N times as large (1 to 8, default 1); at 8\n"
-     "                        the encoder takes about 0.5 GB of memory for .mp4, 1.5 GB for\n"
-     "                        .webm and 2.3 GB for .mkv",
+     "the recording's pixels N times as large (1 to 8, default 1); so that\n"
+     "                        a recording takes under 1 GB of memory, .mp4 and .gif record up\n"
+     "                        to 8 (.mp4 about 0.5 GB there), .webm up to 6 and .mkv up to 4\n"
+     "                        (about 0.9 GB and 0.8 GB there)",
      kGeneral,
      [](const std::string& v, S& s) {
        const auto scale = ParseCount(v, 8);

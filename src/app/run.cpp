@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 #include "src/app/installed_sample.h"
 #include "src/app/options.h"
@@ -307,11 +308,25 @@ int RunCommandLine(const std::vector<std::string>& arguments, const ProgramEntry
     return RunWindowExecutable(window_arguments, out, err);
   }
 #endif
-  // A run that is to record finds out before it starts whether it can.
-  const bool script_records = std::any_of(
-      command_line.headless_options.script.begin(), command_line.headless_options.script.end(),
-      [](const host::ScriptWord& word) { return word.kind == host::ScriptWord::Kind::kRecord; });
-  if (command_line.record || (command_line.headless && script_records)) {
+  // A run that is to record finds out before it starts whether it can: at its scale in each of
+  // its formats, and with the encoders there.
+  std::vector<std::filesystem::path> recordings;
+  if (command_line.record) recordings.push_back(*command_line.record);
+  for (const host::ScriptWord& word : command_line.headless_options.script) {
+    if (command_line.headless && word.kind == host::ScriptWord::Kind::kRecord) {
+      recordings.push_back(word.file_name);
+    }
+  }
+  for (const std::filesystem::path& recording : recordings) {
+    const auto format = host::RecordFormatFor(recording);
+    const auto refused =
+        format ? host::recording::ScaleRefusal(*format, command_line.record_scale) : std::nullopt;
+    if (refused) {
+      err << "emag: " << *refused << "\n";
+      return host::kExitFailure;
+    }
+  }
+  if (!recordings.empty()) {
     if (const auto missing = host::recording::RecordModuleMissing()) {
       err << "emag: " << *missing << "\n";
       return host::kExitFailure;

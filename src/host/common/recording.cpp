@@ -6,12 +6,32 @@
 
 namespace emag::host {
 
+namespace {
+
+constexpr RecordFormat kFormats[] = {RecordFormat::kMp4, RecordFormat::kWebm, RecordFormat::kMkv,
+                                     RecordFormat::kGif};
+
+}  // namespace
+
+const char* RecordExtension(RecordFormat format) {
+  switch (format) {
+    case RecordFormat::kMp4:
+      return ".mp4";
+    case RecordFormat::kWebm:
+      return ".webm";
+    case RecordFormat::kMkv:
+      return ".mkv";
+    case RecordFormat::kGif:
+      break;
+  }
+  return ".gif";
+}
+
 std::optional<RecordFormat> RecordFormatFor(const std::filesystem::path& path) {
   const std::string extension = common::AsciiLower(path.extension().string());
-  if (extension == ".mp4") return RecordFormat::kMp4;
-  if (extension == ".webm") return RecordFormat::kWebm;
-  if (extension == ".mkv") return RecordFormat::kMkv;
-  if (extension == ".gif") return RecordFormat::kGif;
+  for (const RecordFormat format : kFormats) {
+    if (extension == RecordExtension(format)) return format;
+  }
   return std::nullopt;
 }
 

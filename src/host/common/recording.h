@@ -25,6 +25,8 @@ namespace emag::host {
 // .mkv (FFV1, lossless RGB) and .gif.
 enum class RecordFormat { kMp4, kWebm, kMkv, kGif };
 std::optional<RecordFormat> RecordFormatFor(const std::filesystem::path& path);
+// The format's extension: ".mp4", ".webm", ".mkv" or ".gif".
+const char* RecordExtension(RecordFormat format);
 // "mp4, webm, mkv or gif", for messages.
 const char* RecordExtensions();
 

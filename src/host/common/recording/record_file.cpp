@@ -1,6 +1,8 @@
 #include "src/host/common/recording/record_file.h"
 
 #include <array>
+#include <cstdio>
+#include <vector>
 
 #include "src/common/file_write.h"
 #include "src/common/module/module.h"
@@ -49,7 +51,50 @@ class ModuleSink final : public FrameSink {
   std::string error_;
 };
 
+const RecordMemory& MemoryOf(RecordFormat format) {
+  for (const RecordMemory& memory : kRecordMemory) {
+    if (memory.format == format) return memory;
+  }
+  return kRecordMemory[0];
+}
+
 }  // namespace
+
+int LargestScale(RecordFormat format) {
+  const RecordMemory& memory = MemoryOf(format);
+  // Up to the first scale over the budget, even where a larger one would take less.
+  int largest = 1;
+  while (largest < kMaxScale && memory.peak_mib[largest] <= kRecordMemoryBudgetMiB) ++largest;
+  return largest;
+}
+
+std::optional<std::string> ScaleRefusal(RecordFormat format, int scale) {
+  if (scale <= LargestScale(format)) return std::nullopt;
+  const double gigabytes = MemoryOf(format).peak_mib[scale - 1] * 1048576.0 / 1e9;
+  char amount[32];
+  std::snprintf(amount, sizeof amount, "%.1f GB", gigabytes);
+  std::string line = "--record-scale " + std::to_string(scale) + " with " +
+                     RecordExtension(format) + " would take about " + amount + " of memory; " +
+                     RecordExtension(format) + " records up to scale " +
+                     std::to_string(LargestScale(format));
+  // Then the others, by the scale they reach, largest first: ".mp4 and .gif up to 8".
+  for (int reach = kMaxScale; reach >= 1; --reach) {
+    std::vector<const char*> names;
+    for (const RecordMemory& memory : kRecordMemory) {
+      if (memory.format != format && LargestScale(memory.format) == reach) {
+        names.push_back(RecordExtension(memory.format));
+      }
+    }
+    if (names.empty()) continue;
+    line += ", ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) line += i + 1 == names.size() ? " and " : ", ";
+      line += names[i];
+    }
+    line += " up to " + std::to_string(reach);
+  }
+  return line;
+}
 
 std::optional<std::string> RecordModuleMissing() {
   const common::Module& module = LoadedModule();
@@ -67,6 +112,10 @@ std::unique_ptr<FrameSink> OpenRecordFile(const std::filesystem::path& path,
   }
   if (options.scale < 1 || options.scale > kMaxScale) {
     error = "the scale is a whole factor from 1 to " + std::to_string(kMaxScale);
+    return nullptr;
+  }
+  if (auto refused = ScaleRefusal(*format, options.scale)) {
+    error = *refused;
     return nullptr;
   }
   const common::Module& module = LoadedModule();

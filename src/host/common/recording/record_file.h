@@ -25,6 +25,36 @@ struct RecordFileOptions {
 };
 inline constexpr int kMaxScale = 8;
 
+// What a recording costs in memory, by format: the peak resident memory of a whole headless run
+// (the machine, emag's buffers and the encoder) at each scale from 1 to kMaxScale, in MiB, as
+// bench/record_memory.sh measures it on a machine of 15 cores (the encoders' threads, which
+// FFmpeg and libvpx keep to 16, add a little each). A frame at scale 8 is 5760x3200.
+//   - .mp4: x264 with look-ahead and frame threads up to scale 2 (the most at scale 2), one
+//     frame at a time in slices above;
+//   - .webm: libvpx's VP9, with no look-ahead above scale 2; row-mt, tiles, alt-ref frames,
+//     frame-parallel decoding, tpl and even one thread change it by under a tenth;
+//   - .mkv: FFV1, whatever its level, slices, coder or threads;
+//   - .gif: giflib, written line by line, the same at any scale.
+struct RecordMemory {
+  RecordFormat format;
+  int peak_mib[kMaxScale];  // at scale 1, 2, ... kMaxScale
+};
+inline constexpr RecordMemory kRecordMemory[] = {
+    {RecordFormat::kMp4, {103, 418, 130, 174, 230, 316, 396, 489}},
+    {RecordFormat::kWebm, {180, 289, 324, 467, 659, 876, 1140, 1441}},
+    {RecordFormat::kMkv, {80, 219, 462, 812, 1223, 1669, 2190, 2223}},
+    {RecordFormat::kGif, {32, 32, 32, 32, 32, 32, 32, 32}},
+};
+// A recording stays under 1 GB: a format records up to the largest scale whose run takes no
+// more than this, which leaves a margin for another machine's allocator and threads.
+inline constexpr int kRecordMemoryBudgetMiB = 900;
+
+// The largest scale `format` records at.
+int LargestScale(RecordFormat format);
+// Why `format` does not record at `scale` (1 to kMaxScale), in one line naming what it would
+// take and the scales each format records up to, or nullopt: it records.
+std::optional<std::string> ScaleRefusal(RecordFormat format, int scale);
+
 // A recording is written as ".NAME.partial-PID-XXXXXX" beside its name (common::AtomicFile's tag).
 inline constexpr const char* kPartialTag = "partial";
 
