@@ -40,9 +40,9 @@ struct RecordMemory {
   int peak_mib[kMaxScale];  // at scale 1, 2, ... kMaxScale
 };
 inline constexpr RecordMemory kRecordMemory[] = {
-    {RecordFormat::kMp4, {103, 418, 130, 174, 230, 316, 396, 489}},
-    {RecordFormat::kWebm, {180, 289, 324, 467, 659, 876, 1140, 1441}},
-    {RecordFormat::kMkv, {80, 219, 462, 812, 1223, 1669, 2190, 2223}},
+    {RecordFormat::kMp4, {113, 327, 131, 171, 230, 313, 396, 487}},
+    {RecordFormat::kWebm, {180, 289, 324, 468, 659, 876, 1140, 1441}},
+    {RecordFormat::kMkv, {81, 219, 452, 775, 1223, 1669, 2190, 2223}},
     {RecordFormat::kGif, {32, 32, 32, 32, 32, 32, 32, 32}},
 };
 // A recording stays under 1 GB: a format records up to the largest scale whose run takes no

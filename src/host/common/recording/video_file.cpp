@@ -26,6 +26,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -52,6 +53,8 @@ struct VideoSettings {
 // Scale 3 and up (2.6 million pixels a frame at scale 3); up to scale 2 the encoders run with
 // every thread they want and their own look-ahead.
 constexpr int kLargeFramePixels = 2'000'000;
+
+constexpr int kMaxThreads = 16;
 
 // The MP4 settings are also bench/record_mp4.sh's, which times FFmpeg's own command with them.
 VideoSettings SettingsFor(RecordFormat format) {
@@ -201,7 +204,9 @@ bool VideoFile::Open(const std::filesystem::path& path, RecordFormat format,
   codec_->framerate = AVRational{kFrameRateNum, kFrameRateDen};
   // 720 pixels shown as 4:3 of 400 lines: each pixel is 20/27 as wide as it is high.
   codec_->sample_aspect_ratio = options.four_by_three ? AVRational{20, 27} : AVRational{1, 1};
-  codec_->thread_count = 0;
+  // As many threads as cores, up to 16 (where FFmpeg and libvpx stop of their own): x264 would
+  // take half as many again, and each of its frame threads holds frames of its own.
+  codec_->thread_count = std::min(av_cpu_count(), kMaxThreads);
   if (settings_.pixel_format == AV_PIX_FMT_YUV420P) {
     // What libswscale's conversion gives: BT.601 in the limited range.
     codec_->colorspace = AVCOL_SPC_SMPTE170M;
