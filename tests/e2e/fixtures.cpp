@@ -71,4 +71,31 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string Rows(const std::string& word, int count) {
+  std::string text;
+  for (int row = 1; row <= count; ++row) text += word + " row " + std::to_string(row) + "\n";
+  return text;
+}
+
+}  // namespace
+
+void WriteManifestIssue(const TempDir& dir, const std::string& word) {
+  WriteText(
+      dir / "issue.txt",
+      "[misc.dat]\nintro = intro.txt\nexit = small.txt\n"
+      "[intrface.dat]\nfirst = menu.txt\nsecond = menu.txt\n"
+      "[int-art.dat]\nthe article = article.txt\n"
+      "[bbs-pack.dat]\nb = small.txt\n[top20.dat]\nt = small.txt\n[about.dat]\na = small.txt\n");
+  WriteText(dir / "intro.txt", "the intro\n");
+  WriteText(dir / "small.txt", "a small screen\n");
+  WriteText(dir / "menu.txt", Rows("menu", 24));
+  WriteText(dir / "article.txt", Rows(word, 60));
+}
+
 }  // namespace e2e

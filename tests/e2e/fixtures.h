@@ -46,6 +46,10 @@ struct RunResult {
 RunResult RunWithProgram(const std::vector<std::string>& arguments,
                          const std::function<void(emag::pc::Machine&)>& program);
 
+// An issue's manifest, issue.txt, and its text sources in `dir`: one article of 60 rows, "WORD
+// row 1" to "WORD row 60", and a line or a menu screen for everything else.
+void WriteManifestIssue(const TempDir& dir, const std::string& word);
+
 // The lines of a plain final screen, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -28,30 +28,6 @@ using emag::host::DeliveredKey;
 constexpr uint16_t kEnter = 0x1C0D;
 constexpr uint16_t kDown = 0x5000;
 
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string Rows(const std::string& word, int count) {
-  std::string text;
-  for (int row = 1; row <= count; ++row) text += word + " row " + std::to_string(row) + "\n";
-  return text;
-}
-
-// An issue of one article of 60 rows, with everything else a line or a menu screen.
-void WriteIssue(const TempDir& dir) {
-  WriteText(
-      dir / "issue.txt",
-      "[misc.dat]\nintro = intro.txt\nexit = small.txt\n"
-      "[intrface.dat]\nfirst = menu.txt\nsecond = menu.txt\n"
-      "[int-art.dat]\nthe article = article.txt\n"
-      "[bbs-pack.dat]\nb = small.txt\n[top20.dat]\nt = small.txt\n[about.dat]\na = small.txt\n");
-  WriteText(dir / "intro.txt", "the intro\n");
-  WriteText(dir / "small.txt", "a small screen\n");
-  WriteText(dir / "menu.txt", Rows("menu", 24));
-  WriteText(dir / "article.txt", Rows("article", 60));
-}
-
 // A host on a clock that moves only while the loop waits, whose test acts at given boundaries
 // of the run.
 class VirtualHost : public emag::host::RealTimeHost {
@@ -98,17 +74,19 @@ std::string FirstArticleRow(const emag::pc::Machine& machine) {
 
 struct Edit {
   uint64_t frame;
-  std::string file;  // in the issue's folder
-  std::string text;
+  std::string article_word;  // the article's rows anew with this word; "": the manifest
+  std::string manifest;
 };
 
 struct Case {
   const char* name;
   std::vector<Edit> edits;
-  int restarts;            // how many times the run starts over
-  const char* first_row;   // the article's first row on screen at the end
-  const char* error_part;  // in a status line, or "" for none
+  int restarts;           // how many times the run starts over
+  const char* first_row;  // the article's first row on screen at the end
+  bool error_at_end;      // the last status line is the error, else none
 };
+
+constexpr char kError[] = "issue.txt:4: error: ";
 
 // The reader opens the article and scrolls down, before the edits and after them: at the
 // end the screen is the one a fresh headless run of the whole key log shows on the files of
@@ -117,22 +95,18 @@ TEST(Watch, ARebuildReplaysTheKeysToTheSameScreenAsAFreshRunOnTheNewFiles) {
   const std::string broken =
       "[misc.dat]\nintro = intro.txt\nexit = small.txt\nno equals sign here\n";
   const Case cases[] = {
-      {"an article changed", {{600, "article.txt", Rows("changed", 60)}}, 1, "changed row 31", ""},
-      {"a build error keeps the last good build",
-       {{600, "issue.txt", broken}},
-       0,
-       "article row 31",
-       "issue.txt:4: error:"},
-      {"an error, then the article changed",
-       {{580, "issue.txt", broken}, {600, "article.txt", Rows("changed", 60)}},
-       0,
-       "article row 31",
-       "issue.txt:4: error:"},
+      {"an article changed", {{600, "changed", ""}}, 1, "changed row 31", false},
+      {"a build error keeps the last good build", {{600, "", broken}}, 0, "article row 31", true},
+      {"an error, then its fix with the article changed",
+       {{580, "", broken}, {600, "changed", ""}},
+       1,
+       "changed row 31",
+       false},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
     TempDir dir;
-    WriteIssue(dir);
+    WriteManifestIssue(dir, "article");
     std::string error;
     std::ostringstream messages;
     std::unique_ptr<emag::app::IssueWatch> watch =
@@ -151,7 +125,13 @@ TEST(Watch, ARebuildReplaysTheKeysToTheSameScreenAsAFreshRunOnTheNewFiles) {
       host.loop.KeyTyped(kDown);
     };
     for (const Edit& edit : test_case.edits) {
-      host.at[edit.frame] = [&dir, edit] { WriteText(dir / edit.file, edit.text); };
+      host.at[edit.frame] = [&dir, edit] {
+        if (edit.article_word.empty()) {
+          std::ofstream(dir / "issue.txt", std::ios::binary | std::ios::trunc) << edit.manifest;
+        } else {
+          WriteManifestIssue(dir, edit.article_word);
+        }
+      };
     }
     host.at[650] = type(kDown);
     constexpr uint64_t kEnd = 720;
@@ -169,13 +149,14 @@ TEST(Watch, ARebuildReplaysTheKeysToTheSameScreenAsAFreshRunOnTheNewFiles) {
     EXPECT_FALSE(host.shown_in_replay);
     const std::string real_time = ScreenText(*machine);
     EXPECT_EQ(FirstArticleRow(*machine), test_case.first_row);
-    if (*test_case.error_part == '\0') {
-      EXPECT_EQ(messages.str(), "");
+    // Every build's problems are told, the last one's on the status line.
+    const bool error_told = test_case.edits.front().article_word.empty();
+    EXPECT_EQ(messages.str().find(kError) != std::string::npos, error_told) << messages.str();
+    ASSERT_FALSE(host.statuses.empty());
+    if (test_case.error_at_end) {
+      EXPECT_NE(host.statuses.back().find(kError), std::string::npos) << host.statuses.back();
     } else {
-      ASSERT_FALSE(host.statuses.empty());
-      EXPECT_NE(host.statuses.back().find(test_case.error_part), std::string::npos)
-          << host.statuses.back();
-      EXPECT_NE(messages.str().find(test_case.error_part), std::string::npos) << messages.str();
+      EXPECT_EQ(host.statuses.back(), "");
     }
 
     const std::vector<DeliveredKey>& log = host.loop.key_log();
