@@ -89,8 +89,7 @@ const std::vector<Option> kOptions = {
      kGeneral, [](const std::string& v, S& s) { return SetIssuePath("", v, s); }},
     {"--data-dir", "PATH", "the same as PATH", kGeneral,
      [](const std::string& v, S& s) { return SetIssuePath("--data-dir", v, s); }},
-    {"--watch", "",
-     "for editors: PATH names an issue.txt (or its folder), rebuilt and shown anew at each change",
+    {"--watch", "", "for editors: PATH is an issue.txt or its folder, built anew at each change",
      kGeneral,
      [](const std::string&, S& s) {
        s.command_line.watch = true;

@@ -149,6 +149,8 @@ TEST(CommandLine, UsageErrorsNameWhatIsWrong) {
       {{"--record-scale", "0"}, "0"},
       {{"--record-scale", "9"}, "9"},
       {{"--terminal", "--record", "a.mp4"}, "not with --terminal"},
+      {{"--watch", "--headless", "--keys", "esc"}, "--watch works in the window"},
+      {{"--watch", "--record", "a.mp4"}, "--watch and --record"},
       {{"--headless", "--keys", "wait:1 record:stop"}, "record:stop"},
   };
   for (const auto& c : kCases) {

@@ -18,7 +18,7 @@
 #include "src/host/common/run_loop.h"
 #include "src/host/common/script.h"
 #include "src/host/headless/headless_host.h"
-#include "tests/e2e/fixtures.h"
+#include "tests/e2e/harness.h"
 
 namespace e2e {
 namespace {
@@ -173,6 +173,28 @@ TEST(Watch, ARebuildReplaysTheKeysToTheSameScreenAsAFreshRunOnTheNewFiles) {
     EXPECT_EQ(fresh.machine().frame(), kEnd);
     EXPECT_EQ(ScreenText(fresh.machine()), real_time);
   }
+}
+
+// An issue whose first build fails is not opened: each problem on standard error at its line,
+// then why, and status 1, before any host starts.
+TEST(Watch, AFirstBuildThatFailsOpensNothing) {
+  TempDir dir;
+  WriteManifestIssue(dir, "article");
+  std::ofstream(dir / "issue.txt", std::ios::app) << "[nowhere.dat]\n";
+  fs::remove(dir / "article.txt");
+  const RunResult run = RunInProcess({"--watch", "--terminal", dir.str()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_GE(lines.size(), 3u) << run.err;
+  const std::string manifest = (dir / "issue.txt").string();
+  EXPECT_EQ(lines[0].rfind(manifest + ":15: error: unknown section [nowhere.dat]", 0), 0u)
+      << run.err;
+  EXPECT_EQ(lines[1].rfind(manifest + ":8: error: ", 0), 0u) << run.err;
+  EXPECT_NE(lines[1].find("article.txt"), std::string::npos) << run.err;
+  // The first of them says why, with how many more there are.
+  EXPECT_EQ(lines.back().rfind("emag: " + manifest + ":15: error: ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find("(and 1 more)"), std::string::npos) << lines.back();
 }
 
 }  // namespace
