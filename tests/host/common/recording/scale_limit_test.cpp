@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,24 @@ TEST(RecordScale, EachFormatRecordsUpToItsLargestScaleAndNamesTheOthersAbove) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(host::RecordExtension(c.format)) + " at " + std::to_string(c.scale));
     EXPECT_EQ(ScaleRefusal(c.format, c.scale), c.refusal);
+  }
+}
+
+TEST(RecordScale, TheHelpSaysTheLargestScaleOfEachFormat) {
+  const e2e::RunResult run = e2e::RunWithProgram({"--help"}, [](pc::Machine&) {});
+  ASSERT_EQ(run.status, 0);
+  const size_t at = run.out.find("--record-scale N");
+  ASSERT_NE(at, std::string::npos);
+  // The option's lines, as one: up to the next option.
+  std::string help = run.out.substr(at, run.out.find("\n  -", at) - at);
+  help = std::regex_replace(help, std::regex("\\s+"), " ");
+  for (const auto& memory : host::recording::kRecordMemory) {
+    const std::string extension = host::RecordExtension(memory.format);
+    SCOPED_TRACE(extension);
+    // ".mp4 and .gif record up to 8", ".webm up to 6"
+    const std::regex says("\\" + extension + "( and \\.[a-z0-9]+)*( record)? up to " +
+                          std::to_string(host::recording::LargestScale(memory.format)) + "\\b");
+    EXPECT_TRUE(std::regex_search(help, says)) << help;
   }
 }
 
