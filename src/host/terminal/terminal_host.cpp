@@ -200,6 +200,8 @@ void TerminalHost::EndHint(int64_t now_us) {
         std::to_string(top_ + kRows + 1) +
         ";1H\x1b[2K\x1b"
         "8");
+    // The status line shares that row with the hint, and comes back after it.
+    if (!status_.empty()) WriteStatus();
   }
 }
 
