@@ -351,3 +351,78 @@ TEST(RunLoop, StopsAndShowsOnlyWhatChanged) {
 
 }  // namespace
 }  // namespace emag::host
+
+namespace emag::host {
+namespace {
+
+// Asks once, at the first boundary from frame `at` on, for a machine to start over on.
+class RestartAt : public LiveIssue {
+ public:
+  RestartAt(FakeHost& host, uint64_t at) : host_(host), at_(at) {}
+  LiveChange Poll() override {
+    LiveChange change;
+    if (restarted_at_us || host_.loop.machine()->frame() < at_) return change;
+    restarted_at_us = host_.now_us;
+    change.machine = pc::MachineConfig{};
+    return change;
+  }
+  std::optional<int64_t> restarted_at_us;
+
+ private:
+  FakeHost& host_;
+  uint64_t at_;
+};
+
+// A restart in the middle of a held key's repeats: the new machine reads the old one's keys at
+// their frames, Ctrl-Break and repeats included, without waiting for the clock, and then goes on
+// in real time, the key still repeating, to read what a headless run of the log reads.
+TEST(RunLoop, ARestartReplaysTheKeyLogAtItsFramesThenGoesOnInRealTime) {
+  FakeHost host;
+  host.At(FramesUs(10.5), [&host] {
+    host.loop.KeyTyped(0x1E61);
+    host.loop.CtrlBreak();
+  });
+  host.At(FramesUs(30.5), [&host] { host.loop.KeyPressed(0x5000); });
+  host.At(FramesUs(30.5) + 1'000'000, [&host] { host.loop.KeyReleased(); });
+  host.At(3'000'000, [&host] { host.loop.KeyTyped(0x011B); });
+  RestartAt live(host, 80);
+  host.loop.WatchIssue(&live);
+  std::optional<uint64_t> first_after;
+  int64_t first_after_us = 0;
+  host.at_boundary = [&](pc::Machine&, uint64_t frame) {
+    if (live.restarted_at_us && !first_after) {
+      first_after = frame;
+      first_after_us = host.now_us;
+    }
+  };
+  std::vector<std::pair<uint16_t, uint64_t>> reads[2];
+  int runs = 0;
+  const std::function<void(pc::Machine&)> program = [&](pc::Machine& machine) {
+    ASSERT_LT(runs, 2);
+    KeyReader(reads[runs++])(machine);
+  };
+  std::unique_ptr<pc::Machine> machine;
+  EXPECT_EQ(RunRestarting(host.loop, {}, program, machine), 5);
+  ASSERT_EQ(runs, 2);
+  ASSERT_TRUE(live.restarted_at_us);
+  // The replay took no time on the host's clock and ended at the frame the old machine reached.
+  EXPECT_EQ(first_after, 80u);
+  EXPECT_EQ(first_after_us, *live.restarted_at_us);
+  // Ctrl-Break, the typed key, Down and some of its repeats.
+  ASSERT_GE(reads[0].size(), 5u);
+  ASSERT_GT(reads[1].size(), reads[0].size());
+  EXPECT_TRUE(std::equal(reads[0].begin(), reads[0].end(), reads[1].begin()));
+
+  std::vector<std::pair<uint16_t, uint64_t>> fresh;
+  headless::HeadlessOptions options;
+  options.script = ParseScript(KeyLogScript(host.loop.key_log()) + " wait:end").words;
+  options.final_screen = false;
+  std::ostringstream out;
+  std::ostringstream err;
+  headless::HeadlessHost headless(pc::MachineConfig{}, options, out, err);
+  EXPECT_EQ(headless.Run(KeyReader(fresh)), 5);
+  EXPECT_EQ(fresh, reads[1]);
+}
+
+}  // namespace
+}  // namespace emag::host
