@@ -194,9 +194,12 @@ TEST_F(EmagWindow, ClicksAndADragAreTheKeysOfWhereTheyLand) {
   const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
+  // The pointer comes in from off the window first, as a hand's does: a window that maps under
+  // a pointer standing still may not know yet that the pointer is over it.
   const auto click = [&](int column, int row) {
-    return session_.Pointer(window, "mousemove --window %1 " + std::to_string(column * 9 + 4) +
-                                        " " + std::to_string(row * 16 + 8) + " click 1");
+    return session_.Pointer(window, "mousemove 0 0 mousemove --window %1 " +
+                                        std::to_string(column * 9 + 4) + " " +
+                                        std::to_string(row * 16 + 8) + " click 1");
   };
   const auto shows = [&](const std::string& keys, double max_off) {
     return WaitFor(window, Headless(keys + " shot:headless.png").pixels, {}, 0, max_off)
@@ -267,7 +270,7 @@ TEST_F(EmagWindow, FromAFileManagerAPackIsAListToChooseFromAndAProblemIsShown) {
     unsigned long window = window_titled(pack_title);
     ASSERT_NE(window, 0u) << ErrorOutput(child);
     // The list's first row is screen row 9; a cell is 9x16 pixels.
-    ASSERT_TRUE(session_.Pointer(window, "mousemove --window %1 100 152 click 1"));
+    ASSERT_TRUE(session_.Pointer(window, "mousemove 0 0 mousemove --window %1 100 152 click 1"));
     window = window_titled("emag - one");
     ASSERT_NE(window, 0u) << ErrorOutput(child);
     session_.Close(window);
