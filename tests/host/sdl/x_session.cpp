@@ -227,8 +227,10 @@ bool XSession::Pointer(unsigned long window, const std::string& commands) const 
   for (size_t at = filled.find("%1"); at != std::string::npos; at = filled.find("%1", at)) {
     filled.replace(at, 2, id);
   }
-  const std::string command =
-      "DISPLAY=" + display_ + " timeout 10 xdotool windowfocus --sync " + id + " " + filled;
+  // A click that comes with the focus only gives the focus (SDL drops one within 10 ms of it):
+  // the pointer's commands wait a moment after it.
+  const std::string command = "DISPLAY=" + display_ + " timeout 10 xdotool windowfocus --sync " +
+                              id + " sleep 0.1 " + filled;
   return std::system(command.c_str()) == 0;
 }
 

@@ -48,7 +48,7 @@ class XSession {
   // Keys in xdotool's names ("Down", "alt+Return", "ctrl+F5"), sent to the window.
   bool Keys(unsigned long window, const std::string& keys) const;
   // xdotool's pointer commands ("mousemove --window %1 10 20 click 1"), `%1` standing for the
-  // window; the window has the focus first.
+  // window; the window has had the focus for a moment first.
   bool Pointer(unsigned long window, const std::string& commands) const;
   // Drops the file or folder `path` on `window` as a file manager does, by the XDND protocol
   // (version 5, one text/uri-list). False when the window never took it.
