@@ -159,17 +159,25 @@ TEST(SiteCollection, PagefindIndexesTheWrittenPagesAndEveryPageHasASearchBox) {
   WriteCollection(dir);
   // A stand-in for Pagefind that notes how it was run.
   dir.Write("bin/pagefind",
-            "#!/bin/sh\nmkdir -p \"$2/pagefind\" && echo \"$@\" > \"$2/pagefind/ran\"\n");
+            "#!/bin/sh\nmkdir -p \"$2/pagefind\" && echo \"$@\" > \"$2/pagefind/ran\" && "
+            "touch \"$2/pagefind/pagefind-entry.json\"\n");
   fs::permissions(dir.path() / "bin/pagefind", fs::perms::owner_all);
   const ToolRun run = dir.Run("site c -o out --pagefind bin/pagefind");
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(dir.Read("out/pagefind/ran"), "--site out --quiet\n");
+  EXPECT_EQ(dir.Read("out/pagefind/ran"), "--site out --glob issues/*/items/*.html --quiet\n");
   for (const char* page : {"out/index.html", "out/issues/mags-first/index.html",
                            "out/issues/mags-first/items/int-art-1.html", "out/problems.html"}) {
     EXPECT_NE(dir.Read(page).find("pagefind/pagefind-ui.js\""), std::string::npos) << page;
   }
   EXPECT_NE(dir.Read("out/issues/mags-first/items/int-art-1.html").find("data-pagefind-body"),
             std::string::npos);
+  // A rerun with nothing changed keeps the index; one after a change makes it again.
+  fs::remove(dir.path() / "out/pagefind/ran");
+  EXPECT_EQ(dir.Run("site c -o out --pagefind bin/pagefind").status, 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "out/pagefind/ran"));
+  dir.Write("c/mags/first/int-art.dat", DatFile({{"hello", TextRows({"hello again"})}}));
+  EXPECT_EQ(dir.Run("site c -o out --pagefind bin/pagefind").status, 1);
+  EXPECT_TRUE(fs::exists(dir.path() / "out/pagefind/ran"));
   // Without search, no page asks for Pagefind's files.
   const ToolRun none = dir.Run("site c -o plain --pagefind bin/pagefind --no-search");
   EXPECT_EQ(none.status, 1) << none.err;

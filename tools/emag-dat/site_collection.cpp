@@ -213,7 +213,9 @@ bool RunPagefind(const fs::path& pagefind, const fs::path& out) {
   fs::remove_all(out / "pagefind", ec);
   const std::string program = pagefind.string();
   const std::string site = out.string();
-  std::vector<std::string> argv_text = {program, "--site", site, "--quiet"};
+  // Only the item pages hold text to find.
+  std::vector<std::string> argv_text = {program,  "--site", site, "--glob", "issues/*/items/*.html",
+                                        "--quiet"};
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -455,7 +457,18 @@ int RunSiteCollection(const CollectionRun& run) {
   site.Check(run.out, inputs);
   site.Write(run.out);
 
-  if (pagefind && !RunPagefind(*pagefind, run.out)) {
+  // The search index covers the item pages only: when no issue was made or removed, the one
+  // there already is this one.
+  const bool changed =
+      !before || std::any_of(works.begin(), works.end(), [](const Work& w) { return w.build; }) ||
+      std::any_of(before->begin(), before->end(), [&](const auto& old) {
+        return std::none_of(listings.begin(), listings.end(), [&](const IssueListing& l) {
+          return l.slug == old.first && l.problem.empty();
+        });
+      });
+  if (pagefind &&
+      (changed || !fs::is_regular_file(run.out / "pagefind" / "pagefind-entry.json", ec)) &&
+      !RunPagefind(*pagefind, run.out)) {
     PrintLine(stderr, "emag-dat site: %s did not make the search index; the site has no search",
               common::VisibleText(pagefind->string()).c_str());
   }
