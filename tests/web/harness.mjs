@@ -24,7 +24,7 @@ export const datNames = ['misc.dat', 'intrface.dat', 'int-art.dat', 'bbs-pack.da
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.zip': 'application/zip',
+  '.png': 'image/png', '.zip': 'application/zip', '.css': 'text/css', '.json': 'application/json',
 };
 
 export function makeTempDir(prefix) {
