@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "src/host/headless/headless_host.h"
@@ -347,6 +348,43 @@ TEST(RunLoop, StopsAndShowsOnlyWhatChanged) {
   EXPECT_EQ(host.shown[2].lines, 16u);
   // The stop came between boundaries 21 and 22: 22 ran no further.
   EXPECT_EQ(host.boundaries_without_wait.size(), 21u);
+}
+
+// What the program says it shows reaches the host once per change, the newest of a frame's,
+// at the boundary that ends the frame and before the host's own turn there.
+TEST(RunLoop, HandsTheNewestShownValueToTheHostOnceAtTheBoundary) {
+  class ObservingHost : public FakeHost {
+   public:
+    void ShownChanged(const driver::Shown& value) override {
+      log.push_back("item " + std::to_string(value.item) + " at " +
+                    std::to_string(loop.machine()->frame()));
+    }
+    void AtBoundary(pc::Machine& machine, uint64_t frame) override {
+      if (frame == 4 || frame == 7) log.push_back("boundary " + std::to_string(frame));
+      FakeHost::AtBoundary(machine, frame);
+    }
+    std::vector<std::string> log;
+  };
+  ObservingHost host;
+  ShownLatest shown;
+  host.loop.ObserveShown(&shown);
+  host.At(FramesUs(12.5), [&host] { host.loop.Stop(0); });
+  const auto show = [&shown](int item) {
+    driver::Shown value;
+    value.screen = driver::Screen::kMenus;
+    value.item = item;
+    shown.Showing(value);
+  };
+  RunOn(host, StillScreen([&show](pc::Machine& m) {
+          if (m.frame() == 3) show(1);
+          if (m.frame() == 6) {
+            show(2);
+            show(3);
+          }
+        }));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"item 1 at 4", "boundary 4", "item 3 at 7", "boundary 7"}));
+  EXPECT_EQ(host.loop.shown()->item, 3);
 }
 
 }  // namespace
