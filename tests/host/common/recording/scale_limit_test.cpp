@@ -2,9 +2,11 @@
 // the table itself, and through whole runs, which stop before they start and write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,21 +54,36 @@ TEST(RecordScale, EachFormatRecordsUpToItsLargestScaleAndNamesTheOthersAbove) {
   }
 }
 
+// The words of `text`, without the punctuation that ends one ("8,", "4;").
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    while (!word.empty() && std::strchr(",;()", word.back())) word.pop_back();
+    while (!word.empty() && word.front() == '(') word.erase(0, 1);
+    words.push_back(word);
+  }
+  return words;
+}
+
 TEST(RecordScale, TheHelpSaysTheLargestScaleOfEachFormat) {
   const e2e::RunResult run = e2e::RunWithProgram({"--help"}, [](pc::Machine&) {});
   ASSERT_EQ(run.status, 0);
   const size_t at = run.out.find("--record-scale N");
   ASSERT_NE(at, std::string::npos);
-  // The option's lines, as one: up to the next option.
-  std::string help = run.out.substr(at, run.out.find("\n  -", at) - at);
-  help = std::regex_replace(help, std::regex("\\s+"), " ");
+  // The option's lines, up to the next option.
+  const std::vector<std::string> words = Words(run.out.substr(at, run.out.find("\n  -", at) - at));
   for (const auto& memory : host::recording::kRecordMemory) {
     const std::string extension = host::RecordExtension(memory.format);
     SCOPED_TRACE(extension);
-    // ".mp4 and .gif record up to 8", ".webm up to 6"
-    const std::regex says("\\" + extension + "( and \\.[a-z0-9]+)*( record)? up to " +
-                          std::to_string(host::recording::LargestScale(memory.format)) + "\\b");
-    EXPECT_TRUE(std::regex_search(help, says)) << help;
+    // ".mp4 and .gif record up to 8", ".webm up to 6": from the name, past the names joined to
+    // it, to "up to N".
+    auto word = std::find(words.begin(), words.end(), extension);
+    ASSERT_NE(word, words.end());
+    while (word != words.end() && *word != "up") ++word;
+    ASSERT_GE(words.end() - word, 3);
+    EXPECT_EQ(word[1], "to");
+    EXPECT_EQ(word[2], std::to_string(host::recording::LargestScale(memory.format)));
   }
 }
 
