@@ -15,9 +15,9 @@
 
 #include "src/data/dat_format.h"
 #include "src/data/dat_reader.h"
+#include "src/issue/build/dat_check.h"
+#include "src/issue/build/dat_scan.h"
 #include "src/pc/machine.h"
-#include "tools/emag-dat/dat_check.h"
-#include "tools/emag-dat/dat_scan.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "src/art/art.h"
+#include "src/issue/build/dat_scan.h"
 #include "src/pc/memory.h"
 #include "src/viewer/viewer_header.h"
 #include "tests/art/art_test_util.h"
 #include "tests/support/ci.h"
-#include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
 namespace {

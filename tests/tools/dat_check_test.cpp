@@ -1,5 +1,5 @@
 // list and check on small DAT files built here, one fault each.
-#include "tools/emag-dat/dat_check.h"
+#include "src/issue/build/dat_check.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "src/art/art.h"
 #include "src/data/dat_format.h"
-#include "tools/emag-dat/dat_scan.h"
+#include "src/issue/build/dat_scan.h"
 
 namespace emag::dat {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "src/issue/build/dat_check.h"
 #include "src/issue/build/record.h"
 #include "tools/emag-dat/commands.h"
-#include "tools/emag-dat/dat_check.h"
 #include "tools/emag-dat/load_art.h"
 
 namespace emag::dat {

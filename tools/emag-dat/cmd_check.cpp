@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "src/common/ascii.h"
+#include "src/issue/build/dat_check.h"
 #include "src/issue/issue.h"
 #include "src/issue/issue_frame.h"
 #include "tools/emag-dat/commands.h"
-#include "tools/emag-dat/dat_check.h"
 
 namespace emag::dat {
 

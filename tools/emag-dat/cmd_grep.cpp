@@ -13,10 +13,10 @@
 #include "src/art/art.h"
 #include "src/art/text.h"
 #include "src/common/visible_text.h"
+#include "src/issue/build/dat_scan.h"
 #include "tools/emag-dat/cell_text.h"
 #include "tools/emag-dat/cell_text_find.h"
 #include "tools/emag-dat/commands.h"
-#include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/dat_sources.h"
 #include "tools/emag-dat/row_pattern.h"
 

@@ -6,11 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "src/issue/build/built_check.h"
 #include "src/issue/build/issue_build.h"
 #include "src/issue/build/manifest.h"
 #include "tools/emag-dat/commands.h"
-#include "tools/emag-dat/dat_check.h"
-#include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/load_art.h"
 
 namespace emag::dat {
@@ -57,23 +56,6 @@ const char kIssueHelp[] =
 
 namespace {
 
-// The problems `check` finds in the built DAT files, at the manifest's lines.
-void CheckBuilt(issue::build::BuiltIssue& built) {
-  for (const issue::build::BuiltFile& file : built.files) {
-    const DatRole role = RoleOf(file.name);
-    if (role == DatRole::kOther) continue;
-    DatScan scan = ScanDat(file.bytes.data(), file.bytes.size());
-    CheckDat(file.bytes.data(), role, scan);
-    for (const DatNote& note : scan.notes) {
-      const Level level = note.severity == Severity::kError     ? Level::kError
-                          : note.severity == Severity::kWarning ? Level::kWarning
-                                                                : Level::kNote;
-      built.problems.push_back(
-          built.At(file.name, note.record, level, file.name + ": " + note.text));
-    }
-  }
-}
-
 int RunIssueBuild(Args& args) {
   const std::optional<std::string> out = args.Option("-o");
   ImportOptions import;
@@ -116,7 +98,7 @@ int BuildIssueInto(const fs::path& manifest, const fs::path& out_dir, const Impo
   options.import = import;
   options.read = InputFileReader();
   issue::build::BuiltIssue built = issue::build::BuildIssue(manifest, options);
-  if (built.ok()) CheckBuilt(built);
+  if (built.ok()) issue::build::CheckBuiltIssue(built);
   int errors = 0, warnings = 0;
   for (const Problem& problem : built.problems) {
     errors += problem.level == Level::kError;

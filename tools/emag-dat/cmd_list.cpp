@@ -5,8 +5,8 @@
 #include "src/art/art.h"
 #include "src/art/text.h"
 #include "src/common/visible_text.h"
+#include "src/issue/build/dat_scan.h"
 #include "tools/emag-dat/commands.h"
-#include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
 

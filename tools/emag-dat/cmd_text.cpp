@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "src/art/text.h"
+#include "src/issue/build/dat_scan.h"
 #include "tools/emag-dat/cell_text.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_record.h"
-#include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
 

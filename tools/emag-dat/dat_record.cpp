@@ -1,8 +1,8 @@
 #include "tools/emag-dat/dat_record.h"
 
 #include "src/art/art.h"
+#include "src/issue/build/dat_scan.h"
 #include "tools/emag-dat/cli.h"
-#include "tools/emag-dat/dat_scan.h"
 
 namespace emag::dat {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/emag-dat/dat_check.h"
-#include "tools/emag-dat/dat_scan.h"
+#include "src/issue/build/dat_check.h"
+#include "src/issue/build/dat_scan.h"
 
 namespace emag::dat {
 

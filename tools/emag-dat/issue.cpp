@@ -8,10 +8,10 @@
 #include "src/art/text.h"
 #include "src/common/ascii.h"
 #include "src/data/catalogue.h"
+#include "src/issue/build/dat_scan.h"
 #include "src/issue/frame_file.h"
 #include "src/issue/issue.h"
 #include "tools/emag-dat/cli.h"
-#include "tools/emag-dat/dat_scan.h"
 #include "tools/emag-dat/files.h"
 
 namespace emag::dat {

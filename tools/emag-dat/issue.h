@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/emag-dat/dat_check.h"
+#include "src/issue/build/dat_check.h"
 #include "tools/emag-dat/dat_record.h"
 
 namespace emag::dat {

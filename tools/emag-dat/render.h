@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/issue/build/dat_check.h"
 #include "tools/emag-dat/cli.h"
-#include "tools/emag-dat/dat_check.h"
 
 namespace emag::dat {
 

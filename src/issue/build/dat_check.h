@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/emag-dat/dat_scan.h"
+#include "src/issue/build/dat_scan.h"
 
 namespace emag::dat {
 

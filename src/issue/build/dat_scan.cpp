@@ -1,4 +1,4 @@
-#include "tools/emag-dat/dat_scan.h"
+#include "src/issue/build/dat_scan.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/emag-dat/dat_check.h"
+#include "src/issue/build/dat_check.h"
 
 #include <algorithm>
 #include <string>
