@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/common/visible_text.h"
+#include "src/issue/build/built_check.h"
 #include "src/issue/build/issue_build.h"
 #include "src/issue/build/manifest.h"
 #include "src/issue/frame_file.h"
@@ -154,6 +155,7 @@ bool IssueWatch::Build() {
     return read_file(path, error);
   };
   issue::build::BuiltIssue built = issue::build::BuildIssue(manifest_, options);
+  if (built.ok()) issue::build::CheckBuiltIssue(built);
   for (const issue::build::BuiltFile& file : built.files) {
     if (!file.source.empty()) read.push_back(Plain(file.source));
   }

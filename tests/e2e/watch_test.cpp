@@ -81,9 +81,9 @@ struct Edit {
 struct Case {
   const char* name;
   std::vector<Edit> edits;
-  int restarts;           // how many times the run starts over
-  const char* first_row;  // the article's first row on screen at the end
-  bool error_at_end;      // the last status line is the error, else none
+  int restarts;               // how many times the run starts over
+  const char* first_row;      // the article's first row on screen at the end
+  const char* status_at_end;  // a part of the last status line; "": it is empty
 };
 
 constexpr char kError[] = "issue.txt:4: error: ";
@@ -94,14 +94,25 @@ constexpr char kError[] = "issue.txt:4: error: ";
 TEST(Watch, ARebuildReplaysTheKeysToTheSameScreenAsAFreshRunOnTheNewFiles) {
   const std::string broken =
       "[misc.dat]\nintro = intro.txt\nexit = small.txt\nno equals sign here\n";
+  // A title the drop-down cuts short: a warning of the checks, and the build goes on.
+  const std::string long_title =
+      "[misc.dat]\nintro = intro.txt\nexit = small.txt\n"
+      "[intrface.dat]\nfirst = menu.txt\nsecond = menu.txt\n"
+      "[int-art.dat]\nthe longest article = article.txt\n"
+      "[bbs-pack.dat]\nb = small.txt\n[top20.dat]\nt = small.txt\n[about.dat]\na = small.txt\n";
   const Case cases[] = {
-      {"an article changed", {{600, "changed", ""}}, 1, "changed row 31", false},
-      {"a build error keeps the last good build", {{600, "", broken}}, 0, "article row 31", true},
+      {"an article changed", {{600, "changed", ""}}, 1, "changed row 31", ""},
+      {"a build error keeps the last good build", {{600, "", broken}}, 0, "article row 31", kError},
       {"an error, then its fix with the article changed",
        {{580, "", broken}, {600, "changed", ""}},
        1,
        "changed row 31",
-       false},
+       ""},
+      {"a check's warning",
+       {{600, "", long_title}},
+       1,
+       "article row 31",
+       "issue.txt:8: warning: int-art.dat: the drop-down shows the first 16 characters"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -150,11 +161,12 @@ TEST(Watch, ARebuildReplaysTheKeysToTheSameScreenAsAFreshRunOnTheNewFiles) {
     const std::string real_time = ScreenText(*machine);
     EXPECT_EQ(FirstArticleRow(*machine), test_case.first_row);
     // Every build's problems are told, the last one's on the status line.
-    const bool error_told = test_case.edits.front().article_word.empty();
+    const bool error_told = test_case.edits.front().manifest == broken;
     EXPECT_EQ(messages.str().find(kError) != std::string::npos, error_told) << messages.str();
     ASSERT_FALSE(host.statuses.empty());
-    if (test_case.error_at_end) {
-      EXPECT_NE(host.statuses.back().find(kError), std::string::npos) << host.statuses.back();
+    if (*test_case.status_at_end != '\0') {
+      EXPECT_NE(host.statuses.back().find(test_case.status_at_end), std::string::npos)
+          << host.statuses.back();
     } else {
       EXPECT_EQ(host.statuses.back(), "");
     }
