@@ -16,7 +16,7 @@ else
   bash scripts/deps.sh
 fi
 binary_dir=()
-if ! cmake --list-presets 2>/dev/null | grep -q "^  \"$preset\""; then
+if ! cmake --list-presets 2>/dev/null | grep "^  \"$preset\"" >/dev/null; then
   binary_dir=(-B "$preset")
   preset=default
 fi

@@ -29,14 +29,14 @@ man_page() {
   gzip -dc "$prefix/share/man/man1/$1.1.gz" || fail "$1.1.gz is not installed or not gzip"
 }
 for page in emag emag-dat; do
-  man_page "$page" | grep -q '^\.SH NAME' || fail "$page.1 is not a man page"
+  man_page "$page" | grep '^\.SH NAME' >/dev/null || fail "$page.1 is not a man page"
 done
-man_page emag | grep -q 'max-frames' || fail "emag.1 lacks the options"
-man_page emag-dat | grep -qi 'uncrunch' || fail "emag-dat.1 lacks the commands"
+man_page emag | grep 'max-frames' >/dev/null || fail "emag.1 lacks the options"
+man_page emag-dat | grep -i 'uncrunch' >/dev/null || fail "emag-dat.1 lacks the commands"
 # --help's long forms: a heading that takes two lines, an option whose description starts on
 # the line below it.
-man_page emag | grep -qx '\.SS THE TERMINAL' || fail "emag.1 breaks the terminal's two-line heading"
-man_page emag | grep -A1 -x '\\fB--scale sharp|integer|smooth\\fR' | grep -qx '\.RS 4' ||
+man_page emag | grep -x '\.SS THE TERMINAL' >/dev/null || fail "emag.1 breaks the terminal's two-line heading"
+man_page emag | grep -A1 -x '\\fB--scale sharp|integer|smooth\\fR' | grep -x '\.RS 4' >/dev/null ||
   fail "emag.1 does not indent --scale's description under it"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/emag.desktop"
@@ -119,9 +119,9 @@ complete_words() {
 source "$prefix/share/bash-completion/completions/emag"
 source "$prefix/share/bash-completion/completions/emag-dat"
 completer=_emag
-complete_words emag --max | grep -qx -- --max-frames || fail "emag --max does not complete"
-complete_words emag --scale "" | grep -qx integer || fail "emag --scale values do not complete"
-complete_words emag --charset "" | tr '\n' ' ' | grep -qx "utf-8 cp437 " ||
+complete_words emag --max | grep -x -- --max-frames >/dev/null || fail "emag --max does not complete"
+complete_words emag --scale "" | grep -x integer >/dev/null || fail "emag --scale values do not complete"
+complete_words emag --charset "" | tr '\n' ' ' | grep -x "utf-8 cp437 " >/dev/null ||
   fail "emag --charset gives: $(complete_words emag --charset "" | tr '\n' ' ')"
 # After a pack, its issues, as emag names them: taken as text, so a folder named like a
 # command substitution runs nothing, and one named like a glob stays one name.
@@ -139,11 +139,11 @@ done
 [ -z "$(complete_words emag "$prefix/share/emag/sample" "")" ] ||
   fail "a single issue offers issues: $(complete_words emag "$prefix/share/emag/sample" "")"
 completer=_emag_dat
-complete_words emag-dat unc | grep -qx uncrunch || fail "emag-dat unc does not complete"
+complete_words emag-dat unc | grep -x uncrunch >/dev/null || fail "emag-dat unc does not complete"
 [ "$(complete_words emag-dat build --f | sort | tr '\n' ' ')" = "--force --from " ] ||
   fail "emag-dat build --f gives: $(complete_words emag-dat build --f | tr '\n' ' ')"
-complete_words emag-dat help ren | grep -qx render || fail "emag-dat help ren does not complete"
+complete_words emag-dat help ren | grep -x render >/dev/null || fail "emag-dat help ren does not complete"
 [ "$(complete_words emag-dat issue "" | tr '\n' ' ')" = "build new " ] ||
   fail "emag-dat issue gives: $(complete_words emag-dat issue "" | tr '\n' ' ')"
-complete_words emag-dat issue build --wr | grep -qx -- --wrap || fail "emag-dat issue build --wr does not complete"
+complete_words emag-dat issue build --wr | grep -x -- --wrap >/dev/null || fail "emag-dat issue build --wr does not complete"
 echo "installed tree: all checks passed"
