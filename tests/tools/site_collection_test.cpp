@@ -124,8 +124,15 @@ TEST(SiteCollection, ARerunRemakesOnlyWhatChanged) {
   EXPECT_EQ(dir.Read("out/index.html").find("two/same"), std::string::npos);
   EXPECT_NE(dir.Read("out/index.html").find("one/same"), std::string::npos);
 
+  // Once every issue is in, the report goes.
+  fs::remove(dir.path() / "c/damaged.zip");
+  fs::remove(dir.path() / "c/notes.zip");
+  EXPECT_EQ(dir.Run("site c -o out --no-search").status, 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "out/problems.html"));
+  EXPECT_EQ(dir.Read("out/index.html").find("problems.html"), std::string::npos);
+
   // Other options shape every page: each issue is made again.
-  ASSERT_EQ(dir.Run("site c -o out --no-search --thumb-width 120").status, 1);
+  ASSERT_EQ(dir.Run("site c -o out --no-search --thumb-width 120").status, 0);
   EXPECT_TRUE(fs::exists(dir.path() / "out/issues/mags-pack-a/sheet.png"));
 }
 

@@ -456,6 +456,11 @@ int RunSiteCollection(const CollectionRun& run) {
   site.Put(kManifestName, ManifestText(listings));
   site.Check(run.out, inputs);
   site.Write(run.out);
+  // A report an earlier run wrote goes once every issue is in.
+  if (before && std::all_of(listings.begin(), listings.end(),
+                            [](const IssueListing& l) { return l.problem.empty(); })) {
+    fs::remove(run.out / "problems.html", ec);
+  }
 
   // The search index covers the item pages only: when no issue was made or removed, the one
   // there already is this one.
