@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page into build-web/site/: index.html, emag.js (the page's script with the
 # module's loader), emag-core.wasm and sample/ with the sample issue's DAT files and its
-# frame. It installs what it needs first: the Debian packages (scripts/deps.sh, Emscripten and
-# chromium for the browser tests among them), and the npm packages of web/package.json.
+# frame, each file with its .gz (and .br) beside it for a server that sends them compressed.
+# It installs what it needs first: the Debian packages (scripts/deps.sh, Emscripten, chromium
+# for the browser tests and brotli among them), and the npm packages of web/package.json.
 #
 # The generators of program data (host programs) and the sample issue come from a native build:
 # build-web/native, or the one EMAG_NATIVE_BUILD names (such as build/, built already). The
@@ -39,6 +40,7 @@ cp "$wasm/emag-core.wasm" "$site/"
 {
   echo "/* emag: a DOS text-mode magazine reader in the browser. MIT licence. */"
   echo "(function () {"
+  echo "const emagModuleBytes = $(stat -c %s "$site/emag-core.wasm");"
   cat "$wasm/emag-core.js"
   cat web/emag.js
   echo "})();"
@@ -49,4 +51,9 @@ rm -rf "$staging"
 cmake --install "$native" --component sample --prefix "$root/$staging" >/dev/null
 cp -r "$staging/share/emag/sample" "$site/sample"
 node --check "$site/emag.js"
+# The compressed copies a server sends to a browser that takes them (scripts/serve-web.sh).
+find "$site" -type f ! -name '*.gz' ! -name '*.br' -print0 | while IFS= read -r -d '' file; do
+  gzip -9 -n -k -f "$file"
+  if command -v brotli >/dev/null; then brotli -q 11 -k -f "$file"; fi
+done
 echo "built $root/$site: $(du -sh "$site" | cut -f1)"

@@ -30,8 +30,9 @@ test_packages=(
   time zip
   desktop-file-utils file dpkg-dev debootstrap lintian
   # The web page: Emscripten, acorn for its optimizer under a Node.js that is not Debian's,
-  # chromium for the browser tests, the certificates of npm's downloads.
-  emscripten node-acorn chromium ca-certificates
+  # chromium for the browser tests, the certificates of npm's downloads, brotli for the
+  # page's compressed copies.
+  emscripten node-acorn chromium ca-certificates brotli
 )
 # Debian's Node.js and npm, unless a Node.js of another source is there (its own npm with it).
 command -v node >/dev/null || test_packages+=(nodejs)

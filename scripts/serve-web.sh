@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Serves the page that scripts/build-web.sh built on http://127.0.0.1:PORT/ (default 8000), for
 # a try in a browser: open http://127.0.0.1:8000/ for the sample issue, or
-# http://127.0.0.1:8000/?issue=URL for another (a directory of DAT files or a .zip).
+# http://127.0.0.1:8000/?issue=URL for another (a directory of DAT files or a .zip). Each file
+# goes compressed as the build wrote it beside (.br, .gz) to a browser that takes that
+# (scripts/serve-web.py). PORT 0 takes a free port; the first line printed names it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
@@ -9,5 +11,4 @@ if [ ! -f build-web/site/index.html ]; then
   echo "serve-web: no page yet; run scripts/build-web.sh first" >&2
   exit 1
 fi
-echo "emag on http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+exec python3 scripts/serve-web.py build-web/site "$port"

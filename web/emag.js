@@ -18,6 +18,7 @@
 //   emag.ended, emag.exitCode
 //   emag.keys("space wait:10 enter")   key script words, acted on in real time (a promise)
 //   emag.shot()    a PNG data URL of the 720x400 frame on the display
+//   emag.text()    the text of the 25 rows on the display (what the copy command copies)
 //   emag.state()   the machine's state, as the headless host's state dump
 //   emag.keyLog()  the keys the program was given, as the key script that replays them headless
 //
@@ -26,48 +27,103 @@
 
 const kWidth = 720;
 const kHeight = 400;
+// The touch strip's keys: the key's code, its label and its name for a screen reader.
 const kTouchKeys = [
-  ['Escape', 'Esc'], ['F2', 'F2'], ['PageUp', 'PgUp'], ['PageDown', 'PgDn'],
-  ['ArrowLeft', '\u2190'], ['ArrowUp', '\u2191'], ['ArrowDown', '\u2193'],
-  ['ArrowRight', '\u2192'], ['Enter', 'Enter'],
+  ['Escape', 'Esc', 'Escape'], ['F2', 'F2', 'F2'], ['PageUp', 'PgUp', 'Page up'],
+  ['PageDown', 'PgDn', 'Page down'], ['ArrowLeft', '\u2190', 'Left'], ['ArrowUp', '\u2191', 'Up'],
+  ['ArrowDown', '\u2193', 'Down'], ['ArrowRight', '\u2192', 'Right'], ['Enter', 'Enter', 'Enter'],
 ];
+// Held, the machine runs as fast as it goes (the window's Tab, which the page leaves to the
+// browser's focus): a key no browser uses.
+const kFastForwardCode = 'Backquote';
+// The module's size in bytes, which the build writes in: the loading state's total even when
+// the server sends the module compressed.
+const kModuleBytes = typeof emagModuleBytes === 'number' ? emagModuleBytes : 0;
 const kStyle = `
 [data-emag-issue]{position:relative;display:block;background:#000;overflow:hidden;
   aspect-ratio:4/3;outline:none;user-select:none;-webkit-user-select:none;touch-action:manipulation}
+[data-emag-issue].emag-focused{outline:2px solid #5af;outline-offset:-2px}
+[data-emag-issue].emag-focused:fullscreen{outline:none}
+[data-emag-issue] .emag-loading{position:absolute;inset:0;display:flex;align-items:center;
+  justify-content:center;background:#000;font:16px/1.25 "Perfect DOS VGA 437","Px437 IBM VGA",
+  "Lucida Console",Consolas,monospace}
+[data-emag-issue] .emag-loading[hidden]{display:none}
+[data-emag-issue] .emag-loading-box{background:#0000aa;color:#aaa;border:4px double #aaa;
+  padding:1em 2em;min-width:18em;max-width:80%}
+[data-emag-issue] .emag-loading-box b{color:#fff;font-weight:normal}
+[data-emag-issue] .emag-loading progress{display:block;width:100%;height:1em;margin:.6em 0;
+  accent-color:#55ffff}
+[data-emag-issue] .emag-hint{position:absolute;left:50%;top:8px;z-index:3;display:none;
+  transform:translateX(-50%);padding:4px 12px;background:#0000aa;color:#fff;
+  border:1px solid #aaa;font:15px/1.4 system-ui,sans-serif;pointer-events:none;white-space:nowrap}
+[data-emag-issue].emag-running:not(.emag-focused) .emag-hint,
+[data-emag-issue].emag-over .emag-hint{display:block}
+[data-emag-issue] .emag-controls{position:absolute;top:6px;right:6px;z-index:2;display:flex;gap:6px}
 [data-emag-issue] .emag-screen{position:absolute;display:block}
 [data-emag-issue] .emag-message{position:absolute;inset:0;display:none;padding:2em;color:#ccc;
   font:15px/1.5 system-ui,sans-serif;overflow:auto;white-space:pre-wrap;word-break:break-word}
 [data-emag-issue] .emag-message b{color:#fff;font-size:1.15em}
 [data-emag-issue] .emag-message ul{margin:.5em 0;white-space:normal}
 [data-emag-issue] .emag-message a{color:#8cf}
-[data-emag-issue] .emag-full{position:absolute;top:6px;right:6px;z-index:2;opacity:0;
-  background:rgba(40,40,40,.8);color:#ddd;border:1px solid #666;border-radius:4px;
-  line-height:0;padding:5px;cursor:pointer;transition:opacity .2s}
-[data-emag-issue]:hover .emag-full,[data-emag-issue] .emag-full:focus{opacity:1}
+[data-emag-issue] .emag-controls button{opacity:0;background:#282828;color:#ddd;
+  border:1px solid #666;border-radius:4px;line-height:0;padding:5px;cursor:pointer;
+  transition:opacity .2s;touch-action:none}
+[data-emag-issue]:hover .emag-controls button,[data-emag-issue] .emag-controls button:focus,
+[data-emag-issue].emag-touchable .emag-controls button{opacity:1}
+[data-emag-issue] .emag-controls button[aria-pressed=true]{background:#0000aa;color:#fff}
 [data-emag-issue] .emag-touch{position:absolute;left:0;right:0;bottom:0;z-index:2;display:none;
-  justify-content:center;flex-wrap:wrap;gap:4px;padding:4px;background:rgba(0,0,0,.55)}
+  justify-content:center;flex-wrap:nowrap;gap:4px;padding:4px;background:#000}
 [data-emag-issue].emag-touchable .emag-touch{display:flex}
-[data-emag-issue] .emag-touch button{min-width:3.2em;min-height:2.6em;color:#eee;
-  background:rgba(60,60,60,.9);border:1px solid #777;border-radius:5px;font:15px system-ui}
+[data-emag-issue] .emag-touch button{flex:0 1 3.6em;min-width:0;min-height:2.6em;padding:0;
+  color:#eee;background:#3c3c3c;border:1px solid #777;border-radius:5px;
+  font:15px system-ui,sans-serif;overflow:hidden}
 [data-emag-issue].emag-drop{box-shadow:inset 0 0 0 4px #5a8}
 `;
 
 const scriptUrl = (typeof document !== 'undefined' && document.currentScript &&
   document.currentScript.src) || (typeof location !== 'undefined' ? location.href : '');
-// The WebAssembly module, compiled once for every reader of the page.
+// The WebAssembly module, compiled once for every reader of the page, and how much of it has
+// come: the readers' loading states listen.
 let compiled = null;
+const moduleLoad = {loaded: 0, total: kModuleBytes, listeners: new Set()};
+
+// The total a response's body will have, when it is known: a compressed body's header gives
+// the compressed size, which the bytes read (unpacked by the browser) soon pass.
+function bodyTotal(response) {
+  if (response.headers.get('content-encoding')) return 0;
+  return Number(response.headers.get('content-length')) || 0;
+}
+
+// `stream` passed through as it is read, `onBytes(bytes so far)` told at each piece.
+function countBytes(stream, onBytes) {
+  let count = 0;
+  return stream.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      count += chunk.length;
+      onBytes(count);
+      controller.enqueue(chunk);
+    },
+  }));
+}
 
 function compiledModule() {
   if (!compiled) {
     const url = new URL('emag-core.wasm', scriptUrl);
-    compiled = (WebAssembly.compileStreaming
-      ? WebAssembly.compileStreaming(fetch(url)).catch(() => null)
-      : Promise.resolve(null)).then(async (module) => {
-      if (module) return module;
-      // A server that sends the module with another type than application/wasm.
-      const response = await fetch(url);
+    compiled = fetch(url).then(async (response) => {
       if (!response.ok) throw new Error(`cannot fetch ${url}: HTTP ${response.status}`);
-      return WebAssembly.compile(await response.arrayBuffer());
+      moduleLoad.total = moduleLoad.total || bodyTotal(response);
+      const body = countBytes(response.body, (bytes) => {
+        moduleLoad.loaded = bytes;
+        for (const listener of moduleLoad.listeners) listener();
+      });
+      // A server that sends the module with another type than application/wasm cannot have it
+      // compiled as it comes.
+      const type = response.headers.get('content-type') || '';
+      if (WebAssembly.compileStreaming && type.startsWith('application/wasm')) {
+        return WebAssembly.compileStreaming(new Response(body,
+          {headers: {'content-type': 'application/wasm'}}));
+      }
+      return WebAssembly.compile(await new Response(body).arrayBuffer());
     });
   }
   return compiled;
@@ -95,8 +151,8 @@ function issueNames(module) {
 }
 
 // The bytes at `url`, or a line that says why there are none; a body of more than `limit` bytes
-// is refused as soon as it passes it.
-async function fetchBytes(url, limit) {
+// is refused as soon as it passes it. `onBytes(bytes so far, total or 0)` follows the body.
+async function fetchBytes(url, limit, onBytes = null) {
   let response;
   try {
     response = await fetch(url, {cache: 'no-cache'});
@@ -107,8 +163,10 @@ async function fetchBytes(url, limit) {
   if (!response.ok) {
     return {failure: `${url}: HTTP ${response.status} ${response.statusText}`.trim()};
   }
-  if (limit === undefined) return {bytes: new Uint8Array(await response.arrayBuffer())};
-  const bytes = await readLimited(response.body, limit);
+  const total = bodyTotal(response);
+  const body = onBytes ? countBytes(response.body, (bytes) => onBytes(bytes, total))
+    : response.body;
+  const bytes = await readLimited(body, limit === undefined ? Infinity : limit);
   if (!bytes) return {failure: `${url}: larger than ${limit} bytes`, tooLarge: true};
   return {bytes};
 }
@@ -178,34 +236,82 @@ class Reader {
     const element = this.element;
     element.textContent = '';
     if (!element.hasAttribute('tabindex')) element.tabIndex = 0;
+    // One control that takes the keys as they are: a screen reader passes them through.
+    element.setAttribute('role', 'application');
+    if (!element.hasAttribute('aria-label')) element.setAttribute('aria-label', 'emag, the magazine reader');
     this.screen = document.createElement('canvas');
     this.screen.className = 'emag-screen';
+    this.screen.setAttribute('aria-hidden', 'true');
     this.screenContext = this.screen.getContext('2d', {alpha: false});
     this.message = document.createElement('div');
     this.message.className = 'emag-message';
     this.message.setAttribute('role', 'alert');
-    const full = document.createElement('button');
-    full.className = 'emag-full';
-    full.type = 'button';
-    full.title = 'Full screen (F11, or a double click)';
-    full.setAttribute('aria-label', 'Full screen');
-    full.innerHTML = '<svg width="16" height="16" viewBox="0 0 16 16" fill="none" ' +
-      'stroke="currentColor" stroke-width="2"><path d="M1 6V1h5M10 1h5v5M15 10v5h-5M6 15H1v-5"/>' +
-      '</svg>';
-    full.tabIndex = -1;
+    // What is being fetched while the reader starts, in the reader's own colours.
+    this.loading = document.createElement('div');
+    this.loading.className = 'emag-loading';
+    this.loading.setAttribute('role', 'status');
+    const box = document.createElement('div');
+    box.className = 'emag-loading-box';
+    this.loadingWhat = document.createElement('b');
+    this.loadingProgress = document.createElement('progress');
+    this.loadingProgress.setAttribute('aria-label', 'Loading');
+    this.loadingBytes = document.createElement('div');
+    box.append(this.loadingWhat, this.loadingProgress, this.loadingBytes);
+    this.loading.append(box);
+    this.hint = document.createElement('div');
+    this.hint.className = 'emag-hint';
+    this.hint.setAttribute('aria-hidden', 'true');
+    // The buttons never take the focus from the reader: a press on one leaves the keys there.
+    const controlButton = (className, label, title, svgPath) => {
+      const button = document.createElement('button');
+      button.className = className;
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.title = title;
+      button.setAttribute('aria-label', label);
+      button.innerHTML = '<svg width="16" height="16" viewBox="0 0 16 16" fill="none" ' +
+        `stroke="currentColor" stroke-width="2" aria-hidden="true"><path d="${svgPath}"/></svg>`;
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        this.element.focus({preventScroll: true});
+      });
+      return button;
+    };
+    const fast = controlButton('emag-fast', 'Fast-forward', 'Fast-forward while held (` key)',
+      'M1 2l7 6-7 6zM8 2l7 6-7 6z');
+    fast.setAttribute('aria-pressed', 'false');
+    fast.addEventListener('pointerdown', (event) => {
+      fast.setPointerCapture(event.pointerId);
+      this.fastForward(true);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      fast.addEventListener(type, () => this.fastForward(false));
+    }
+    this.fastButton = fast;
+    const full = controlButton('emag-full', 'Full screen', 'Full screen (F11, or a double click)',
+      'M1 6V1h5M10 1h5v5M15 10v5h-5M6 15H1v-5');
     full.addEventListener('click', (event) => {
       event.stopPropagation();
       this.toggleFullscreen();
     });
+    const controls = document.createElement('div');
+    controls.className = 'emag-controls';
+    controls.append(fast, full);
     const touch = document.createElement('div');
     touch.className = 'emag-touch';
-    for (const [code, label] of kTouchKeys) {
+    for (const [code, label, name] of kTouchKeys) {
       const button = document.createElement('button');
       button.type = 'button';
       button.tabIndex = -1;
       button.textContent = label;
+      button.setAttribute('aria-label', name);
       button.addEventListener('pointerdown', (event) => {
         event.preventDefault();
+        this.element.focus({preventScroll: true});
+        if (this.ended) {
+          this.restart();
+          return;
+        }
         this.keyDown(code, 0, false);
       });
       for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
@@ -214,19 +320,50 @@ class Reader {
       touch.appendChild(button);
     }
     this.touch = touch;
-    element.append(this.screen, this.message, full, touch);
+    element.append(this.screen, this.message, this.loading, this.hint, controls, touch);
+    this.showLoading('Fetching the reader');
+    const onModuleBytes = () => {
+      if (this.stage === 'module') {
+        this.showLoading('Fetching the reader', moduleLoad.loaded, moduleLoad.total);
+      }
+    };
+    this.stage = 'module';
+    moduleLoad.listeners.add(onModuleBytes);
+    onModuleBytes();
     if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
       element.classList.add('emag-touchable');
     }
 
     element.addEventListener('keydown', (event) => this.onKeyDown(event));
-    element.addEventListener('keyup', (event) => this.keyUp(event.code));
+    element.addEventListener('keyup', (event) => {
+      if (event.code === 'Tab') return;
+      if (event.code === kFastForwardCode) {
+        this.fastForward(false);
+        return;
+      }
+      this.keyUp(event.code);
+    });
+    // The reader runs with or without the focus; only the keys need it. Without it the reader
+    // says so, and a first click or tap there only gives it the focus.
+    element.addEventListener('focus', () => this.setFocused(true));
     element.addEventListener('blur', () => {
+      this.setFocused(false);
+      this.fastForward(false);
       this.call('emag_blur');
       this.wake();
     });
-    element.addEventListener('mousedown', () => element.focus({preventScroll: true}));
+    element.addEventListener('pointerdown', (event) => {
+      const focused = this.focused;
+      element.focus({preventScroll: true});
+      if (focused && this.ended && event.target === this.screen) this.restart();
+    });
     element.addEventListener('dblclick', () => this.toggleFullscreen());
+    // The copy command (Ctrl+C, or the browser's menu) copies the text on the screen.
+    element.addEventListener('copy', (event) => {
+      if (!this.instance || !this.instance.started) return;
+      event.clipboardData.setData('text/plain', this.callText('emag_screen_text'));
+      event.preventDefault();
+    });
     element.addEventListener('dragover', (event) => {
       event.preventDefault();
       element.classList.add('emag-drop');
@@ -268,6 +405,8 @@ class Reader {
       get exitCode() { return reader.exitCode; },
       keys: (words) => reader.keys(String(words)),
       shot: () => reader.frameSource().toDataURL('image/png'),
+      text: () => reader.instance && reader.instance.started ? reader.callText('emag_screen_text')
+        : '',
       state: () => JSON.parse(reader.callText('emag_state')),
       keyLog: () => (reader.instance ? reader.callText('emag_key_log') : ''),
     };
@@ -306,15 +445,23 @@ class Reader {
   // archive and what messages call it) or {dropped} (the files dropped on the reader). `folder`
   // names one issue of a pack.
   async open(url, source, folder = '') {
+    this.lastOpen = [url, source, folder];
     this.ended = false;
     this.exitCode = null;
+    this.fastForward(false);
+    this.element.classList.remove('emag-running', 'emag-over');
     this.hideMessage();
+    this.stage = 'module';
+    this.showLoading('Fetching the reader', moduleLoad.loaded, moduleLoad.total);
     const instance = {module: null, alive: true, started: false};
     if (this.instance) this.instance.alive = false;
     this.instance = instance;
     let issue;
     try {
       const module = instance.module = await this.createModule(instance);
+      if (!instance.alive) return;
+      this.stage = 'issue';
+      this.showLoading(`Fetching the issue: ${source ? source.label || 'the dropped files' : url.href}`);
       const names = issueNames(module);
       if (!source) issue = await this.fetchIssue(module, names, url, folder);
       else if (source.bytes) issue = await this.readZip(module, names, source, folder, url);
@@ -334,12 +481,72 @@ class Reader {
     const run = instance.module.ccall('emag_run', 'number', ['string', 'number', 'string'],
       ['/issue', enhanced, issue.frameName], {async: true});
     instance.started = true;
+    this.stage = 'running';
+    this.setHint();
+    this.element.classList.add('emag-running');
     this.settleWaiters();
     const code = await run;
     if (!instance.alive) return;
     this.ended = true;
     this.exitCode = code;
+    this.fastForward(false);
+    this.element.classList.add('emag-over');
+    this.setHint();
     this.settleWaiters();
+  }
+
+  // After the program's end a key or a tap reads the issue again, from its start.
+  restart() {
+    if (!this.ended || !this.lastOpen) return;
+    this.open(...this.lastOpen).catch((error) => {
+      this.showError(error);
+    });
+  }
+
+  setFocused(focused) {
+    this.focused = focused;
+    this.element.classList.toggle('emag-focused', focused);
+    this.setHint();
+  }
+
+  // What the reader says over its picture: without the focus, that a click gives it the keys;
+  // after the program's end, how to read again.
+  setHint() {
+    const touch = this.element.classList.contains('emag-touchable');
+    if (!this.focused) {
+      this.hint.textContent = touch ? 'Tap to read' : 'Click to read';
+    } else {
+      this.hint.textContent = touch ? 'Tap to read again' : 'Press a key to read again';
+    }
+  }
+
+  // The fast-forward key or button held (true) or let go.
+  fastForward(held) {
+    if (this.fastHeld === held) return;
+    this.fastHeld = held;
+    this.fastButton.setAttribute('aria-pressed', String(held));
+    if (this.instance && this.instance.started) this.call('emag_fast_forward', held ? 1 : 0);
+    this.wake();
+  }
+
+  // The loading state: what is being fetched, and how many bytes of how many when known.
+  showLoading(what, loaded = 0, total = 0) {
+    this.loading.hidden = false;
+    this.loadingWhat.textContent = what;
+    const progress = this.loadingProgress;
+    const kb = (bytes) => `${Math.round(bytes / 1024)} KB`;
+    if (total > 0) {
+      progress.max = total;
+      progress.value = Math.min(loaded, total);
+      this.loadingBytes.textContent = `${kb(Math.min(loaded, total))} of ${kb(total)}`;
+    } else {
+      progress.removeAttribute('value');
+      this.loadingBytes.textContent = loaded > 0 ? kb(loaded) : '\u00a0';
+    }
+  }
+
+  hideLoading() {
+    this.loading.hidden = true;
   }
 
   enhancedKeys() {
@@ -379,6 +586,7 @@ class Reader {
           changed.push({x, y, width, height});
         }
         this.drawScreen(changed);
+        if (!this.loading.hidden) this.hideLoading();
         this.resolveReady(this.api);
       },
       emagWaitForRefresh: () => {
@@ -405,8 +613,10 @@ class Reader {
 
   async fetchIssue(module, names, url, folder) {
     const label = url.href;
+    const what = `Fetching the issue: ${label}`;
     if (/\.zip$/i.test(url.pathname)) {
-      const {bytes, failure} = await fetchBytes(url);
+      const {bytes, failure} = await fetchBytes(url, undefined,
+        (loaded, total) => this.showLoading(what, loaded, total));
       if (!bytes) throw cannotOpen(`Tried ${failure}`);
       return this.readZip(module, names, {bytes, label}, folder, url);
     }
@@ -417,11 +627,20 @@ class Reader {
     const files = new Map();
     const failures = names.dat.map(() => []);
     let total = 0;
+    // The bytes of the files coming, by name, for the loading state.
+    const coming = new Map();
+    const onBytes = (name) => (loaded) => {
+      coming.set(name, loaded);
+      let sum = 0;
+      for (const bytes of coming.values()) sum += bytes;
+      this.showLoading(what, sum, 0);
+    };
     const tooLarge = () => cannotOpen(`The issue's files at ${directory.href} hold more than ` +
       `the ${names.max_bytes} bytes the reader reads of an issue.`);
     await Promise.all(names.dat.map(async (name, index) => {
       for (const spelling of [name, name.toUpperCase()]) {
-        const fetched = await fetchBytes(new URL(spelling, directory), names.max_bytes);
+        const fetched = await fetchBytes(new URL(spelling, directory), names.max_bytes,
+          onBytes(name));
         if (fetched.tooLarge) throw tooLarge();
         if (fetched.bytes) {
           files.set(name, fetched.bytes);
@@ -595,20 +814,36 @@ class Reader {
   }
 
   onKeyDown(event) {
-    if (event.code === 'F11' && !event.ctrlKey && !event.altKey && !event.metaKey &&
-        !event.shiftKey) {
+    // Tab and Shift+Tab move the browser's focus, never the magazine.
+    if (event.code === 'Tab') return;
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    if (event.code === 'F11' && plain) {
       event.preventDefault();
       this.toggleFullscreen();
       return;
     }
+    if (event.code === kFastForwardCode && plain) {
+      event.preventDefault();
+      if (!event.repeat) this.fastForward(true);
+      return;
+    }
+    // Ctrl+C is the browser's copy command, which copies the screen's text (the copy event
+    // below); the magazine does not get it.
+    if (event.code === 'KeyC' && event.ctrlKey && !event.altKey && !event.shiftKey) return;
     if (event.metaKey) return;
+    if (this.ended) {
+      if (/^(Shift|Control|Alt|Meta)/.test(event.code) || event.ctrlKey || event.altKey) return;
+      event.preventDefault();
+      if (!event.repeat) this.restart();
+      return;
+    }
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
       (event.altKey ? 4 : 0) | (event.getModifierState('CapsLock') ? 8 : 0) |
       (event.getModifierState('NumLock') ? 16 : 0);
     const used = this.keyDown(event.code, modifiers, event.repeat);
-    // The program's own keys never scroll the page nor reach the browser's shortcuts; Tab still
-    // moves the focus, and Ctrl or Alt combinations stay the browser's too.
-    if (used && event.code !== 'Tab' && !event.altKey &&
+    // The program's own keys never scroll the page nor reach the browser's shortcuts; Ctrl or
+    // Alt combinations stay the browser's.
+    if (used && !event.altKey &&
         (!event.ctrlKey || event.code === 'Pause' || event.code === 'ScrollLock')) {
       event.preventDefault();
     }
@@ -732,6 +967,8 @@ class Reader {
   }
 
   showError(error) {
+    this.hideLoading();
+    this.element.classList.remove('emag-running');
     const headline = error instanceof IssueError ? error.headline : 'The reader stopped.';
     const lines = error instanceof IssueError ? error.lines : [String(error)];
     this.message.textContent = '';

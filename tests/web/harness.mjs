@@ -1,7 +1,7 @@
 // What the browser tests share: a local server for the built page and the tests' own fixtures,
 // Debian's chromium driven by playwright-core, the native emag for the headless references,
 // and pixel helpers that run in the page.
-import {execFileSync, spawnSync} from 'node:child_process';
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import {createRequire} from 'node:module';
@@ -56,6 +56,23 @@ export async function startServer(fixtureDir) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {server, url: `http://127.0.0.1:${server.address().port}/`};
+}
+
+// scripts/serve-web.py serving `folder` (default: the built page) on a free port of 127.0.0.1:
+// {url, close()}.
+export async function startPageServer(folder = site) {
+  const child = spawn('python3', [path.join(root, 'scripts/serve-web.py'), folder, '0'],
+    {stdio: ['ignore', 'pipe', 'ignore']});
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (data) => {
+      out += data;
+      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(out);
+      if (found) resolve(found[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`serve-web.py ended with ${code}`)));
+  });
+  return {url, close: () => child.kill()};
 }
 
 function chromiumOnPath() {

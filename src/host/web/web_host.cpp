@@ -5,6 +5,9 @@
 namespace emag::host::web {
 namespace {
 
+// While fast-forwarding: how long the machine runs before the browser has its turn again.
+constexpr int64_t kFastForwardRunUs = 30'000;
+
 // 0x00RRGGBB to the bytes R, G, B, A of a canvas's image data, in place (WebAssembly, like
 // the machines the native tests run on, is little-endian: R is the low byte).
 void ToRgba(uint32_t* pixels, size_t count) {
@@ -40,8 +43,22 @@ void WebHost::WaitUntil(int64_t until_us, bool resting) {
   if (resting) {
     page_.Sleep(until_us - page_.NowUs());
   } else {
-    page_.WaitForRefresh();
+    WaitForRefresh();
   }
+}
+
+void WebHost::WaitForRefresh() {
+  page_.WaitForRefresh();
+  last_refresh_us_ = page_.NowUs();
+  presented_since_refresh_ = false;
+}
+
+void WebHost::ReadInput() {
+  if (FastForward(0) && page_.NowUs() - last_refresh_us_ >= kFastForwardRunUs) WaitForRefresh();
+}
+
+bool WebHost::PresentDue(int64_t /*now_us*/, bool fast_forward) {
+  return !fast_forward || !presented_since_refresh_;
 }
 
 void WebHost::Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) {
@@ -58,6 +75,7 @@ void WebHost::Present(const pc::Machine* machine, uint64_t frame_counter, const 
   }
   if (changed_.empty()) return;
   page_.Present(reinterpret_cast<const uint8_t*>(pixels_.data()), changed_);
+  presented_since_refresh_ = true;
   ++frames_shown_;
 }
 
@@ -86,6 +104,7 @@ void WebHost::KeyUp(std::string_view code) {
 
 void WebHost::Blur() {
   loop_.KeyReleased();
+  fast_forward_ = false;
 }
 
 std::optional<std::string> WebHost::QueueScript(std::string_view text) {

@@ -69,10 +69,15 @@ class WebHost : public RealTimeHost {
   // The run loop's host.
   int64_t NowUs() override { return page_.NowUs(); }
   void WaitUntil(int64_t until_us, bool resting) override;
-  void ReadInput() override {}
+  // The page's input comes in while it waits; while fast-forwarding, which waits for nothing,
+  // the browser is given a refresh now and then to take it (and to show the newest frame).
+  void ReadInput() override;
   // The next refresh is the smallest wait the page has.
   int64_t MinWaitUs() const override { return 1; }
-  void Yield() override { page_.WaitForRefresh(); }
+  void Yield() override { WaitForRefresh(); }
+  bool FastForward(int64_t /*now_us*/) override { return fast_forward_ && !ended_; }
+  // While fast-forwarding, one frame a refresh is shown: the first after it.
+  bool PresentDue(int64_t now_us, bool fast_forward) override;
   void Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
   void AtBoundary(pc::Machine& machine, uint64_t) override { RunScriptWords(machine); }
   bool Busy() const override { return script_pending(); }
@@ -81,8 +86,11 @@ class WebHost : public RealTimeHost {
   // repeats a held key on the emulated clock, as the BIOS did.
   KeyUse KeyDown(std::string_view code, const KeyModifiers& modifiers, bool repeat);
   void KeyUp(std::string_view code);
-  // The page lost the focus: no key is held any more.
+  // The page lost the focus: no key is held any more, nor the fast-forward.
   void Blur();
+  // The page's fast-forward (its key or its button) is held, or let go: the machine runs as
+  // fast as it goes meanwhile, the run loop's fast-forward.
+  void SetFastForward(bool held) { fast_forward_ = held; }
 
   // Queues the words of a key script to act on in real time; an error message for a bad word or
   // a dump word (dumps belong to the headless host; the page has shot() and state()).
@@ -103,6 +111,7 @@ class WebHost : public RealTimeHost {
 
  private:
   void RunScriptWords(pc::Machine& machine);
+  void WaitForRefresh();
 
   Page& page_;
   KeyboardKind keyboard_;
@@ -114,6 +123,9 @@ class WebHost : public RealTimeHost {
   uint64_t frames_shown_ = 0;
 
   std::string held_code_;
+  bool fast_forward_ = false;
+  bool presented_since_refresh_ = false;
+  int64_t last_refresh_us_ = 0;
 
   std::vector<ScriptWord> script_;
   size_t next_word_ = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "src/driver/program.h"
+#include "src/host/common/final_screen.h"
 #include "src/host/common/state_json.h"
 #include "src/host/web/web_host.h"
 #include "src/host/web/zip_directory.h"
@@ -201,6 +202,11 @@ EMSCRIPTEN_KEEPALIVE void emag_blur() {
   if (g_host) g_host->Blur();
 }
 
+// The page's fast-forward key or button went down (1) or up (0).
+EMSCRIPTEN_KEEPALIVE void emag_fast_forward(int held) {
+  if (g_host) g_host->SetFastForward(held != 0);
+}
+
 // Queues key script words; the empty string, or the message for a bad word.
 EMSCRIPTEN_KEEPALIVE const char* emag_keys(const char* script) {
   if (!g_host) return Text("the reader has not started");
@@ -227,6 +233,12 @@ EMSCRIPTEN_KEEPALIVE const char* emag_key_log() {
 EMSCRIPTEN_KEEPALIVE const char* emag_state() {
   if (!g_host || !g_host->machine()) return Text("null");
   return Text(emag::host::StateJson(*g_host->machine()));
+}
+
+// The text of the 25 rows on the display, as UTF-8 lines (the page's copy command).
+EMSCRIPTEN_KEEPALIVE const char* emag_screen_text() {
+  if (!g_host || !g_host->machine()) return Text("");
+  return Text(emag::host::FinalScreenText(*g_host->machine(), false));
 }
 
 EMSCRIPTEN_KEEPALIVE void emag_stop(int exit_code) {

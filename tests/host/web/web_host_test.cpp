@@ -17,7 +17,8 @@ constexpr double kRefreshUs = 1e6 / 60;
 // A sleep lasts as long as asked unless `on_sleep` says otherwise (input that ends it early).
 class FakePage : public Page {
  public:
-  int64_t NowUs() override { return now_us; }
+  // The machine's own work takes `work_us` at each look at the clock.
+  int64_t NowUs() override { return now_us += work_us; }
   void WaitForRefresh() override {
     ++waits;
     now_us += static_cast<int64_t>(kRefreshUs);
@@ -42,6 +43,7 @@ class FakePage : public Page {
     uint8_t first_red;  // the red byte of the top left pixel
   };
   int64_t now_us = 0;
+  int64_t work_us = 0;
   int waits = 0;
   std::vector<int64_t> sleeps;
   std::function<void()> on_wait;
@@ -223,6 +225,61 @@ TEST(WebHost, APictureAtRestSleepsThroughFramesAndAKeyEndsTheSleep) {
   // About a second of refreshes, then sleeps: 17 a second, not 60 refreshes.
   EXPECT_LT(page.waits, 70 + 10 + 70);
   EXPECT_GE(page.sleeps.size(), 60u);
+}
+
+// The page's fast-forward is the run loop's: no waiting for the clock while it is held, the
+// browser given a refresh now and then (where its keys come in) and one frame shown for each;
+// on release, or when the reader loses the focus, the frames follow the clock again.
+TEST(WebHost, FastForwardRunsAheadOfTheClockUntilReleasedOrBlurred) {
+  for (const bool by_blur : {false, true}) {
+    SCOPED_TRACE(by_blur ? "blurred" : "released");
+    FakePage page;
+    page.work_us = 50;
+    WebHost host(page, KeyboardKind::kDefault);
+    int64_t held_at_us = 0;
+    int64_t released_at_us = 0;
+    uint64_t released_frame = 0;
+    int released_wait = 0;
+    std::vector<int64_t> held_waits_us;
+    page.on_wait = [&] {
+      const uint64_t frame = host.machine()->frame();
+      if (held_at_us != 0 && released_at_us == 0) held_waits_us.push_back(page.now_us);
+      if (page.waits == 10) {
+        held_at_us = page.now_us;
+        host.SetFastForward(true);
+      }
+      if (held_at_us != 0 && released_at_us == 0 && frame >= 2000) {
+        if (by_blur) {
+          host.Blur();
+        } else {
+          host.SetFastForward(false);
+        }
+        released_at_us = page.now_us;
+        released_frame = frame;
+        released_wait = page.waits;
+      }
+      if (released_wait != 0 && page.waits == released_wait + 60) host.Stop(0);
+    };
+    host.Run({}, StillScreen([](pc::Machine& machine) {
+               machine.memory().text()[0] = static_cast<uint8_t>(machine.frame());
+             }));
+    ASSERT_NE(released_at_us, 0);
+    // 2000 frames are 28.5 s of the VGA's; held, they took a small part of that.
+    EXPECT_LT(released_at_us - held_at_us, 5'000'000);
+    for (size_t i = 1; i < held_waits_us.size(); ++i) {
+      EXPECT_LT(held_waits_us[i] - held_waits_us[i - 1], 50'000) << "refresh " << i;
+    }
+    size_t shown_held = 0;
+    for (const FakePage::Shown& shown : page.presents) {
+      shown_held += shown.at_us > held_at_us && shown.at_us < released_at_us ? 1 : 0;
+    }
+    ASSERT_GE(held_waits_us.size(), 3u);
+    EXPECT_GE(shown_held + 1, held_waits_us.size());
+    EXPECT_LE(shown_held, held_waits_us.size() + 1);
+    // Then real time again: 60 refreshes, about 70 frames.
+    const double after = static_cast<double>(host.machine()->frame() - released_frame);
+    EXPECT_NEAR(after, 60 * kRefreshUs * pc::kFramesPerSecond / 1e6, 8);
+  }
 }
 
 TEST(WebHost, TheFinalScreenStaysOnThePageWhenTheProgramEnds) {
