@@ -78,6 +78,16 @@ const kStyle = `
   color:#eee;background:#3c3c3c;border:1px solid #777;border-radius:5px;
   font:15px system-ui,sans-serif;overflow:hidden}
 [data-emag-issue].emag-drop{box-shadow:inset 0 0 0 4px #5a8}
+[data-emag-issue] .emag-live,[data-emag-issue] .emag-text{position:absolute;width:1px;height:1px;
+  overflow:hidden;clip-path:inset(50%);white-space:nowrap}
+[data-emag-issue].emag-portrait.emag-reading .emag-text{clip-path:none;width:auto;height:auto;
+  left:0;right:0;overflow:auto;padding:8px 10px;background:#000;color:#ccc;white-space:normal}
+[data-emag-issue] .emag-text pre{margin:0;font:14px/1.35 "Lucida Console",Consolas,monospace;
+  white-space:pre-wrap;word-break:break-word}
+[data-emag-issue] .emag-notice{position:absolute;left:50%;bottom:12%;z-index:3;max-width:80%;
+  transform:translateX(-50%);padding:6px 14px;background:#aa0000;color:#fff;border:1px solid #fff;
+  font:15px/1.4 system-ui,sans-serif}
+[data-emag-issue] .emag-notice[hidden]{display:none}
 `;
 
 const scriptUrl = (typeof document !== 'undefined' && document.currentScript &&
@@ -261,6 +271,22 @@ class Reader {
     this.hint = document.createElement('div');
     this.hint.className = 'emag-hint';
     this.hint.setAttribute('aria-hidden', 'true');
+    // What a screen reader says: the highlighted menu and item as they change, the article
+    // opened; and in the viewer the rows on the screen as text (shown on a phone held upright).
+    this.live = document.createElement('div');
+    this.live.className = 'emag-live';
+    this.live.setAttribute('aria-live', 'polite');
+    this.readable = document.createElement('section');
+    this.readable.className = 'emag-text';
+    this.readable.setAttribute('aria-label', 'The article\'s rows on the screen');
+    this.readableText = document.createElement('pre');
+    this.readable.append(this.readableText);
+    this.notice = document.createElement('div');
+    this.notice.className = 'emag-notice';
+    this.notice.setAttribute('role', 'status');
+    this.notice.hidden = true;
+    this.shownValue = null;
+    this.shownWaiters = [];
     // The buttons never take the focus from the reader: a press on one leaves the keys there.
     const controlButton = (className, label, title, svgPath) => {
       const button = document.createElement('button');
@@ -320,7 +346,8 @@ class Reader {
       touch.appendChild(button);
     }
     this.touch = touch;
-    element.append(this.screen, this.message, this.loading, this.hint, controls, touch);
+    element.append(this.screen, this.message, this.loading, this.hint, this.live, this.readable,
+      this.notice, controls, touch);
     this.showLoading('Fetching the reader');
     const onModuleBytes = () => {
       if (this.stage === 'module') {
@@ -358,6 +385,20 @@ class Reader {
       if (focused && this.ended && event.target === this.screen) this.restart();
     });
     element.addEventListener('dblclick', () => this.toggleFullscreen());
+    // With the focus, the wheel over the reader is the window's: a notch a Down or an Up (in
+    // the viewer the scrolling speed, in a drop-down the highlight), and the page stays put.
+    // A touchpad's small steps add up to notches.
+    element.addEventListener('wheel', (event) => {
+      if (!this.focused || !this.instance || !this.instance.started || this.ended) return;
+      event.preventDefault();
+      const perNotch = [100, 3, 1][event.deltaMode] || 100;
+      this.wheelRest = (this.wheelRest || 0) + event.deltaY / perNotch;
+      const notches = Math.trunc(this.wheelRest);
+      if (notches === 0) return;
+      this.wheelRest -= notches;
+      this.call('emag_wheel', notches);
+      this.wake();
+    }, {passive: false});
     // The copy command (Ctrl+C, or the browser's menu) copies the text on the screen.
     element.addEventListener('copy', (event) => {
       if (!this.instance || !this.instance.started) return;
@@ -409,6 +450,7 @@ class Reader {
         : '',
       state: () => JSON.parse(reader.callText('emag_state')),
       keyLog: () => (reader.instance ? reader.callText('emag_key_log') : ''),
+      shown: () => reader.shownValue,
     };
   }
 
@@ -481,6 +523,7 @@ class Reader {
     const run = instance.module.ccall('emag_run', 'number', ['string', 'number', 'string'],
       ['/issue', enhanced, issue.frameName], {async: true});
     instance.started = true;
+    if (this.fastHeld) this.call('emag_fast_forward', 1);
     this.stage = 'running';
     this.setHint();
     this.element.classList.add('emag-running');
@@ -493,6 +536,104 @@ class Reader {
     this.element.classList.add('emag-over');
     this.setHint();
     this.settleWaiters();
+  }
+
+  // What the program shows now (its screen, the highlighted menu and item, the open article).
+  onShown(shown) {
+    const previous = this.shownValue || {};
+    this.shownValue = shown;
+    const moved = shown.screen !== previous.screen || shown.menu !== previous.menu ||
+      shown.item !== previous.item;
+    if (shown.screen === 'menus' && moved) {
+      this.live.textContent = `${shown.menu_title}: ${shown.item_title || 'no item'}`;
+    } else if (shown.screen === 'viewer' && previous.screen !== 'viewer') {
+      this.live.textContent = `${shown.article_title || shown.item_title}, ${shown.rows} rows`;
+    } else if (shown.screen === 'exit' && previous.screen !== 'exit') {
+      this.live.textContent = 'The end of the issue';
+    }
+    const reading = shown.screen === 'viewer';
+    this.element.classList.toggle('emag-reading', reading);
+    clearTimeout(this.readableTimer);
+    if (reading) {
+      // The copy follows the article once it rests, not at every row it scrolls by.
+      this.readableTimer = setTimeout(() => this.updateReadable(), 250);
+    } else {
+      this.readableText.textContent = '';
+    }
+    if (this.ownsAddress) this.showAddress(shown);
+    this.shownWaiters = this.shownWaiters.filter(({test, resolve}) => {
+      if (!test(shown)) return true;
+      resolve(shown);
+      return false;
+    });
+  }
+
+  // The first value of what the program shows that passes `test` (the present one, if it does).
+  untilShown(test) {
+    if (this.shownValue && test(this.shownValue)) return Promise.resolve(this.shownValue);
+    return new Promise((resolve) => this.shownWaiters.push({test, resolve}));
+  }
+
+  // The article's rows above the viewer's header, as text.
+  updateReadable() {
+    if (!this.instance || !this.instance.started) return;
+    const rows = this.callText('emag_screen_text').split('\n').slice(0, 20);
+    while (rows.length > 0 && rows[rows.length - 1].trim() === '') rows.pop();
+    this.readableText.textContent = rows.join('\n');
+  }
+
+  // The tab's title names the issue and the open article, and the address's fragment is the
+  // open article's (#item=MENU/ITEM), so that the address shares what is on the screen.
+  showAddress(shown) {
+    const reading = shown.screen === 'viewer';
+    const article = shown.article_title || shown.item_title;
+    document.title = reading && article ? `${article} \u2013 ${this.issueName} \u2013 emag`
+      : `${this.issueName} \u2013 emag`;
+    const address = new URL(location.href);
+    address.hash = reading ? `item=${shown.menu}/${shown.item}` : '';
+    const text = address.hash ? address.href : address.href.replace(/#$/, '');
+    if (text !== location.href) history.replaceState(history.state, '', text);
+  }
+
+  // Opens item `item` of menu `menu` (numbers from 1) as soon as the menus show, the intro and
+  // the menus passed by the fast-forward; an item the issue does not have leaves the menus open
+  // with a message.
+  async openItem(menu, item, asked) {
+    this.fastForward(true);
+    const instance = this.instance;
+    // The intro ends at a key (which waits in the BIOS buffer until the intro reads it; the
+    // menus ignore it should the intro take none).
+    await this.untilShown((value) => value.screen !== 'starting');
+    if (this.instance !== instance) return;
+    this.keys('space');
+    const shown = await this.untilShown((value) => value.screen === 'menus' ||
+      value.screen === 'exit');
+    if (this.instance !== instance) return;
+    const moves = [];
+    for (let m = shown.menu; m !== menu && menu >= 1 && menu <= 4; m = m % 4 + 1) {
+      moves.push('right');
+    }
+    for (let i = 1; i < item; ++i) moves.push('down');
+    // The menu loop takes one key a pass of two frames.
+    if (moves.length > 0) await this.keys(`${moves.join(' ')} wait:${2 * moves.length + 4}`);
+    const now = this.shownValue;
+    if (this.instance !== instance) return;
+    if (now.screen === 'menus' && now.menu === menu && now.item === item && now.item_title) {
+      await this.keys('enter');
+      await this.untilShown((value) => value.screen !== 'menus');
+    } else {
+      this.showNotice(`This issue has no item ${asked}: the menus are open.`);
+    }
+    if (this.instance === instance) this.fastForward(false);
+  }
+
+  showNotice(text) {
+    this.notice.textContent = text;
+    this.notice.hidden = false;
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => {
+      this.notice.hidden = true;
+    }, 8000);
   }
 
   // After the program's end a key or a tap reads the issue again, from its start.
@@ -588,6 +729,9 @@ class Reader {
         this.drawScreen(changed);
         if (!this.loading.hidden) this.hideLoading();
         this.resolveReady(this.api);
+      },
+      emagShown: (json) => {
+        if (instance.alive) this.onShown(JSON.parse(json));
       },
       emagWaitForRefresh: () => {
         if (!instance.alive) return new Promise(() => {});
@@ -909,14 +1053,19 @@ class Reader {
     const strip = this.element.classList.contains('emag-touchable') ? this.touch.offsetHeight : 0;
     const height = this.element.clientHeight - strip;
     if (!width || height <= 0) return;
-    // The monitor's 4:3 picture, as large as fits, centred.
+    // The monitor's 4:3 picture, as large as fits, centred; on a screen held upright, at the
+    // top, with the article's rows as text below it.
     const boxWidth = Math.min(width, height * 4 / 3);
     const boxHeight = boxWidth * 3 / 4;
+    const portrait = height - boxHeight >= 160;
+    this.element.classList.toggle('emag-portrait', portrait);
     const style = this.screen.style;
     style.width = boxWidth + 'px';
     style.height = boxHeight + 'px';
     style.left = (width - boxWidth) / 2 + 'px';
-    style.top = (height - boxHeight) / 2 + 'px';
+    style.top = (portrait ? 0 : (height - boxHeight) / 2) + 'px';
+    this.readable.style.top = portrait ? boxHeight + 'px' : '';
+    this.readable.style.bottom = portrait ? strip + 'px' : '';
     // Sharp at any size: the screen canvas holds each pixel of the frame repeated by the
     // largest whole factor that fits the display's own pixels (so HiDPI screens stay sharp),
     // and the browser smooths that to the final size.
@@ -1039,10 +1188,25 @@ function start() {
       reader.rejectReady(error);
       return;
     }
-    reader.open(url, null, issueFolder(element)).catch((error) => {
+    const folder = issueFolder(element);
+    reader.open(url, null, folder).catch((error) => {
       reader.showError(error);
       reader.rejectReady(error);
     });
+    // The page's own reader keeps the page's address and title at what it shows, and opens the
+    // item the address names: #item=MENU/ITEM (which the reader writes, so the newer) before
+    // the query's ?item=.
+    if (index === 0 && !element.getAttribute('data-emag-issue')) {
+      reader.ownsAddress = true;
+      reader.issueName = folder || decodeURIComponent(url.pathname.replace(/\/+$/, '')
+        .split('/').pop()).replace(/\.zip$/i, '') || 'emag';
+      const fromHash = new URLSearchParams(location.hash.slice(1)).get('item');
+      const asked = fromHash || new URLSearchParams(location.search).get('item');
+      if (asked) {
+        const [, menu, item] = /^(\d+)\/(\d+)$/.exec(asked) || [];
+        reader.openItem(Number(menu), Number(item), asked);
+      }
+    }
   });
 }
 

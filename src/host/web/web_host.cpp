@@ -20,8 +20,9 @@ void ToRgba(uint32_t* pixels, size_t count) {
 
 WebHost::WebHost(Page& page, KeyboardKind keyboard) : page_(page), keyboard_(keyboard) {}
 
-int WebHost::Run(const pc::MachineConfig& config,
-                 const std::function<void(pc::Machine&)>& program) {
+int WebHost::Run(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,
+                 ShownLatest* shown) {
+  loop_.ObserveShown(shown);
   machine_ = std::make_unique<pc::Machine>(config);
   pc::Machine& machine = *machine_;
   machine.SetHost(&loop_);
@@ -100,6 +101,13 @@ KeyUse WebHost::KeyDown(std::string_view code, const KeyModifiers& modifiers, bo
 void WebHost::KeyUp(std::string_view code) {
   loop_.InputCame();
   if (code == held_code_) loop_.KeyReleased();
+}
+
+void WebHost::Wheel(int notches) {
+  if (ended_ || notches == 0) return;
+  const std::optional<uint16_t> usage = UsageForCodeName(notches > 0 ? "ArrowDown" : "ArrowUp");
+  const std::optional<uint16_t> word = usage ? PcKeyWord(*usage, {}, keyboard_) : std::nullopt;
+  for (int n = notches > 0 ? notches : -notches; n > 0 && word; --n) loop_.KeyTyped(*word);
 }
 
 void WebHost::Blur() {

@@ -50,6 +50,8 @@ class Page {
   // Shows a frame: 720x400 pixels, each four bytes R, G, B, A, row after row, of which only
   // the `changed` rectangles differ from the frame shown before.
   virtual void Present(const uint8_t* rgba, const std::vector<PixelRect>& changed) = 0;
+  // What the program shows now, when it changed (its screen, menu, item, article and row).
+  virtual void Shown(const driver::Shown& /*shown*/) {}
 };
 
 // How a DOM key event ended in the host.
@@ -63,8 +65,10 @@ class WebHost : public RealTimeHost {
   WebHost(Page& page, KeyboardKind keyboard);
 
   // Runs `program` on a machine made from `config` and returns its exit code; the final screen
-  // stays on the page, and the machine stays for inspection.
-  int Run(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program);
+  // stays on the page, and the machine stays for inspection. The program tells `shown` (when
+  // given) what it shows; the page hears of each new value at the next frame boundary.
+  int Run(const pc::MachineConfig& config, const std::function<void(pc::Machine&)>& program,
+          ShownLatest* shown = nullptr);
 
   // The run loop's host.
   int64_t NowUs() override { return page_.NowUs(); }
@@ -81,6 +85,7 @@ class WebHost : public RealTimeHost {
   void Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) override;
   void AtBoundary(pc::Machine& machine, uint64_t) override { RunScriptWords(machine); }
   bool Busy() const override { return script_pending(); }
+  void ShownChanged(const driver::Shown& shown) override { page_.Shown(shown); }
 
   // DOM keyboard events, by their `code` name. Browser repeats are ignored: the typematic
   // repeats a held key on the emulated clock, as the BIOS did.
@@ -91,6 +96,9 @@ class WebHost : public RealTimeHost {
   // The page's fast-forward (its key or its button) is held, or let go: the machine runs as
   // fast as it goes meanwhile, the run loop's fast-forward.
   void SetFastForward(bool held) { fast_forward_ = held; }
+  // `notches` of the wheel over the reader: each a typed Down (toward the end, positive) or Up,
+  // as this keyboard gives them, as the window's wheel does.
+  void Wheel(int notches);
 
   // Queues the words of a key script to act on in real time; an error message for a bad word or
   // a dump word (dumps belong to the headless host; the page has shot() and state()).

@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "src/common/cp437.h"
+#include "src/common/utf8.h"
 #include "src/driver/program.h"
 #include "src/host/common/final_screen.h"
+#include "src/host/common/shown_latest.h"
 #include "src/host/common/state_json.h"
 #include "src/host/web/web_host.h"
 #include "src/host/web/zip_directory.h"
@@ -32,7 +35,37 @@ EM_JS(void, PagePresent, (const uint8_t* rgba, int bytes, const int* rects, int 
                         HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
 EM_ASYNC_JS(void, PageWaitForRefresh, (), { await Module["emagWaitForRefresh"](); });
+EM_JS(void, PageShown, (const char* json), { Module["emagShown"](UTF8ToString(json)); });
 EM_ASYNC_JS(void, PageSleep, (double ms), { await Module["emagSleep"](ms); });
+
+[[gnu::noinline]] void AppendJsonString(std::string_view text, std::string& out);
+
+// A title of the issue's code page 437 bytes as a JSON string of its characters.
+void AppendCp437Json(std::string_view text, std::string& out) {
+  std::string utf8;
+  for (const char c : text) {
+    emag::common::AppendUtf8(emag::common::Cp437ToUnicode(static_cast<uint8_t>(c)), utf8);
+  }
+  AppendJsonString(utf8, out);
+}
+
+// What the program shows, as the page reads it: {"screen": "menus", "menu": 1, "item": 2,
+// "menu_title": "...", "item_title": "...", "article_title": "...", "top_row": 0, "rows": 0}.
+std::string ShownJson(const emag::driver::Shown& shown) {
+  std::string json = "{\"screen\":";
+  AppendJsonString(emag::driver::ScreenName(shown.screen), json);
+  json += ",\"menu\":" + std::to_string(shown.menu);
+  json += ",\"item\":" + std::to_string(shown.item);
+  json += ",\"menu_title\":";
+  AppendCp437Json(shown.menu_title, json);
+  json += ",\"item_title\":";
+  AppendCp437Json(shown.item_title, json);
+  json += ",\"article_title\":";
+  AppendCp437Json(shown.article_title, json);
+  json += ",\"top_row\":" + std::to_string(shown.top_row);
+  json += ",\"rows\":" + std::to_string(shown.rows);
+  return json + "}";
+}
 
 class BrowserPage : public emag::host::web::Page {
  public:
@@ -48,6 +81,7 @@ class BrowserPage : public emag::host::web::Page {
     PagePresent(rgba, emag::pc::Frame::kWidth * emag::pc::Frame::kHeight * 4, rects_.data(),
                 static_cast<int>(changed.size()));
   }
+  void Shown(const emag::driver::Shown& shown) override { PageShown(ShownJson(shown).c_str()); }
 
  private:
   std::vector<int> rects_;
@@ -55,6 +89,7 @@ class BrowserPage : public emag::host::web::Page {
 
 BrowserPage g_page;
 std::unique_ptr<emag::host::web::WebHost> g_host;
+std::unique_ptr<emag::host::ShownLatest> g_shown;
 // The answer of the last call that returns text; valid until the next such call.
 std::string g_text;
 
@@ -177,8 +212,14 @@ EMSCRIPTEN_KEEPALIVE int emag_run(const char* data_dir, int enhanced_keys, const
   emag::pc::MachineConfig config;
   config.data_dir = data_dir;
   const emag::driver::Frame frame = IssueFrame(data_dir, frame_name);
+  g_shown = std::make_unique<emag::host::ShownLatest>();
+  emag::host::ShownLatest* shown = g_shown.get();
   return g_host->Run(
-      config, [&frame](emag::pc::Machine& machine) { emag::driver::RunProgram(machine, frame); });
+      config,
+      [&frame, shown](emag::pc::Machine& machine) {
+        emag::driver::RunProgram(machine, frame, shown);
+      },
+      shown);
 }
 
 // A DOM keydown: 1 when the key is the program's (the page then keeps it from the browser).
@@ -200,6 +241,11 @@ EMSCRIPTEN_KEEPALIVE void emag_key_up(const char* code) {
 
 EMSCRIPTEN_KEEPALIVE void emag_blur() {
   if (g_host) g_host->Blur();
+}
+
+// Notches of the wheel: positive toward the article's end (Down), negative Up.
+EMSCRIPTEN_KEEPALIVE void emag_wheel(int notches) {
+  if (g_host) g_host->Wheel(notches);
 }
 
 // The page's fast-forward key or button went down (1) or up (0).

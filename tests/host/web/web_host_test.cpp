@@ -191,6 +191,36 @@ TEST(WebHost, ScriptWordsAndDomKeysReachTheProgramAtFrameBoundaries) {
   EXPECT_EQ(log.back().first, 0x011B);
 }
 
+// A notch of the wheel types Down or Up (as the keyboard kind gives them), all at the frame it
+// came, and none repeats.
+TEST(WebHost, WheelNotchesAreTypedDownsAndUps) {
+  struct Case {
+    KeyboardKind keyboard;
+    int notches;
+    uint16_t word;
+  };
+  for (const Case& c :
+       {Case{KeyboardKind::kDefault, 3, 0x5000}, Case{KeyboardKind::kDefault, -2, 0x4800},
+        Case{KeyboardKind::kEnhanced, 1, 0x50E0}}) {
+    SCOPED_TRACE(c.notches);
+    FakePage page;
+    WebHost host(page, c.keyboard);
+    std::vector<std::pair<uint16_t, uint64_t>> log;
+    page.on_wait = [&] {
+      if (page.waits == 5) host.Wheel(c.notches);
+      if (page.waits == 5 + 70) host.KeyDown("Escape", {}, false);
+    };
+    EXPECT_EQ(host.Run({}, KeyReader(log)), 5);
+    const size_t count = static_cast<size_t>(c.notches > 0 ? c.notches : -c.notches);
+    ASSERT_EQ(log.size(), count + 1);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(log[i].first, c.word);
+      EXPECT_EQ(log[i].second, log[0].second);
+    }
+    EXPECT_EQ(log.back().first, 0x011B);
+  }
+}
+
 // A second after the last change, a still picture sleeps through four frames at a time instead
 // of waiting refresh after refresh; a key that comes during a sleep ends it, and the program
 // reads it at the frame due then, as without the sleep.
