@@ -59,7 +59,7 @@ const kStyle = `
 [data-emag-issue].emag-running:not(.emag-focused) .emag-hint,
 [data-emag-issue].emag-over .emag-hint{display:block}
 [data-emag-issue] .emag-controls{position:absolute;top:6px;right:6px;z-index:2;display:flex;gap:6px}
-[data-emag-issue] .emag-screen{position:absolute;display:block}
+[data-emag-issue] .emag-screen{position:absolute;display:block;touch-action:none}
 [data-emag-issue] .emag-message{position:absolute;inset:0;display:none;padding:2em;color:#ccc;
   font:15px/1.5 system-ui,sans-serif;overflow:auto;white-space:pre-wrap;word-break:break-word}
 [data-emag-issue] .emag-message b{color:#fff;font-size:1.15em}
@@ -382,7 +382,19 @@ class Reader {
     element.addEventListener('pointerdown', (event) => {
       const focused = this.focused;
       element.focus({preventScroll: true});
-      if (focused && this.ended && event.target === this.screen) this.restart();
+      if (!focused || event.target !== this.screen || event.button > 0) return;
+      if (this.ended) {
+        this.restart();
+        return;
+      }
+      this.screen.setPointerCapture(event.pointerId);
+      this.gesture = {id: event.pointerId, x: event.clientX, y: event.clientY, dragging: false,
+        samples: [{y: event.clientY, t: event.timeStamp}]};
+    });
+    this.screen.addEventListener('pointermove', (event) => this.onPointerMove(event));
+    this.screen.addEventListener('pointerup', (event) => this.onPointerUp(event));
+    this.screen.addEventListener('pointercancel', () => {
+      this.gesture = null;
     });
     element.addEventListener('dblclick', () => this.toggleFullscreen());
     // With the focus, the wheel over the reader is the window's: a notch a Down or an Up (in
@@ -523,6 +535,9 @@ class Reader {
     const run = instance.module.ccall('emag_run', 'number', ['string', 'number', 'string'],
       ['/issue', enhanced, issue.frameName], {async: true});
     instance.started = true;
+    // The frame file's name for the issue, read as the run started, before any other name.
+    const name = this.callText('emag_issue_name');
+    if (name) this.issueName = name;
     if (this.fastHeld) this.call('emag_fast_forward', 1);
     this.stage = 'running';
     this.setHint();
@@ -536,6 +551,38 @@ class Reader {
     this.element.classList.add('emag-over');
     this.setHint();
     this.settleWaiters();
+  }
+
+  // A drag or swipe: past a few pixels it is no click, and in an article it sets the scrolling
+  // speed from the speed of its last tenth of a second.
+  onPointerMove(event) {
+    const gesture = this.gesture;
+    if (!gesture || gesture.id !== event.pointerId) return;
+    if (Math.hypot(event.clientX - gesture.x, event.clientY - gesture.y) > 8) {
+      gesture.dragging = true;
+    }
+    gesture.samples.push({y: event.clientY, t: event.timeStamp});
+    while (gesture.samples.length > 2 && event.timeStamp - gesture.samples[0].t > 100) {
+      gesture.samples.shift();
+    }
+    if (!gesture.dragging) return;
+    const first = gesture.samples[0];
+    const frames = (event.timeStamp - first.t) * 70.0866 / 1000;
+    if (frames <= 0) return;
+    const lines = (first.y - event.clientY) / this.screen.getBoundingClientRect().height * kHeight;
+    this.call('emag_drag', lines / frames);
+    this.wake();
+  }
+
+  // A click or tap: the keys it means where it landed, in text cells of the frame.
+  onPointerUp(event) {
+    const gesture = this.gesture;
+    this.gesture = null;
+    if (!gesture || gesture.id !== event.pointerId || gesture.dragging) return;
+    const box = this.screen.getBoundingClientRect();
+    const column = Math.floor((event.clientX - box.left) / box.width * 80);
+    const row = Math.floor((event.clientY - box.top) / box.height * 25);
+    if (this.call('emag_click', column, row) > 0) this.wake();
   }
 
   // What the program shows now (its screen, the highlighted menu and item, the open article).

@@ -20,6 +20,9 @@ before(async () => {
   fixtures = makeTempDir('emag-shown-fixtures-');
   quickDir = path.join(fixtures, 'quick');
   makeQuickIssue(quickDir);
+  const named = path.join(fixtures, 'named');
+  makeQuickIssue(named);
+  fs.writeFileSync(path.join(named, 'frame.ini'), 'name = Kronika 95\n');
   ({server, url: base} = await startServer(fixtures));
   browser = await launchBrowser();
 });
@@ -79,6 +82,14 @@ test('the live region names the highlighted menu and item as they change; in an 
   assert.equal(await page.title(), 'quick \u2013 emag');
   assert.equal(await page.locator('.emag-text pre').textContent(), '');
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the tab\'s title takes the issue\'s name from its frame file', async () => {
+  const page = await openPage('/?issue=/fixtures/named/');
+  await page.evaluate(() => window.emag.keys('space wait:20'));
+  await untilShown(page, 'menus');
+  assert.equal(await page.title(), 'Kronika 95 \u2013 emag');
   await page.close();
 });
 
@@ -173,3 +184,103 @@ test('on a phone held upright the article\'s rows are text below the picture, at
   await cdp.detach();
   await page.close();
 });
+
+// The middle of text cell (column, row), from 0, on the page.
+async function cellPoint(page, column, row) {
+  const box = await page.locator('canvas.emag-screen').boundingBox();
+  return {x: box.x + (column + 0.5) / 80 * box.width, y: box.y + (row + 0.5) / 25 * box.height};
+}
+
+async function clickCell(page, column, row) {
+  const {x, y} = await cellPoint(page, column, row);
+  await page.mouse.click(x, y);
+}
+
+// The page's keys so far, replayed headless: for a picture at rest (the article stopped), the
+// frame `wait` frames after the last key there and the page's now.
+async function sameAsReplayed(page, wait = 60) {
+  const frame = await page.evaluate(() => window.emag.frame);
+  await page.waitForFunction((n) => window.emag.frame >= n, frame + wait);
+  const {log, shot, at} = await page.evaluate(() => ({log: window.emag.keyLog(),
+    shot: window.emag.shot(), at: window.emag.frame}));
+  const expected = headlessShots(quickDir, `${log} wait:${wait} shot:r.png`)['r.png'];
+  return {log, at, differing: (await comparePngs(page, shot, expected)).differing};
+}
+
+test('a click opens a menu by its title and an item by its row, Esc outside the drop-down and ' +
+  'on the viewer\'s header; the first click without the focus only gives it', async () => {
+  const page = await openPage('/?issue=/fixtures/quick/');
+  await page.evaluate(() => window.emag.keys('space wait:20'));
+  await untilShown(page, 'menus');
+  await page.evaluate(() => document.activeElement.blur());
+  await clickCell(page, 25, 0);
+  await page.waitForTimeout(100);
+  assert.equal((await shown(page)).menu, 1);
+  await clickCell(page, 25, 0);
+  await page.waitForFunction(() => window.emag.shown().menu === 2, null, {timeout: 10000});
+  // Menu 2's drop-down: columns 20 to 38, item 3 on row 4.
+  await clickCell(page, 30, 4);
+  await untilShown(page, 'viewer');
+  const reading = await shown(page);
+  assert.deepEqual([reading.menu, reading.item], [2, 3]);
+  assert.match((await sameAsReplayed(page, 400)).log, /key:4D00 wait:\d+ (key:5000 ){2}key:1C0D$/);
+  assert.equal((await sameAsReplayed(page)).differing, 0);
+  await clickCell(page, 10, 10);
+  await page.waitForTimeout(100);
+  assert.equal((await shown(page)).screen, 'viewer');
+  await clickCell(page, 10, 22);
+  await untilShown(page, 'menus');
+  assert.deepEqual([(await shown(page)).menu, (await shown(page)).item], [2, 3]);
+  await clickCell(page, 70, 15);
+  await untilShown(page, 'exit');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a swipe or a drag in an article sets its scrolling speed, as the same Down and Up keys do',
+  async () => {
+    const page = await browser.context.newPage();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    await page.goto(new URL('/?issue=/fixtures/quick/', base).href);
+    await page.evaluate(() => window.emag.ready);
+    await page.evaluate(() => window.emag.keys('space enter wait:400'));
+    // A swipe up, 120 px in about 100 ms: far past four scan lines a frame.
+    const start = await cellPoint(page, 40, 15);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart',
+      touchPoints: [{x: start.x, y: start.y}]});
+    for (let step = 1; step <= 6; ++step) {
+      await page.waitForTimeout(16);
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove',
+        touchPoints: [{x: start.x, y: start.y - step * 20}]});
+    }
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await page.waitForFunction(() => /(key:5000 ?){4}$/.test(window.emag.keyLog()), null,
+      {polling: 20, timeout: 10000});
+    // Four presses, once: the moves that came while the program took them asked for no more.
+    await page.waitForFunction(() => window.emag.shown().velocity === 4, null, {timeout: 10000});
+    assert.equal((await page.evaluate(() => window.emag.keyLog())).match(/key:5000/g).length, 4);
+    const top = (await shown(page)).top_row;
+    await page.waitForFunction((row) => window.emag.shown().top_row > row, top,
+      {timeout: 10000});
+    // The mouse drags it back down, slowly: the speed comes down through the keys, not past
+    // the reader's four.
+    const from = await cellPoint(page, 40, 5);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let step = 1; step <= 10; ++step) {
+      await page.mouse.move(from.x, from.y + step * 4);
+      await page.waitForTimeout(16);
+    }
+    await page.mouse.move(from.x, from.y + 40);
+    await page.waitForTimeout(200);
+    await page.mouse.move(from.x, from.y + 41);
+    await page.mouse.up();
+    const log = await page.evaluate(() => window.emag.keyLog());
+    const downs = (log.match(/key:5000/g) || []).length;
+    const ups = (log.match(/key:4800/g) || []).length;
+    assert.ok(downs <= 4 + 4 && ups >= 4 && downs - ups <= 4 && downs - ups >= -4, log);
+    assert.equal((await sameAsReplayed(page)).differing, 0);
+    await cdp.detach();
+    await page.close();
+  });

@@ -1,5 +1,6 @@
 #include "src/host/web/web_host.h"
 
+#include "src/host/common/pointer_keys.h"
 #include "src/pc/timing.h"
 
 namespace emag::host::web {
@@ -108,6 +109,38 @@ void WebHost::Wheel(int notches) {
   const std::optional<uint16_t> usage = UsageForCodeName(notches > 0 ? "ArrowDown" : "ArrowUp");
   const std::optional<uint16_t> word = usage ? PcKeyWord(*usage, {}, keyboard_) : std::nullopt;
   for (int n = notches > 0 ? notches : -notches; n > 0 && word; --n) loop_.KeyTyped(*word);
+}
+
+int WebHost::Click(int column, int row) {
+  const driver::Shown* shown = loop_.shown();
+  if (ended_ || shown == nullptr) return 0;
+  int typed = 0;
+  for (const uint16_t key_usage : ClickKeys(*shown, TextCell{column, row})) {
+    if (const std::optional<uint16_t> word = PcKeyWord(key_usage, {}, keyboard_)) {
+      loop_.KeyTyped(*word);
+      ++typed;
+    }
+  }
+  return typed;
+}
+
+void WebHost::Drag(double lines_per_frame) {
+  const driver::Shown* shown = loop_.shown();
+  if (ended_ || shown == nullptr || machine_ == nullptr) return;
+  const int speed = DragSpeed(lines_per_frame);
+  // The program takes one key a frame: for a few frames after a drag's keys the motion it
+  // says it has is not yet the one they ask for, which is where the next keys start from.
+  driver::Shown moving = *shown;
+  const uint64_t frame = machine_->frame();
+  if (frame <= drag_frame_ + kDragSettleFrames) moving.velocity = drag_speed_;
+  if (speed == moving.velocity) return;
+  drag_speed_ = speed;
+  drag_frame_ = frame;
+  for (const uint16_t key_usage : DragKeys(moving, speed)) {
+    if (const std::optional<uint16_t> word = PcKeyWord(key_usage, {}, keyboard_)) {
+      loop_.KeyTyped(*word);
+    }
+  }
 }
 
 void WebHost::Blur() {

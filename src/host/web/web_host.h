@@ -99,6 +99,12 @@ class WebHost : public RealTimeHost {
   // `notches` of the wheel over the reader: each a typed Down (toward the end, positive) or Up,
   // as this keyboard gives them, as the window's wheel does.
   void Wheel(int notches);
+  // A click or tap on the text cell (`column`, `row`), from 0: the keys it stands for where it
+  // landed (src/host/common/pointer_keys.h), typed; how many.
+  int Click(int column, int row);
+  // A drag in an article at `lines_per_frame` scan lines a frame up (toward the end): the
+  // Down or Up presses that take the article's motion to that speed.
+  void Drag(double lines_per_frame);
 
   // Queues the words of a key script to act on in real time; an error message for a bad word or
   // a dump word (dumps belong to the headless host; the page has shot() and state()).
@@ -132,6 +138,10 @@ class WebHost : public RealTimeHost {
 
   std::string held_code_;
   bool fast_forward_ = false;
+  // The speed the last drag asked for, and the frame it asked at.
+  static constexpr uint64_t kDragSettleFrames = 10;
+  int drag_speed_ = 0;
+  uint64_t drag_frame_ = 0;
   bool presented_since_refresh_ = false;
   int64_t last_refresh_us_ = 0;
 

@@ -50,12 +50,14 @@ void AppendCp437Json(std::string_view text, std::string& out) {
 }
 
 // What the program shows, as the page reads it: {"screen": "menus", "menu": 1, "item": 2,
-// "menu_title": "...", "item_title": "...", "article_title": "...", "top_row": 0, "rows": 0}.
+// "item_count": 5, "menu_title": "...", "item_title": "...", "article_title": "...",
+// "top_row": 0, "rows": 0, "velocity": 0}.
 std::string ShownJson(const emag::driver::Shown& shown) {
   std::string json = "{\"screen\":";
   AppendJsonString(emag::driver::ScreenName(shown.screen), json);
   json += ",\"menu\":" + std::to_string(shown.menu);
   json += ",\"item\":" + std::to_string(shown.item);
+  json += ",\"item_count\":" + std::to_string(shown.item_count);
   json += ",\"menu_title\":";
   AppendCp437Json(shown.menu_title, json);
   json += ",\"item_title\":";
@@ -64,6 +66,7 @@ std::string ShownJson(const emag::driver::Shown& shown) {
   AppendCp437Json(shown.article_title, json);
   json += ",\"top_row\":" + std::to_string(shown.top_row);
   json += ",\"rows\":" + std::to_string(shown.rows);
+  json += ",\"velocity\":" + std::to_string(shown.velocity);
   return json + "}";
 }
 
@@ -90,6 +93,8 @@ class BrowserPage : public emag::host::web::Page {
 BrowserPage g_page;
 std::unique_ptr<emag::host::web::WebHost> g_host;
 std::unique_ptr<emag::host::ShownLatest> g_shown;
+// The issue's name, as its frame file gives it (empty without one).
+std::string g_issue_name;
 // The answer of the last call that returns text; valid until the next such call.
 std::string g_text;
 
@@ -173,6 +178,7 @@ emag::driver::Frame IssueFrame(const std::filesystem::path& data_dir,
   for (const issue::FrameProblem& problem : parsed.problems) {
     std::fprintf(stderr, "warning: %s\n", problem.Line().c_str());
   }
+  g_issue_name = parsed.name;
   return std::move(parsed.frame);
 }
 
@@ -211,6 +217,7 @@ EMSCRIPTEN_KEEPALIVE int emag_run(const char* data_dir, int enhanced_keys, const
       g_page, enhanced_keys ? KeyboardKind::kEnhanced : KeyboardKind::kDefault);
   emag::pc::MachineConfig config;
   config.data_dir = data_dir;
+  g_issue_name.clear();
   const emag::driver::Frame frame = IssueFrame(data_dir, frame_name);
   g_shown = std::make_unique<emag::host::ShownLatest>();
   emag::host::ShownLatest* shown = g_shown.get();
@@ -248,6 +255,16 @@ EMSCRIPTEN_KEEPALIVE void emag_wheel(int notches) {
   if (g_host) g_host->Wheel(notches);
 }
 
+// A click or tap on the text cell (column, row), from 0: how many keys it typed.
+EMSCRIPTEN_KEEPALIVE int emag_click(int column, int row) {
+  return g_host ? g_host->Click(column, row) : 0;
+}
+
+// A drag in an article, `lines_per_frame` scan lines a frame toward the article's end.
+EMSCRIPTEN_KEEPALIVE void emag_drag(double lines_per_frame) {
+  if (g_host) g_host->Drag(lines_per_frame);
+}
+
 // The page's fast-forward key or button went down (1) or up (0).
 EMSCRIPTEN_KEEPALIVE void emag_fast_forward(int held) {
   if (g_host) g_host->SetFastForward(held != 0);
@@ -279,6 +296,11 @@ EMSCRIPTEN_KEEPALIVE const char* emag_key_log() {
 EMSCRIPTEN_KEEPALIVE const char* emag_state() {
   if (!g_host || !g_host->machine()) return Text("null");
   return Text(emag::host::StateJson(*g_host->machine()));
+}
+
+// The issue's name as its frame file gives it, or the empty string (once the run started).
+EMSCRIPTEN_KEEPALIVE const char* emag_issue_name() {
+  return Text(g_issue_name);
 }
 
 // The text of the 25 rows on the display, as UTF-8 lines (the page's copy command).
