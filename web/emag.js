@@ -777,8 +777,8 @@ class Reader {
         if (!this.loading.hidden) this.hideLoading();
         this.resolveReady(this.api);
       },
-      emagShown: (json) => {
-        if (instance.alive) this.onShown(JSON.parse(json));
+      emagShown: (shown) => {
+        if (instance.alive) this.onShown(shown);
       },
       emagWaitForRefresh: () => {
         if (!instance.alive) return new Promise(() => {});

@@ -35,39 +35,35 @@ EM_JS(void, PagePresent, (const uint8_t* rgba, int bytes, const int* rects, int 
                         HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
 EM_ASYNC_JS(void, PageWaitForRefresh, (), { await Module["emagWaitForRefresh"](); });
-EM_JS(void, PageShown, (const char* json), { Module["emagShown"](UTF8ToString(json)); });
+// What the program shows: the screen's name, the titles in UTF-8 and `numbers`, six ints (menu,
+// item, item_count, top_row, rows, velocity).
+EM_JS(void, PageShown,
+      (const char* screen, const char* menu_title, const char* item_title,
+       const char* article_title, const int* numbers),
+      {
+        const n = HEAP32.subarray(numbers >> 2, (numbers >> 2) + 6);
+        Module["emagShown"]({
+          screen : UTF8ToString(screen),
+          menu : n[0],
+          item : n[1],
+          item_count : n[2],
+          menu_title : UTF8ToString(menu_title),
+          item_title : UTF8ToString(item_title),
+          article_title : UTF8ToString(article_title),
+          top_row : n[3],
+          rows : n[4],
+          velocity : n[5]
+        });
+      });
 EM_ASYNC_JS(void, PageSleep, (double ms), { await Module["emagSleep"](ms); });
 
-[[gnu::noinline]] void AppendJsonString(std::string_view text, std::string& out);
-
-// A title of the code page 437 bytes as a JSON string of its characters.
-void AppendCp437Json(std::string_view text, std::string& out) {
+// A title of the code page 437 bytes in UTF-8.
+std::string Cp437Utf8(std::string_view text) {
   std::string utf8;
   for (const char c : text) {
     emag::common::AppendUtf8(emag::common::Cp437ToUnicode(static_cast<uint8_t>(c)), utf8);
   }
-  AppendJsonString(utf8, out);
-}
-
-// What the program shows, as the page reads it: {"screen": "menus", "menu": 1, "item": 2,
-// "item_count": 5, "menu_title": "...", "item_title": "...", "article_title": "...",
-// "top_row": 0, "rows": 0, "velocity": 0}.
-std::string ShownJson(const emag::driver::Shown& shown) {
-  std::string json = "{\"screen\":";
-  AppendJsonString(emag::driver::ScreenName(shown.screen), json);
-  json += ",\"menu\":" + std::to_string(shown.menu);
-  json += ",\"item\":" + std::to_string(shown.item);
-  json += ",\"item_count\":" + std::to_string(shown.item_count);
-  json += ",\"menu_title\":";
-  AppendCp437Json(shown.menu_title, json);
-  json += ",\"item_title\":";
-  AppendCp437Json(shown.item_title, json);
-  json += ",\"article_title\":";
-  AppendCp437Json(shown.article_title, json);
-  json += ",\"top_row\":" + std::to_string(shown.top_row);
-  json += ",\"rows\":" + std::to_string(shown.rows);
-  json += ",\"velocity\":" + std::to_string(shown.velocity);
-  return json + "}";
+  return utf8;
 }
 
 class BrowserPage : public emag::host::web::Page {
@@ -84,7 +80,13 @@ class BrowserPage : public emag::host::web::Page {
     PagePresent(rgba, emag::pc::Frame::kWidth * emag::pc::Frame::kHeight * 4, rects_.data(),
                 static_cast<int>(changed.size()));
   }
-  void Shown(const emag::driver::Shown& shown) override { PageShown(ShownJson(shown).c_str()); }
+  void Shown(const emag::driver::Shown& shown) override {
+    const int numbers[] = {shown.menu,    shown.item, shown.item_count,
+                           shown.top_row, shown.rows, shown.velocity};
+    PageShown(std::string(emag::driver::ScreenName(shown.screen)).c_str(),
+              Cp437Utf8(shown.menu_title).c_str(), Cp437Utf8(shown.item_title).c_str(),
+              Cp437Utf8(shown.article_title).c_str(), numbers);
+  }
 
  private:
   std::vector<int> rects_;
