@@ -1,4 +1,6 @@
 // Reading inputs and writing outputs: what may stand at an output's path, what an input may be.
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,14 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing::ReadAll;
+using testing::WriteText;
 
 // The names in `dir` that are not `keep`: a temporary file left behind shows up here.
 std::vector<std::string> Others(const fs::path& dir, const std::vector<std::string>& keep) {

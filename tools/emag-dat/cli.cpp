@@ -37,7 +37,8 @@ void Args::SplitShortFlags(std::string_view letters, std::string_view value_lett
   args_ = std::move(out);
 }
 
-std::optional<std::string> Args::Option(const std::string& name) {
+std::optional<std::string> Args::Take(const std::string& name, bool needs_value,
+                                      const std::function<bool(const std::string&)>& takes) {
   for (auto it = args_.begin(); it != args_.end(); ++it) {
     if (it->rfind(name + "=", 0) == 0) {
       std::string value = it->substr(name.size() + 1);
@@ -45,24 +46,7 @@ std::optional<std::string> Args::Option(const std::string& name) {
       return value;
     }
     if (*it == name) {
-      if (it + 1 == args_.end()) throw UsageError(name + " needs a value");
-      std::string value = *(it + 1);
-      args_.erase(it, it + 2);
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> Args::OptionalValue(
-    const std::string& name, const std::function<bool(const std::string&)>& takes) {
-  for (auto it = args_.begin(); it != args_.end(); ++it) {
-    if (it->rfind(name + "=", 0) == 0) {
-      std::string value = it->substr(name.size() + 1);
-      args_.erase(it);
-      return value;
-    }
-    if (*it == name) {
+      if (it + 1 == args_.end() && needs_value) throw UsageError(name + " needs a value");
       if (it + 1 != args_.end() && takes(*(it + 1))) {
         std::string value = *(it + 1);
         args_.erase(it, it + 2);
@@ -73,6 +57,15 @@ std::optional<std::string> Args::OptionalValue(
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> Args::Option(const std::string& name) {
+  return Take(name, true, [](const std::string&) { return true; });
+}
+
+std::optional<std::string> Args::OptionalValue(
+    const std::string& name, const std::function<bool(const std::string&)>& takes) {
+  return Take(name, false, takes);
 }
 
 std::optional<std::string> Args::TakeSubcommand() {

@@ -54,6 +54,11 @@ class Args {
   std::vector<std::string> Operands(size_t min, size_t max);
 
  private:
+  // Takes out "NAME=VALUE", or "NAME" and the next argument when `takes` accepts it, or "NAME"
+  // alone with an empty value; with `needs_value`, a "NAME" that comes last is a usage error.
+  std::optional<std::string> Take(const std::string& name, bool needs_value,
+                                  const std::function<bool(const std::string&)>& takes);
+
   std::vector<std::string> args_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/host/headless/headless_host.h"
+#include "tests/host/common/test_programs.h"
 
 namespace emag::host {
 namespace {
@@ -98,39 +99,12 @@ int64_t FramesUs(double frames) {
   return static_cast<int64_t>(std::llround(frames * kFrameUs));
 }
 
-void HideCursor(pc::Machine& machine) {
-  pc::Regs regs;
-  regs.ax = 0x0100;  // int 10h, AH=01h: cursor shape; CH bit 5 hides it
-  regs.cx = 0x2000;
-  machine.Int(0x10, regs);
-}
-
-// Keeps the screen still except where `each_frame` changes it.
-std::function<void(pc::Machine&)> StillScreen(std::function<void(pc::Machine&)> each_frame) {
-  return [each_frame](pc::Machine& machine) {
-    HideCursor(machine);
-    for (;;) {
-      each_frame(machine);
-      machine.AdvanceToNextFrame();
-    }
-  };
-}
+using testing::StillScreen;
 
 // Reads keys through the BIOS, logging each with the frame it was read in and writing it to
 // the screen, until Esc.
 std::function<void(pc::Machine&)> KeyReader(std::vector<std::pair<uint16_t, uint64_t>>& log) {
-  return [&log](pc::Machine& machine) {
-    HideCursor(machine);
-    for (;;) {
-      pc::Regs regs;
-      regs.ax = 0x1000;  // int 16h, AH=10h: read a key, waiting for one
-      machine.Int(0x16, regs);
-      log.emplace_back(regs.ax, machine.frame());
-      const size_t cell = (log.size() - 1) % 2000 * 2;
-      machine.memory().text()[cell] = static_cast<uint8_t>(regs.ax);
-      if (regs.ax == 0x011B) machine.run_time().Halt(5);
-    }
-  };
+  return testing::KeyReader(log, testing::KeyEcho::kOnScreen);
 }
 
 int RunOn(FakeHost& host, const std::function<void(pc::Machine&)>& program) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/pc/timing.h"
+#include "tests/host/common/test_programs.h"
 
 namespace emag::host::web {
 namespace {
@@ -51,37 +52,9 @@ class FakePage : public Page {
   std::vector<Shown> presents;
 };
 
-void HideCursor(pc::Machine& machine) {
-  pc::Regs regs;
-  regs.ax = 0x0100;  // int 10h, AH=01h: cursor shape; CH bit 5 hides it
-  regs.cx = 0x2000;
-  machine.Int(0x10, regs);
-}
-
-// A program that keeps the screen still except where `changes` say, frame by frame.
-std::function<void(pc::Machine&)> StillScreen(std::function<void(pc::Machine&)> each_frame) {
-  return [each_frame](pc::Machine& machine) {
-    HideCursor(machine);
-    for (;;) {
-      each_frame(machine);
-      machine.AdvanceToNextFrame();
-    }
-  };
-}
-
-// Reads keys through the BIOS and logs each with the frame it came in, until Esc.
-std::function<void(pc::Machine&)> KeyReader(std::vector<std::pair<uint16_t, uint64_t>>& log) {
-  return [&log](pc::Machine& machine) {
-    HideCursor(machine);
-    for (;;) {
-      pc::Regs regs;
-      regs.ax = 0x1000;  // int 16h, AH=10h: read a key, waiting for one
-      machine.Int(0x16, regs);
-      log.emplace_back(regs.ax, machine.frame());
-      if (regs.ax == 0x011B) machine.run_time().Halt(5);
-    }
-  };
-}
+using testing::HideCursor;
+using testing::KeyReader;
+using testing::StillScreen;
 
 TEST(WebHost, FramesFollowTheRefreshClockAndOnlyChangedFramesAreDrawn) {
   FakePage page;
