@@ -254,13 +254,9 @@ TEST(RunLoop, FastForwardReadsTheInputAndEndsWithoutAWait) {
   }
 }
 
-// Keys go in at boundaries, Ctrl-Break first; a pressed key repeats on the emulated clock while
-// held (after half a second, 10.9 a second), a typed one never; the log holds each key with the
-// frame it went in at, and a headless run given the log as a script reads the same keys at
-// the same frames and ends on the same screen.
-TEST(RunLoop, KeysTheirRepeatsAndTheirLogReplayHeadless) {
-  FakeHost host;
-  std::vector<std::pair<uint16_t, uint64_t>> log;
+// The keys of a run that reads them: "a" typed with Ctrl-Break at frame 10.5, Down held from
+// frame 30.5 for a second, and Esc at 3 s.
+void TypeAndHoldKeys(FakeHost& host) {
   host.At(FramesUs(10.5), [&host] {
     host.loop.KeyTyped(0x1E61);
     host.loop.CtrlBreak();
@@ -268,6 +264,16 @@ TEST(RunLoop, KeysTheirRepeatsAndTheirLogReplayHeadless) {
   host.At(FramesUs(30.5), [&host] { host.loop.KeyPressed(0x5000); });
   host.At(FramesUs(30.5) + 1'000'000, [&host] { host.loop.KeyReleased(); });
   host.At(3'000'000, [&host] { host.loop.KeyTyped(0x011B); });
+}
+
+// Keys go in at boundaries, Ctrl-Break first; a pressed key repeats on the emulated clock while
+// held (after half a second, 10.9 a second), a typed one never; the log holds each key with the
+// frame it went in at, and a headless run given the log as a script reads the same keys at
+// the same frames and ends on the same screen.
+TEST(RunLoop, KeysTheirRepeatsAndTheirLogReplayHeadless) {
+  FakeHost host;
+  std::vector<std::pair<uint16_t, uint64_t>> log;
+  TypeAndHoldKeys(host);
   EXPECT_EQ(RunOn(host, KeyReader(log)), 5);
   ASSERT_GE(log.size(), 4u);
   // Ctrl-Break's 0000h word first, then the key typed with it.
@@ -390,13 +396,7 @@ class RestartAt : public LiveIssue {
 // in real time, the key still repeating, to read what a headless run of the log reads.
 TEST(RunLoop, ARestartReplaysTheKeyLogAtItsFramesThenGoesOnInRealTime) {
   FakeHost host;
-  host.At(FramesUs(10.5), [&host] {
-    host.loop.KeyTyped(0x1E61);
-    host.loop.CtrlBreak();
-  });
-  host.At(FramesUs(30.5), [&host] { host.loop.KeyPressed(0x5000); });
-  host.At(FramesUs(30.5) + 1'000'000, [&host] { host.loop.KeyReleased(); });
-  host.At(3'000'000, [&host] { host.loop.KeyTyped(0x011B); });
+  TypeAndHoldKeys(host);
   RestartAt live(host, 80);
   host.loop.WatchIssue(&live);
   std::optional<uint64_t> first_after;

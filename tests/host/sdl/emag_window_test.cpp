@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "src/common/png/png_file.h"
@@ -80,6 +81,23 @@ class EmagWindow : public ::testing::Test {
   Child Start(std::vector<std::string> options) {
     options.insert(options.begin(), {EMAG_EXECUTABLE, "--data-dir", dir_.str()});
     return session_.Launch(options, dir_.str());
+  }
+
+  // emag in a window of the screen's own 720x400 pixels, at a whole scale and no aspect change,
+  // with `more` options after those.
+  Child StartUnscaled(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> options = {"--aspect", "off",     "--size",
+                                        "720x400",  "--scale", "integer"};
+    options.insert(options.end(), more.begin(), more.end());
+    return Start(std::move(options));
+  }
+
+  // Past the intro, which waits for a key, to the menus as a headless run shows them; they never
+  // rest (the open menu's title pulses), so a few pixels may differ.
+  void ToMenus(unsigned long window) {
+    ASSERT_TRUE(session_.Keys(window, "space"));
+    ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels,
+                        {}, 0, kPulsingShare));
   }
 
   // The frame a headless run of `keys` on the same files shows at its shot.
@@ -167,12 +185,10 @@ uint32_t Mp4Samples(const std::string& mp4) {
 TEST_F(EmagWindow, HoldingTabFastForwards) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(400)}});
-  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const Child child = StartUnscaled();
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(session_.Keys(window, "space"));
-  ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
-                      0, kPulsingShare));
+  ASSERT_NO_FATAL_FAILURE(ToMenus(window));
   const common::Image end = OpenScrollingArticle(window);
   ASSERT_TRUE(HoldTab(true));
   const bool reached = WaitFor(window, end.pixels, {}, 0, 0).has_value();
@@ -191,7 +207,7 @@ TEST_F(EmagWindow, ClicksAndADragAreTheKeysOfWhereTheyLand) {
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(60)}});
   e2e::WriteDat(dir_ / "bbs-pack.dat",
                 {{"one", e2e::Article(2)}, {"two", e2e::Article(2)}, {"three", e2e::Article(30)}});
-  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const Child child = StartUnscaled();
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
   // The pointer comes in from off the window first, as a hand's does: a window that maps under
@@ -308,13 +324,10 @@ TEST_F(EmagWindow, ARecordingWhileFastForwardingHoldsTheFramesShown) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(400)}});
   const std::filesystem::path shots = dir_ / "shots";
-  const Child child = Start(
-      {"--aspect", "off", "--size", "720x400", "--scale", "integer", "--shots", shots.string()});
+  const Child child = StartUnscaled({"--shots", shots.string()});
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(session_.Keys(window, "space"));
-  ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
-                      0, kPulsingShare));
+  ASSERT_NO_FATAL_FAILURE(ToMenus(window));
   const common::Image end = OpenScrollingArticle(window);
   ASSERT_TRUE(session_.Keys(window, "ctrl+F6"));
   ASSERT_TRUE(TitleBecomes(window, Titled("recording emag-0001.mp4"))) << session_.Title(window);
@@ -341,7 +354,7 @@ TEST_F(EmagWindow, AnArticleAtRestIsTheHeadlessFrameInAWindowAndFullScreenAndThe
   const common::Image article =
       Headless(std::string(e2e::kToMenus) + "enter wait:60 shot:headless.png");
 
-  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const Child child = StartUnscaled();
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
   // The intro is black and waits for a key; the menus are up after the fades. They never rest
@@ -435,8 +448,7 @@ TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
   const common::Image menus = Headless(std::string(e2e::kToMenus) + "shot:headless.png");
   const std::filesystem::path shots = dir_ / "shots";
-  const Child child = Start(
-      {"--aspect", "off", "--size", "720x400", "--scale", "integer", "--shots", shots.string()});
+  const Child child = StartUnscaled({"--shots", shots.string()});
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(session_.Keys(window, "space"));
@@ -473,12 +485,10 @@ TEST_F(EmagWindow, CtrlF6RecordsTheWindowIntoAWholeMp4) {
 TEST_F(EmagWindow, AStopAndAContinueLeaveTheWindowWorking) {
   e2e::WriteInterfaces(dir_);
   e2e::WriteDat(dir_ / "int-art.dat", {{"article", e2e::Article(50)}});
-  const Child child = Start({"--aspect", "off", "--size", "720x400", "--scale", "integer"});
+  const Child child = StartUnscaled();
   const unsigned long window = session_.FindWindow(10s);
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(session_.Keys(window, "space"));
-  ASSERT_TRUE(WaitFor(window, Headless(std::string(e2e::kToMenus) + "shot:headless.png").pixels, {},
-                      0, kPulsingShare));
+  ASSERT_NO_FATAL_FAILURE(ToMenus(window));
   ASSERT_EQ(kill(child.pid, SIGSTOP), 0);
   std::this_thread::sleep_for(500ms);
   ASSERT_EQ(kill(child.pid, SIGCONT), 0);

@@ -114,6 +114,17 @@ void ExpectFramesAreShots(const fs::path& video, const fs::path& shots, int firs
   EXPECT_NEAR(decoded->seconds, (end_frame - first_frame) / kRate, 0.002);
 }
 
+// A GIF's whole length in hundredths of a second, checking that no delay is under 2 (which a
+// browser would not play as written).
+int64_t TotalDelay(const DecodedGif& gif) {
+  int64_t total = 0;
+  for (const GifPicture& p : gif.pictures) {
+    EXPECT_GE(p.delay, 2);
+    total += p.delay;
+  }
+  return total;
+}
+
 TEST(Recording, LosslessFramesAreTheRunsShots) {
   // The intro's fade-in and first scrolling, the whole run and a stretch of it; square pixels
   // and 4:3 (which the video only notes: its pixels stay the frame's), at two scales.
@@ -265,11 +276,7 @@ TEST(Recording, GifMergingKeepsTheTimeAndEndsOnTheLastPicture) {
     ASSERT_TRUE(gif->Finish(static_cast<uint64_t>(frames))) << gif->error();
     const auto decoded = DecodeGif(dir / "a.gif");
     ASSERT_TRUE(decoded);
-    int64_t total = 0;
-    for (const GifPicture& p : decoded->pictures) {
-      EXPECT_GE(p.delay, 2);
-      total += p.delay;
-    }
+    const int64_t total = TotalDelay(*decoded);
     EXPECT_NEAR(static_cast<double>(total), std::max(frames * 100 / kRate, 2.0), 1.0);
     EXPECT_EQ(decoded->canvas.front(), picture.front());
   }
@@ -308,11 +315,7 @@ TEST(Recording, AGifStillLongerThanOneDelayEndsInNoDelayOfOne) {
     ASSERT_TRUE(gif->Finish(end)) << gif->error();
     const auto decoded = DecodeGif(dir / "a.gif");
     ASSERT_TRUE(decoded);
-    int64_t total = 0;
-    for (const GifPicture& p : decoded->pictures) {
-      EXPECT_GE(p.delay, 2);
-      total += p.delay;
-    }
+    const int64_t total = TotalDelay(*decoded);
     EXPECT_EQ(total, std::llround(static_cast<double>(end) * 100 / kRate));
   }
 }
