@@ -10,12 +10,8 @@ emag=$1
 emag_dat=$2
 wrong=$3
 sample=$4
-dir=$(mktemp -d "${TMPDIR:-/tmp}/emag-archive-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../support/shell_test.sh"
+scratch_dir dir emag-archive
 archive_libraries='libarchive|libxml2|libicu|libemag-archive'
 keys="space wait:1500 esc wait:end"
 

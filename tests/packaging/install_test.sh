@@ -6,12 +6,8 @@
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build_dir=$1
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/emag-install-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../support/shell_test.sh"
+scratch_dir scratch emag-install
 
 cmake --install "$build_dir" --prefix "$scratch/first/usr" >/dev/null
 mv "$scratch/first" "$scratch/moved"

@@ -8,12 +8,8 @@ set -euo pipefail
 set -m  # background runs keep SIGINT as it is, as a run from a terminal has it
 emag=$1
 sample=$2
-dir=$(mktemp -d "${TMPDIR:-/tmp}/emag-signal-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../../../support/shell_test.sh"
+scratch_dir dir emag-signal
 
 for sig in INT TERM HUP KILL; do
   mkdir "$dir/$sig"

@@ -8,12 +8,8 @@ set -euo pipefail
 emag=$1
 module=$2
 sample=$3
-dir=$(mktemp -d "${TMPDIR:-/tmp}/emag-abi-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../../../support/shell_test.sh"
+scratch_dir dir emag-abi
 
 # emag looks for its modules beside the executable it runs from.
 cp "$emag" "$dir/emag"
