@@ -31,6 +31,14 @@ export function makeTempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
+// Ends what a test file's before() started, whichever of its parts came up: the browser, the
+// server and the fixtures' directory.
+export async function closeAll({browser, server, fixtures}) {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (fixtures) fs.rmSync(fixtures, {recursive: true, force: true});
+}
+
 // Serves build-web/site/ and, under /fixtures/, the files of `fixtureDir`; nothing else.
 export async function startServer(fixtureDir) {
   const server = http.createServer((request, response) => {

@@ -6,8 +6,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {after, before, test} from 'node:test';
 
-import {comparePngs, datNames, headlessRun, launchBrowser, makeQuickIssue, makeTempDir, makeZip,
-  startServer} from './harness.mjs';
+import {closeAll, comparePngs, datNames, headlessRun, launchBrowser, makeQuickIssue, makeTempDir,
+  makeZip, startServer} from './harness.mjs';
 
 const kArticleWords = 'space enter wait:400';
 
@@ -43,11 +43,7 @@ before(async () => {
   browser = await launchBrowser();
 });
 
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-  if (fixtures) fs.rmSync(fixtures, {recursive: true, force: true});
-});
+after(() => closeAll({browser, server, fixtures}));
 
 async function openPage(address) {
   const page = await browser.context.newPage();

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {comparePngs, datNames, headlessRun, headlessShots, launchBrowser, makeQuickIssue,
+import {closeAll, comparePngs, datNames, headlessRun, headlessShots, launchBrowser, makeQuickIssue,
   makeTempDir, makeZip, sampleDir, startServer} from './harness.mjs';
 
 // Frames after which the quick issue's first article, opened by keys during its intro, is at
@@ -57,11 +57,7 @@ before(async () => {
   browser = await launchBrowser();
 });
 
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-  if (fixtures) fs.rmSync(fixtures, {recursive: true, force: true});
-});
+after(() => closeAll({browser, server, fixtures}));
 
 async function openPage(address) {
   const page = await browser.context.newPage();
@@ -100,16 +96,23 @@ test('the sample issue loads: ready resolves at the first frame and the intro ru
   await page.close();
 });
 
-// Down and Up set the article's scrolling speed, so where it stops depends on the frames the
-// two keys went in at: the page's key log, replayed by the headless host, stops at the same
-// scan line.
-test('the key log of real keys replays headless to the same frame', async () => {
+// The quick issue opened by real keys at its first article, at rest there: the page and the
+// frame the keys went in at.
+async function openArticle() {
   const page = await openPage('/?issue=/fixtures/quick/');
   await page.evaluate(() => window.emag.ready);
   await page.keyboard.press('Space');
   await page.keyboard.press('Enter');
   const pressed = await page.evaluate(() => window.emag.frame);
   await untilFrame(page, pressed + kArticleAtRest);
+  return {page, pressed};
+}
+
+// Down and Up set the article's scrolling speed, so where it stops depends on the frames the
+// two keys went in at: the page's key log, replayed by the headless host, stops at the same
+// scan line.
+test('the key log of real keys replays headless to the same frame', async () => {
+  const {page, pressed} = await openArticle();
   await page.keyboard.press('ArrowDown');
   const down = await page.evaluate(() => window.emag.frame);
   await untilFrame(page, down + 23);
@@ -127,12 +130,7 @@ test('the key log of real keys replays headless to the same frame', async () => 
 
 test('real keys open an article: at rest the frame is the headless frame, on the canvas too, ' +
   'and ArrowDown scrolls it', async () => {
-  const page = await openPage('/?issue=/fixtures/quick/');
-  await page.evaluate(() => window.emag.ready);
-  await page.keyboard.press('Space');
-  await page.keyboard.press('Enter');
-  const pressed = await page.evaluate(() => window.emag.frame);
-  await untilFrame(page, pressed + kArticleAtRest);
+  const {page} = await openArticle();
   const shot = await page.evaluate(() => window.emag.shot());
   const expected = headlessShots(quickDir, `${kArticleWords} shot:article.png`)['article.png'];
   const exact = await comparePngs(page, shot, expected);
@@ -230,12 +228,7 @@ test('an issue\'s frame.ini and its header are read from a directory, a zip and 
 
 test('Esc Esc ends the program with exit code 0 and leaves the headless final frame',
   async () => {
-    const page = await openPage('/?issue=/fixtures/quick/');
-    await page.evaluate(() => window.emag.ready);
-    await page.keyboard.press('Space');
-    await page.keyboard.press('Enter');
-    const pressed = await page.evaluate(() => window.emag.frame);
-    await untilFrame(page, pressed + kArticleAtRest);
+    const {page, pressed} = await openArticle();
     await page.keyboard.press('Escape');
     await untilFrame(page, pressed + kArticleAtRest + 100);
     await page.keyboard.press('Escape');
