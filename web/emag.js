@@ -642,10 +642,11 @@ class Reader {
     if (text !== location.href) history.replaceState(history.state, '', text);
   }
 
-  // Opens item `item` of menu `menu` (numbers from 1) as soon as the menus show, the intro and
-  // the menus passed by the fast-forward; an item the issue does not have leaves the menus open
-  // with a message.
-  async openItem(menu, item, asked) {
+  // Opens item `item` of menu `menu` (numbers from 1), or the first item titled `title` (any
+  // case, blanks at the ends left out), as soon as the menus show, the intro and the menus
+  // passed by the fast-forward; an item the issue does not have leaves the menus open with a
+  // message.
+  async openItem(menu, item, asked, title = null) {
     this.fastForward(true);
     const instance = this.instance;
     // The intro ends at a key (which waits in the BIOS buffer until the intro reads it; the
@@ -657,10 +658,17 @@ class Reader {
       value.screen === 'exit');
     if (this.instance !== instance) return;
     const moves = [];
-    for (let m = shown.menu; m !== menu && menu >= 1 && menu <= 4; m = m % 4 + 1) {
-      moves.push('right');
+    if (title !== null) {
+      // Found by its title, the item is already highlighted.
+      const found = await this.findItem(title, instance);
+      if (this.instance !== instance) return;
+      if (found) [menu, item] = found;
+    } else {
+      for (let m = shown.menu; m !== menu && menu >= 1 && menu <= 4; m = m % 4 + 1) {
+        moves.push('right');
+      }
+      for (let i = 1; i < item; ++i) moves.push('down');
     }
-    for (let i = 1; i < item; ++i) moves.push('down');
     // The menu loop takes one key a pass of two frames.
     if (moves.length > 0) await this.keys(`${moves.join(' ')} wait:${2 * moves.length + 4}`);
     const now = this.shownValue;
@@ -672,6 +680,30 @@ class Reader {
       this.showNotice(`This issue has no item ${asked}: the menus are open.`);
     }
     if (this.instance === instance) this.fastForward(false);
+  }
+
+  // Walks the drop-downs from the first menu's first item, reading what the program shows, to
+  // the first item titled `title`: its menu and item, or null. The menu loop takes one key a
+  // pass of two frames, so each step waits for the highlight to move.
+  async findItem(title, instance) {
+    const wanted = title.trim().toLowerCase();
+    const same = (value) => (value.item_title || '').trim().toLowerCase() === wanted;
+    let now = this.shownValue;
+    if (now.screen !== 'menus') return null;
+    for (let m = now.menu; m !== 1; m = m % 4 + 1) await this.keys('right wait:4');
+    for (let menus = 0; menus < 4; ++menus) {
+      now = this.shownValue;
+      if (this.instance !== instance || now.screen !== 'menus') return null;
+      for (let i = now.item; i > 1; --i) await this.keys('up wait:4');
+      for (let i = 1; i <= (this.shownValue.item_count || 0); ++i) {
+        now = this.shownValue;
+        if (this.instance !== instance) return null;
+        if (same(now)) return [now.menu, now.item];
+        if (i < now.item_count) await this.keys('down wait:4');
+      }
+      await this.keys('right wait:4');
+    }
+    return null;
   }
 
   showNotice(text) {
@@ -1251,7 +1283,7 @@ function start() {
       const asked = fromHash || new URLSearchParams(location.search).get('item');
       if (asked) {
         const [, menu, item] = /^(\d+)\/(\d+)$/.exec(asked) || [];
-        reader.openItem(Number(menu), Number(item), asked);
+        reader.openItem(Number(menu), Number(item), asked, menu ? null : asked);
       }
     }
   });

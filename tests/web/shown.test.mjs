@@ -93,11 +93,13 @@ test('the tab\'s title takes the issue\'s name from its frame file', async () =>
   await page.close();
 });
 
-test('?item= and #item= open that article at once, the fragment before the query; an unknown ' +
+test('?item= and #item= open that article at once, by its numbers or its title, the fragment before the query; an unknown ' +
   'item leaves the menus open with a message', async () => {
   const cases = [
     {address: '/?item=2/3', opens: [2, 3]},
     {address: '/?item=1/1#item=3/2', opens: [3, 2]},
+    // A record's title, in any case.
+    {address: '/?item=Dusk%2095%20Pack', opens: [2, 3]},
     {address: '/?item=4/99', opens: null, message: /no item 4\/99/},
     {address: '/?item=about', opens: null, message: /no item about/},
   ];
