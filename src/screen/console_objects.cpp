@@ -17,35 +17,9 @@ uint16_t CellOffset(uint8_t x, uint8_t y) {
 }
 
 // A pipe digit is 0-9 or an uppercase A-F; its value, or -1.
-int PipeDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void StoreCell(pc::Platform& platform, uint16_t offset, uint8_t ch, uint8_t attr) {
   platform.memory().Write16(pc::kTextSegment, offset, static_cast<uint16_t>(ch | attr << 8));
-}
-
-// Walks `s` as the screen writer reads it: `on_char` for each character that takes a cell,
-// `on_code` for each pipe code. A code cut short by the end of the string, or one with a
-// character that is no pipe digit, is consumed up to that character without effect.
-template <typename OnChar, typename OnCode>
-void WalkPipeCodes(std::string_view s, OnChar on_char, OnCode on_code) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i++];
-    if (c != '|') {
-      on_char(c);
-      continue;
-    }
-    if (i >= s.size()) break;
-    const int high = PipeDigit(s[i++]);
-    if (high < 0 || i >= s.size()) continue;
-    const int low = PipeDigit(s[i++]);
-    if (low < 0) continue;
-    on_code(static_cast<uint8_t>(high << 4 | low));
-  }
 }
 
 }  // namespace

@@ -68,6 +68,34 @@ class ScreenWriter : public ScreenObject {
   pc::Platform& platform_;
 };
 
+// A pipe code's digit (0-9, A-F) as its value, or -1.
+inline int PipeDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Walks `s` as the screen writer reads it: `on_char` for each character that takes a cell,
+// `on_code` for each pipe code. A code cut short by the end of the string, or one with a
+// character that is no pipe digit, is consumed up to that character without effect.
+template <typename OnChar, typename OnCode>
+void WalkPipeCodes(std::string_view s, OnChar on_char, OnCode on_code) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i++];
+    if (c != '|') {
+      on_char(c);
+      continue;
+    }
+    if (i >= s.size()) break;
+    const int high = PipeDigit(s[i++]);
+    if (high < 0 || i >= s.size()) continue;
+    const int low = PipeDigit(s[i++]);
+    if (low < 0) continue;
+    on_code(static_cast<uint8_t>(high << 4 | low));
+  }
+}
+
 // The characters of `s` that take a cell when the screen writer writes it, without its pipe
 // codes.
 std::string PipeCodesRemoved(std::string_view s);

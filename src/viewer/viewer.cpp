@@ -10,6 +10,7 @@
 #include "src/pc/memory.h"
 #include "src/pc/run_time.h"
 #include "src/screen/block_copy.h"
+#include "src/screen/console_objects.h"
 #include "src/screen/crunch.h"
 #include "src/screen/key_words.h"
 #include "src/screen/screen_font.h"
@@ -51,12 +52,6 @@ void WritePanel(screen::ScreenWriter& writer, const ViewerState& s, std::string_
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The article's title in the header's title slot: cells of the slot's own colour until a pipe
 // code changes it, the rest of the slot blank, nothing past its end.
 void WriteTitleSlot(pc::Memory& memory, std::string_view title) {
@@ -64,22 +59,17 @@ void WriteTitleSlot(pc::Memory& memory, std::string_view title) {
   constexpr int kSlotCells = 12;
   uint8_t attribute = memory.Read8(pc::kTextSegment, kSlot + 1);
   int cell = 0;
-  for (size_t i = 0; i < title.size() && cell < kSlotCells;) {
-    const char c = title[i++];
-    if (c == '|') {
-      // As the drop-down reads a code: one cut short by a character that is no pipe digit
-      // (or by the end) takes that character with it and changes nothing.
-      if (i >= title.size()) break;
-      const int high = HexDigit(title[i++]);
-      if (high < 0 || i >= title.size()) continue;
-      const int low = HexDigit(title[i++]);
-      if (low >= 0) attribute = static_cast<uint8_t>(high * 16 + low);
-      continue;
-    }
-    const auto cell_value = static_cast<uint16_t>(static_cast<uint8_t>(c) | attribute << 8);
-    memory.Write16(pc::kTextSegment, static_cast<uint16_t>(kSlot + cell * 2), cell_value);
-    ++cell;
-  }
+  // Codes read as the drop-down reads them; a code past the slot's last cell changes nothing
+  // that shows.
+  screen::WalkPipeCodes(
+      title,
+      [&](char c) {
+        if (cell >= kSlotCells) return;
+        const auto cell_value = static_cast<uint16_t>(static_cast<uint8_t>(c) | attribute << 8);
+        memory.Write16(pc::kTextSegment, static_cast<uint16_t>(kSlot + cell * 2), cell_value);
+        ++cell;
+      },
+      [&](uint8_t code) { attribute = code; });
   for (; cell < kSlotCells; ++cell) {
     memory.Write16(pc::kTextSegment, static_cast<uint16_t>(kSlot + cell * 2),
                    static_cast<uint16_t>(' ' | attribute << 8));
