@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/tools/tool_run.h"
 
@@ -161,35 +165,196 @@ TEST(SiteCollection, TheOutputFolderAndTheOptions) {
   EXPECT_EQ(dir.Read("taken/mine.txt"), "someone's file");
 }
 
-TEST(SiteCollection, PagefindIndexesTheWrittenPagesAndEveryPageHasASearchBox) {
+// A stand-in for Pagefind: it notes each run's glob in `runs`, and writes into its output
+// folder the glob, an entry file, the UI's files and one file the pages never load.
+void WritePagefind(const ToolDir& dir, const std::string& name, const std::string& before_end) {
+  dir.Write(name,
+            "#!/bin/sh\n# --site SITE --glob GLOB --output-path OUT --quiet\n"
+            "echo \"$4\" >> runs\nmkdir -p \"$6\" && echo \"$4\" > \"$6/glob\" || exit 1\n" +
+                before_end +
+                "echo '{}' > \"$6/pagefind-entry.json\" && echo ui > \"$6/pagefind-ui.js\" &&\n"
+                "echo css > \"$6/pagefind-ui.css\" && echo x > \"$6/pagefind-highlight.js\"\n");
+  fs::permissions(dir.path() / name, fs::perms::owner_all);
+}
+
+// The shards search.js names, in its order.
+std::vector<std::string> Shards(const ToolDir& dir) {
+  const std::string script = dir.Read("out/pagefind/search.js");
+  const size_t start = script.find("var shards = [");
+  const size_t end = script.find(']', start);
+  std::vector<std::string> names;
+  if (start == std::string::npos || end == std::string::npos) return names;
+  const std::string list = script.substr(start, end - start);
+  for (size_t q = list.find('"'); q != std::string::npos; q = list.find('"', q)) {
+    const size_t close = list.find('"', q + 1);
+    names.push_back(list.substr(q + 1, close - q - 1));
+    q = close + 1;
+  }
+  return names;
+}
+
+// Which shard's glob names the issue's folder; "" for none, "twice" for more than one.
+std::string ShardHolding(const ToolDir& dir, const std::string& slug) {
+  std::string found;
+  for (const std::string& shard : Shards(dir)) {
+    const std::string glob = dir.Read("out/pagefind/" + shard + "/glob");
+    for (const char* sep : {"{", ","}) {
+      for (const char* after : {",", "}"}) {
+        if (glob.find(sep + slug + after) == std::string::npos) continue;
+        found = found.empty() ? shard : "twice";
+      }
+    }
+  }
+  return found;
+}
+
+size_t Runs(const ToolDir& dir) {
+  const std::string runs = dir.Read("runs");
+  return static_cast<size_t>(std::count(runs.begin(), runs.end(), '\n'));
+}
+
+// What identifies a shard's entry file on the disk: a shard made again has another.
+std::pair<ino_t, time_t> Stamp(const ToolDir& dir, const std::string& shard) {
+  struct stat st {};
+  ::stat((dir.path() / "out/pagefind" / shard / "pagefind-entry.json").c_str(), &st);
+  return {st.st_ino, st.st_mtime};
+}
+
+const char* const kSlugs[] = {
+    "mags-first",          "mags-pack-a",         "mags-pack-b", "zipped-zip",
+    "deep-er-zpack-zip-x", "deep-er-zpack-zip-y", "one-same",    "two-same"};
+
+TEST(SiteCollection, TheSearchIndexIsInShardsAndARerunRemakesOnlyTheShardsThatChanged) {
   ToolDir dir;
   WriteCollection(dir);
-  // A stand-in for Pagefind that notes how it was run.
-  dir.Write("bin/pagefind",
-            "#!/bin/sh\nmkdir -p \"$2/pagefind\" && echo \"$@\" > \"$2/pagefind/ran\" && "
-            "touch \"$2/pagefind/pagefind-entry.json\"\n");
-  fs::permissions(dir.path() / "bin/pagefind", fs::perms::owner_all);
-  const ToolRun run = dir.Run("site c -o out --pagefind bin/pagefind");
+  WritePagefind(dir, "bin/pagefind", "");
+  // Eight issues of one item page each, two pages to a shard: four shards.
+  const std::string site = "site c -o out --pagefind bin/pagefind --shard-pages 2";
+  const ToolRun run = dir.Run(site);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(dir.Read("out/pagefind/ran"), "--site out --glob issues/*/items/*.html --quiet\n");
+  EXPECT_NE(dir.Read("out/.emag-site").find("\nsearch-shards\t4\n"), std::string::npos);
+  const std::vector<std::string> shards = Shards(dir);
+  ASSERT_GE(shards.size(), 2u) << dir.Read("out/pagefind/search.js");
+  EXPECT_EQ(Runs(dir), shards.size()) << "one Pagefind for each shard that holds pages";
+  for (const char* slug : kSlugs) {
+    const std::string shard = ShardHolding(dir, slug);
+    EXPECT_TRUE(!shard.empty() && shard != "twice") << slug << " in " << shard;
+  }
+  for (const std::string& shard : shards) {
+    EXPECT_TRUE(shard[0] >= '0' && shard[0] <= '3') << shard;
+    EXPECT_FALSE(fs::exists(dir.path() / "out/pagefind" / shard / "pagefind-highlight.js"));
+  }
+  EXPECT_EQ(dir.Read("out/pagefind/pagefind-ui.js"), "ui\n");
   for (const char* page : {"out/index.html", "out/issues/mags-first/index.html",
                            "out/issues/mags-first/items/int-art-1.html", "out/problems.html"}) {
-    EXPECT_NE(dir.Read(page).find("pagefind/pagefind-ui.js\""), std::string::npos) << page;
+    const std::string text = dir.Read(page);
+    EXPECT_NE(text.find("pagefind/pagefind-ui.js\""), std::string::npos) << page;
+    EXPECT_NE(text.find("pagefind/search.js\""), std::string::npos) << page;
   }
   EXPECT_NE(dir.Read("out/issues/mags-first/items/int-art-1.html").find("data-pagefind-body"),
             std::string::npos);
-  // A rerun with nothing changed keeps the index; one after a change makes it again.
-  fs::remove(dir.path() / "out/pagefind/ran");
-  EXPECT_EQ(dir.Run("site c -o out --pagefind bin/pagefind").status, 1);
-  EXPECT_FALSE(fs::exists(dir.path() / "out/pagefind/ran"));
+
+  // Nothing changed: no Pagefind.
+  EXPECT_EQ(dir.Run(site).status, 1);
+  EXPECT_EQ(Runs(dir), shards.size());
+  EXPECT_EQ(Shards(dir), shards);
+
+  // One issue changed: its shard alone is made again, under a new name; the others' files
+  // are the same files.
+  std::map<std::string, std::pair<ino_t, time_t>> stamps;
+  for (const std::string& shard : shards) stamps[shard] = Stamp(dir, shard);
+  const std::string held = ShardHolding(dir, "mags-first");
   dir.Write("c/mags/first/int-art.dat", DatFile({{"hello", TextRows({"hello again"})}}));
-  EXPECT_EQ(dir.Run("site c -o out --pagefind bin/pagefind").status, 1);
-  EXPECT_TRUE(fs::exists(dir.path() / "out/pagefind/ran"));
+  EXPECT_EQ(dir.Run(site).status, 1);
+  EXPECT_EQ(Runs(dir), shards.size() + 1);
+  const std::string remade = ShardHolding(dir, "mags-first");
+  EXPECT_NE(remade, held);
+  EXPECT_EQ(remade.substr(0, 2), held.substr(0, 2)) << "the same place among the shards";
+  EXPECT_FALSE(fs::exists(dir.path() / "out/pagefind" / held)) << "the old shard goes";
+  for (const std::string& shard : Shards(dir)) {
+    if (shard == remade) continue;
+    EXPECT_EQ(stamps.count(shard), 1u) << shard;
+    EXPECT_EQ(Stamp(dir, shard), stamps[shard]) << shard;
+  }
+
+  // An issue that went: its shard is made again without it.
+  fs::remove_all(dir.path() / "c/two");
+  EXPECT_EQ(dir.Run(site).status, 1);
+  EXPECT_EQ(Runs(dir), shards.size() + 2);
+  EXPECT_EQ(ShardHolding(dir, "two-same"), "");
+  EXPECT_NE(ShardHolding(dir, "one-same"), "");
+
+  // Another count of shards makes every shard again; a count twice what is needed stays.
+  const std::vector<std::string> four = Shards(dir);
+  const size_t runs = Runs(dir);
+  EXPECT_EQ(dir.Run("site c -o out --pagefind bin/pagefind --shard-pages 1").status, 1);
+  EXPECT_NE(dir.Read("out/.emag-site").find("\nsearch-shards\t8\n"), std::string::npos);
+  const std::vector<std::string> eight = Shards(dir);
+  EXPECT_EQ(Runs(dir), runs + eight.size());
+  for (const std::string& shard : eight) {
+    EXPECT_EQ(std::find(four.begin(), four.end(), shard), four.end()) << shard;
+  }
+  for (const char* slug : kSlugs) {
+    if (std::string(slug) != "two-same") {
+      EXPECT_NE(ShardHolding(dir, slug), "") << slug;
+    }
+  }
+  EXPECT_EQ(dir.Run(site).status, 1);
+  EXPECT_EQ(Runs(dir), runs + eight.size());
+  EXPECT_EQ(Shards(dir), eight);
+
   // Without search, no page asks for Pagefind's files.
   const ToolRun none = dir.Run("site c -o plain --pagefind bin/pagefind --no-search");
   EXPECT_EQ(none.status, 1) << none.err;
   EXPECT_EQ(dir.Read("plain/index.html").find("pagefind"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path() / "plain/pagefind"));
+}
+
+TEST(SiteCollection, AShardNotMadeLeavesTheSearchAsItWas) {
+  ToolDir dir;
+  WriteCollection(dir);
+  WritePagefind(dir, "bin/pagefind", "");
+  const std::string site = "site c -o out --shard-pages 2 --pagefind ";
+  ASSERT_EQ(dir.Run(site + "bin/pagefind").status, 1);
+  const std::string script = dir.Read("out/pagefind/search.js");
+  std::map<std::string, std::pair<ino_t, time_t>> stamps;
+  for (const std::string& shard : Shards(dir)) stamps[shard] = Stamp(dir, shard);
+  const std::string held = ShardHolding(dir, "mags-first");
+  const std::string glob = dir.Read("out/pagefind/" + held + "/glob");
+  dir.Write("c/mags/first/int-art.dat", DatFile({{"hello", TextRows({"hello again"})}}));
+
+  // Pagefind fails, or the run is killed while Pagefind has written half a shard.
+  WritePagefind(dir, "bin/fails", "exit 3\n");
+  WritePagefind(dir, "bin/killed", "kill -KILL $PPID; sleep 5\n");
+  for (const char* program : {"bin/fails", "bin/killed"}) {
+    const ToolRun run = dir.Run(site + program);
+    if (std::string(program) == "bin/fails") {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("did not make the search index"), std::string::npos) << run.err;
+    } else {
+      EXPECT_NE(run.status, 0);
+      EXPECT_NE(run.status, 1);
+    }
+    EXPECT_EQ(dir.Read("out/pagefind/search.js"), script) << program;
+    EXPECT_EQ(dir.Read("out/pagefind/" + held + "/glob"), glob) << program;
+    for (const auto& [shard, stamp] : stamps) EXPECT_EQ(Stamp(dir, shard), stamp) << shard;
+  }
+  // The killed run left its half-made shard in a hidden folder only, which the next run
+  // removes; no folder has the new shard's name.
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "out/pagefind")) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') {
+      hidden.push_back(entry.path().string());
+    } else if (entry.is_directory()) {
+      EXPECT_EQ(stamps.count(name), 1u) << name;
+    }
+  }
+  EXPECT_EQ(hidden.size(), 1u);
+  ASSERT_EQ(dir.Run(site + "bin/pagefind").status, 1);
+  for (const std::string& path : hidden) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_NE(ShardHolding(dir, "mags-first"), held);
+  EXPECT_NE(dir.Read("out/pagefind/search.js"), script);
 }
 
 }  // namespace

@@ -40,8 +40,13 @@ before(async () => {
   });
   execFileSync(emagDatBinary,
     ['build', path.join(collection, 'third/int-art.dat'), ...texts, '--force']);
+  // Thirty item pages to a shard: the three issues' pages in three shards of four, the third
+  // issue's not in the first, so that its article is found through a merged index.
   execFileSync(emagDatBinary, ['site', collection, '-o', path.join(fixtures, 'out'),
-    '--with-reader', site, '--pagefind', pagefind]);
+    '--with-reader', site, '--pagefind', pagefind, '--shard-pages', '30']);
+  const script = fs.readFileSync(path.join(fixtures, 'out/pagefind/search.js'), 'utf8');
+  assert.deepEqual(JSON.parse(script.match(/var shards = (\[.*\]);/)[1]).map((s) => s[0]),
+    ['0', '1', '2']);
   ({server, url: base} = await startServer(path.join(fixtures, 'out')));
   browser = await launchBrowser();
 });

@@ -69,7 +69,10 @@ const char kSiteHelp[] =
     "  -j N               issues made at once (the machine's cores)\n"
     "  --pagefind PATH    the Pagefind program (else pagefind on PATH, or node_modules/.bin\n"
     "                     in a folder above emag-dat)\n"
-    "  --no-search        no search index\n";
+    "  --no-search        no search index\n"
+    "  --shard-pages N    item pages in each shard of the search index, on average, 1 to\n"
+    "                     1000000 (2500): a rerun indexes again only the shards of issues\n"
+    "                     that changed, came or went\n";
 
 namespace {
 
@@ -208,6 +211,7 @@ int RunSite(Args& args) {
   const std::optional<std::string> jobs_arg = args.Option("-j");
   const std::optional<std::string> pagefind_arg = args.Option("--pagefind");
   const bool no_search = args.Flag("--no-search");
+  const std::optional<std::string> shard_pages_arg = args.Option("--shard-pages");
   const SheetOptions sheet_options = TakeSheetOptions(args);
   const std::optional<std::string> out_arg = args.Option("-o");
   const std::vector<std::string> operands = args.Operands(1, 2);
@@ -262,9 +266,11 @@ int RunSite(Args& args) {
     run.jobs = jobs_arg ? ParseJobs(*jobs_arg) : DefaultJobs();
     run.search = !no_search;
     if (pagefind_arg) run.pagefind = *pagefind_arg;
+    if (shard_pages_arg) run.shard_pages = ParseShardPages(*shard_pages_arg);
     return RunSiteCollection(run);
   }
   if (jobs_arg) throw UsageError("-j is for a collection's site");
+  if (shard_pages_arg) throw UsageError("--shard-pages is for a collection's site");
   (void)pagefind_arg;
   CheckOutputFolder(dir, force);
   const Issue issue =

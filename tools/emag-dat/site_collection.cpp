@@ -1,13 +1,9 @@
 #include "tools/emag-dat/site_collection.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,11 +18,11 @@
 #include "src/issue/rule.h"
 #include "tools/emag-dat/cell_html.h"
 #include "tools/emag-dat/cli.h"
+#include "tools/emag-dat/content_hash.h"
 #include "tools/emag-dat/files.h"
 #include "tools/emag-dat/site_index.h"
+#include "tools/emag-dat/site_search.h"
 #include "tools/emag-dat/zip_write.h"
-
-extern char** environ;
 
 namespace emag::dat {
 
@@ -35,26 +31,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kManifestMagic[] = "emag-dat site manifest 1";
+// The manifest's line of the search index's count of shards.
+constexpr char kShardsKey[] = "search-shards";
 
-// FNV-1a, 64 bits: a change to an issue's files changes its hash.
-class Hash {
- public:
-  void Add(const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001B3ull;
-  }
-  void Add(const std::string& text) {
-    Add(text.data(), text.size());
-    Add("\0", 1);
-  }
-  std::string Hex() const {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value_));
-    return hex;
-  }
-
- private:
-  uint64_t value_ = 0xCBF29CE484222325ull;
+// What an earlier run wrote: its issues by folder, and its search index's count of shards (0
+// for none).
+struct Manifest {
+  std::map<std::string, IssueListing> issues;
+  int shards = 0;
 };
 
 // A part of a path as a folder's name in the site: letters, digits and '-'.
@@ -94,8 +78,8 @@ std::vector<fs::path> FolderFiles(const fs::path& dir) {
   return files;
 }
 
-std::string ContentHash(const std::string& options, const issue::CollectionEntry& entry) {
-  Hash hash;
+std::string IssueHash(const std::string& options, const issue::CollectionEntry& entry) {
+  ContentHash hash;
   hash.Add(options);
   hash.Add(entry.folder);
   std::error_code ec;
@@ -131,7 +115,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return fields;
 }
 
-std::string ManifestText(const std::vector<IssueListing>& issues) {
+std::string ManifestText(const std::vector<IssueListing>& issues, int shards) {
   std::string text = std::string(kManifestMagic) + "\n";
   for (const IssueListing& listing : issues) {
     if (!listing.problem.empty()) continue;
@@ -139,11 +123,13 @@ std::string ManifestText(const std::vector<IssueListing>& issues) {
             Field(listing.where) + "\t" + std::to_string(listing.items) + "\t" +
             Field(listing.thumb) + "\n";
   }
+  // A line of two fields, which the issues' lines of six never are.
+  if (shards > 0) text += std::string(kShardsKey) + "\t" + std::to_string(shards) + "\n";
   return text;
 }
 
 // The issues an earlier run wrote, by folder; nothing when `out` holds no manifest of ours.
-std::optional<std::map<std::string, IssueListing>> ReadManifest(const fs::path& out) {
+std::optional<Manifest> ReadManifest(const fs::path& out) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(out / kManifestName, ec))) return std::nullopt;
   std::vector<uint8_t> bytes;
@@ -154,10 +140,11 @@ std::optional<std::map<std::string, IssueListing>> ReadManifest(const fs::path& 
   }
   const std::string text(bytes.begin(), bytes.end());
   if (text.rfind(std::string(kManifestMagic) + "\n", 0) != 0) return std::nullopt;
-  std::map<std::string, IssueListing> issues;
+  Manifest manifest;
   size_t start = text.find('\n') + 1;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::vector<std::string> f = SplitTabs(text.substr(start, end - start));
+    if (f.size() == 2 && f[0] == kShardsKey) manifest.shards = std::atoi(f[1].c_str());
     if (f.size() != 6) continue;
     IssueListing listing;
     listing.slug = f[0];
@@ -166,69 +153,9 @@ std::optional<std::map<std::string, IssueListing>> ReadManifest(const fs::path& 
     listing.where = f[3];
     listing.items = std::atoi(f[4].c_str());
     listing.thumb = f[5];
-    issues[listing.slug] = listing;
+    manifest.issues[listing.slug] = listing;
   }
-  return issues;
-}
-
-bool IsExecutable(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// Pagefind: --pagefind PATH, else on PATH, else in node_modules/.bin of a folder above the
-// program (the project's own, where the program runs from its build).
-std::optional<fs::path> FindPagefind(const std::optional<std::string>& named) {
-  if (named) {
-    if (!IsExecutable(*named)) {
-      throw UsageError("--pagefind " + common::VisibleText(*named) + " is no program");
-    }
-    return fs::path(*named);
-  }
-  if (const char* path = std::getenv("PATH")) {
-    const std::string dirs = path;
-    size_t start = 0;
-    for (size_t end = 0; end != std::string::npos; start = end + 1) {
-      end = dirs.find(':', start);
-      const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-      if (!dir.empty() && IsExecutable(fs::path(dir) / "pagefind")) {
-        return fs::path(dir) / "pagefind";
-      }
-    }
-  }
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path dir = exe.parent_path(); dir.has_relative_path(); dir = dir.parent_path()) {
-      const fs::path candidate = dir / "node_modules" / ".bin" / "pagefind";
-      if (IsExecutable(candidate)) return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
-// Runs Pagefind over the written pages; its index goes to pagefind/ at the top of `out`.
-bool RunPagefind(const fs::path& pagefind, const fs::path& out) {
-  std::error_code ec;
-  fs::remove_all(out / "pagefind", ec);
-  const std::string program = pagefind.string();
-  const std::string site = out.string();
-  // Only the item pages hold text to find.
-  std::vector<std::string> argv_text = {program,  "--site", site, "--glob", "issues/*/items/*.html",
-                                        "--quiet"};
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return manifest;
 }
 
 struct Work {
@@ -304,13 +231,27 @@ void BuildIssue(const CollectionRun& run, Work& work) {
 
 }  // namespace
 
-int ParseJobs(const std::string& text) {
+namespace {
+
+// A whole number from `low` to `high`; else a UsageError saying `what` it is.
+int ParseRange(const std::string& text, long low, long high, const std::string& what) {
   char* end = nullptr;
-  const long jobs = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || jobs < 1 || jobs > 256) {
-    throw UsageError("-j takes 1 to 256 threads, not " + common::VisibleText(text));
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw UsageError(what + ", not " + common::VisibleText(text));
   }
-  return static_cast<int>(jobs);
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int ParseJobs(const std::string& text) {
+  return ParseRange(text, 1, 256, "-j takes 1 to 256 threads");
+}
+
+int ParseShardPages(const std::string& text) {
+  return ParseRange(text, 1, 1000000, "--shard-pages takes 1 to 1000000 pages");
 }
 
 int DefaultJobs() {
@@ -333,7 +274,8 @@ std::string IssueDisplayName(const Issue& issue, const fs::path& where, const st
 
 int RunSiteCollection(const CollectionRun& run) {
   std::error_code ec;
-  const std::optional<std::map<std::string, IssueListing>> before = ReadManifest(run.out);
+  const std::optional<Manifest> manifest = ReadManifest(run.out);
+  const std::map<std::string, IssueListing>* before = manifest ? &manifest->issues : nullptr;
   if (fs::exists(fs::symlink_status(run.out, ec))) {
     if (!fs::is_directory(fs::symlink_status(run.out, ec))) {
       throw UsageError(run.out.string() + " exists and is not a folder");
@@ -359,7 +301,8 @@ int RunSiteCollection(const CollectionRun& run) {
   const std::string options =
       std::to_string(run.thumb_width) + "/" + std::to_string(run.sheet.columns) + "/" +
       std::to_string(run.sheet.four_by_three) + "/" + std::to_string(plan_run.reader) + "/" +
-      std::to_string(plan_run.search) + "/" + SiteStyles().substr(0, 0);
+      // The pages' search box loads the shards through pagefind/search.js.
+      (plan_run.search ? "search.js" : "0") + "/" + SiteStyles().substr(0, 0);
 
   const std::vector<issue::CollectionEntry> entries = issue::ListCollection(run.root);
   std::vector<Work> works(entries.size());
@@ -402,7 +345,7 @@ int RunSiteCollection(const CollectionRun& run) {
   };
   on_threads([&](Work& work) {
     if (!work.listing.problem.empty()) return;
-    work.listing.hash = ContentHash(options, work.entry);
+    work.listing.hash = IssueHash(options, work.entry);
     const auto old = before ? before->find(work.listing.slug) : decltype(before->end()){};
     std::error_code exists_error;
     if (before && old != before->end() && old->second.hash == work.listing.hash &&
@@ -448,12 +391,25 @@ int RunSiteCollection(const CollectionRun& run) {
     }
   }
 
+  // The search index's shards, counted by the item pages now in the site.
+  std::vector<SearchIssue> search_issues;
+  int shards = 0;
+  if (pagefind) {
+    long long pages = 0;
+    for (const IssueListing& listing : listings) {
+      if (!listing.problem.empty()) continue;
+      search_issues.push_back({listing.slug, listing.hash, CountItemPages(run.out, listing.slug)});
+      pages += search_issues.back().pages;
+    }
+    shards = ShardCount(pages, run.shard_pages, manifest ? manifest->shards : 0);
+  }
+
   SiteFiles site;
   std::vector<fs::path> inputs;
   if (plan_run.reader) CopyReader(run.reader_page, site, inputs);
   site.Put("emag.css", SiteStyles());
   PutCollectionPages(listings, run.root.filename().string(), plan_run.search, site);
-  site.Put(kManifestName, ManifestText(listings));
+  site.Put(kManifestName, ManifestText(listings, shards));
   site.Check(run.out, inputs);
   site.Write(run.out);
   // A report an earlier run wrote goes once every issue is in.
@@ -461,22 +417,7 @@ int RunSiteCollection(const CollectionRun& run) {
                             [](const IssueListing& l) { return l.problem.empty(); })) {
     fs::remove(run.out / "problems.html", ec);
   }
-
-  // The search index covers the item pages only: when no issue was made or removed, the one
-  // there already is this one.
-  const bool changed =
-      !before || std::any_of(works.begin(), works.end(), [](const Work& w) { return w.build; }) ||
-      std::any_of(before->begin(), before->end(), [&](const auto& old) {
-        return std::none_of(listings.begin(), listings.end(), [&](const IssueListing& l) {
-          return l.slug == old.first && l.problem.empty();
-        });
-      });
-  if (pagefind &&
-      (changed || !fs::is_regular_file(run.out / "pagefind" / "pagefind-entry.json", ec)) &&
-      !RunPagefind(*pagefind, run.out)) {
-    PrintLine(stderr, "emag-dat site: %s did not make the search index; the site has no search",
-              common::VisibleText(pagefind->string()).c_str());
-  }
+  if (pagefind) MakeSearchIndex(*pagefind, run.out, search_issues, shards, run.jobs);
   bool skipped = false;
   for (const IssueListing& listing : listings) {
     if (listing.problem.empty()) continue;

@@ -13,6 +13,7 @@
 #include "tools/emag-dat/sheet.h"
 #include "tools/emag-dat/site_files.h"
 #include "tools/emag-dat/site_pages.h"
+#include "tools/emag-dat/site_search.h"
 
 namespace emag::dat {
 
@@ -25,8 +26,9 @@ struct CollectionRun {
   bool reader = false;      // a reader page in the site, and links into it
   std::string reader_page;  // the built reader page's folder
   int jobs = 1;
-  bool search = true;                   // run Pagefind where it is found
-  std::optional<std::string> pagefind;  // --pagefind PATH
+  bool search = true;                    // run Pagefind where it is found
+  std::optional<std::string> pagefind;   // --pagefind PATH
+  int shard_pages = kDefaultShardPages;  // --shard-pages N
 };
 
 // The manifest's name at the top of a collection's site.
@@ -34,6 +36,8 @@ inline constexpr char kManifestName[] = ".emag-site";
 
 // -j's value: 1 to 256.
 int ParseJobs(const std::string& text);
+// --shard-pages's value: 1 to 1000000.
+int ParseShardPages(const std::string& text);
 // The machine's cores (at least 1).
 int DefaultJobs();
 

@@ -158,10 +158,11 @@ std::string PageHead(const std::string& title, const std::string& root, bool sea
   }
   head += extra_head + "</head>\n<body>\n";
   if (search) {
+    // search.js sets up the box over the index's shards, so that a change to them rewrites it
+    // and no page.
     head += "<div id=\"search\" role=\"search\" data-pagefind-ignore=\"\"></div>\n<script src=\"" +
-            root +
-            "pagefind/pagefind-ui.js\"></script>\n<script>new PagefindUI({element: \"#search\", "
-            "showImages: false, showSubResults: false});</script>\n";
+            root + "pagefind/pagefind-ui.js\"></script>\n<script src=\"" + root +
+            "pagefind/search.js\"></script>\n";
   }
   return head;
 }
