@@ -36,7 +36,63 @@ void PutWord(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+template <size_t N>
+std::string NameOf(uint8_t value, const char* const (&names)[N]) {
+  return value < N ? names[value] : "unknown";
+}
+
 }  // namespace
+
+std::string SauceDataTypeName(uint8_t type) {
+  static const char* const kNames[] = {"none",        "character", "bitmap",  "vector",    "audio",
+                                       "binary text", "XBin",      "archive", "executable"};
+  return NameOf(type, kNames);
+}
+
+std::string SauceFileTypeName(uint8_t data_type, uint8_t file_type) {
+  static const char* const kCharacter[] = {"ASCII",  "ANSi", "ANSiMation", "RIP script", "PCBoard",
+                                           "Avatar", "HTML", "source",     "TundraDraw"};
+  static const char* const kBitmap[] = {"GIF", "PCX", "LBM/IFF", "TGA", "FLI", "FLC", "BMP",
+                                        "GL",  "DL",  "WPG",     "PNG", "JPG", "MPG", "AVI"};
+  static const char* const kVector[] = {"DXF", "DWG", "WPG", "3DS"};
+  static const char* const kAudio[] = {
+      "MOD",   "669",    "STM",    "S3M",     "MTM",  "FAR", "ULT", "AMF",  "DMF",
+      "OKT",   "ROL",    "CMF",    "MID",     "SADT", "VOC", "WAV", "SMP8", "SMP8S",
+      "SMP16", "SMP16S", "PATCH8", "PATCH16", "XM",   "HSC", "IT"};
+  static const char* const kArchive[] = {"ZIP", "ARJ", "LZH", "ARC", "TAR",
+                                         "ZOO", "RAR", "UC2", "PAK", "SQZ"};
+  switch (data_type) {
+    case kSauceDataTypeCharacter:
+      return NameOf(file_type, kCharacter);
+    case 2:
+      return NameOf(file_type, kBitmap);
+    case 3:
+      return NameOf(file_type, kVector);
+    case 4:
+      return NameOf(file_type, kAudio);
+    case 7:
+      return NameOf(file_type, kArchive);
+    case kSauceDataTypeBinaryText:
+      return "binary text " + std::to_string(file_type * 2) + " columns wide";
+    default:
+      return file_type == 0 ? "none" : "unknown";
+  }
+}
+
+std::string SauceIsoDate(const std::string& date) {
+  if (date.size() != 8) return "";
+  for (const char c : date) {
+    if (c < '0' || c > '9') return "";
+  }
+  const int year = std::stoi(date.substr(0, 4));
+  const int month = std::stoi(date.substr(4, 2));
+  const int day = std::stoi(date.substr(6, 2));
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year == 0 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return "";
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return "";
+  return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+}
 
 SauceSplit ReadSauce(const uint8_t* data, size_t size) {
   SauceSplit split;

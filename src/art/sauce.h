@@ -46,6 +46,15 @@ struct SauceSplit {
 
 SauceSplit ReadSauce(const uint8_t* data, size_t size);
 
+// The data type in words ("character", "XBin"), and the file type as that data type reads it
+// ("ANSi"; binary text keeps half its width there); "unknown" for a number of neither.
+std::string SauceDataTypeName(uint8_t data_type);
+std::string SauceFileTypeName(uint8_t data_type, uint8_t file_type);
+
+// The date field (CCYYMMDD) as YYYY-MM-DD, or "" when it holds no date: blank, not eight
+// digits, or a month or day that no calendar has.
+std::string SauceIsoDate(const std::string& date);
+
 // The 1Ah byte, an optional comment block and the record, for appending to `content_size`
 // bytes of art. The date field is left blank so that the same input always gives the same file.
 std::vector<uint8_t> EncodeSauce(const Sauce& sauce);

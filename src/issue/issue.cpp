@@ -163,6 +163,8 @@ OpenResult OpenArchive(const fs::path& path, const OpenOptions& options) {
   Issue issue;
   issue.name = chosen.empty() ? name : name + ":" + chosen;
   issue.files = std::move(files);
+  issue.archive = path;
+  issue.folder = chosen;
   OpenResult result;
   result.issue = std::move(issue);
   return result;

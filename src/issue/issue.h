@@ -34,6 +34,9 @@ struct Issue {
   // other .dat file, its frame file and the pictures one may name), those of its subfolders not
   // included.
   std::optional<std::vector<File>> files;
+  // In an archive: the archive, and the issue's folder in it ("" at its top).
+  std::filesystem::path archive;
+  std::string folder;
 };
 
 struct OpenResult {

@@ -98,5 +98,45 @@ TEST(Sauce, FieldsStopAtNulAndLoseTrailingSpaces) {
   EXPECT_EQ(split.sauce->title, "Hi");
 }
 
+TEST(Sauce, TheDateIsShownOnlyWhenItIsOne) {
+  const struct {
+    const char* field;
+    const char* shown;
+  } kCases[] = {
+      {"19960302", "1996-03-02"},
+      {"20000229", "2000-02-29"},
+      {"19961231", "1996-12-31"},
+      {"", ""},
+      {"1996030", ""},
+      {"1996 302", ""},
+      {"19961302", ""},
+      {"19960230", ""},
+      {"19000229", ""},
+      {"19960400", ""},
+      {"19960431", ""},
+      {"00000101", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(SauceIsoDate(c.field), c.shown) << c.field;
+}
+
+TEST(Sauce, TypesAreNamedAsTheirDataTypeReadsThem) {
+  const struct {
+    uint8_t data_type, file_type;
+    const char* data_name;
+    const char* file_name;
+  } kCases[] = {
+      {kSauceDataTypeCharacter, kSauceFileTypeAnsi, "character", "ANSi"},
+      {kSauceDataTypeBinaryText, 80, "binary text", "binary text 160 columns wide"},
+      {kSauceDataTypeXBin, 0, "XBin", "none"},
+      {2, 10, "bitmap", "PNG"},
+      {kSauceDataTypeCharacter, 200, "character", "unknown"},
+      {99, 0, "unknown", "none"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SauceDataTypeName(c.data_type), c.data_name) << int{c.data_type};
+    EXPECT_EQ(SauceFileTypeName(c.data_type, c.file_type), c.file_name) << int{c.data_type};
+  }
+}
+
 }  // namespace
 }  // namespace emag::dat

@@ -16,48 +16,6 @@ const char kSauceHelp[] =
 
 namespace {
 
-template <size_t N>
-std::string NameOf(uint8_t value, const char* const (&names)[N]) {
-  return value < N ? names[value] : "unknown";
-}
-
-std::string DataTypeName(uint8_t type) {
-  static const char* const kNames[] = {"none",        "character", "bitmap",  "vector",    "audio",
-                                       "binary text", "XBin",      "archive", "executable"};
-  return NameOf(type, kNames);
-}
-
-// The file type's meaning depends on the data type; binary text keeps half its width there.
-std::string FileTypeName(uint8_t data_type, uint8_t file_type) {
-  static const char* const kCharacter[] = {"ASCII",  "ANSi", "ANSiMation", "RIP script", "PCBoard",
-                                           "Avatar", "HTML", "source",     "TundraDraw"};
-  static const char* const kBitmap[] = {"GIF", "PCX", "LBM/IFF", "TGA", "FLI", "FLC", "BMP",
-                                        "GL",  "DL",  "WPG",     "PNG", "JPG", "MPG", "AVI"};
-  static const char* const kVector[] = {"DXF", "DWG", "WPG", "3DS"};
-  static const char* const kAudio[] = {
-      "MOD",   "669",    "STM",    "S3M",     "MTM",  "FAR", "ULT", "AMF",  "DMF",
-      "OKT",   "ROL",    "CMF",    "MID",     "SADT", "VOC", "WAV", "SMP8", "SMP8S",
-      "SMP16", "SMP16S", "PATCH8", "PATCH16", "XM",   "HSC", "IT"};
-  static const char* const kArchive[] = {"ZIP", "ARJ", "LZH", "ARC", "TAR",
-                                         "ZOO", "RAR", "UC2", "PAK", "SQZ"};
-  switch (data_type) {
-    case kSauceDataTypeCharacter:
-      return NameOf(file_type, kCharacter);
-    case 2:
-      return NameOf(file_type, kBitmap);
-    case 3:
-      return NameOf(file_type, kVector);
-    case 4:
-      return NameOf(file_type, kAudio);
-    case 7:
-      return NameOf(file_type, kArchive);
-    case kSauceDataTypeBinaryText:
-      return "binary text " + std::to_string(file_type * 2) + " columns wide";
-    default:
-      return file_type == 0 ? "none" : "unknown";
-  }
-}
-
 // The flags of character, binary text and XBin files: iCE colours, letter spacing and aspect
 // ratio, each by name.
 std::string FlagNames(uint8_t flags) {
@@ -91,9 +49,9 @@ int RunSauce(Args& args) {
   Line("group", s.group);
   Line("date", s.date);
   Line("file size", std::to_string(s.file_size));
-  Line("data type", std::to_string(s.data_type) + " (" + DataTypeName(s.data_type) + ")");
+  Line("data type", std::to_string(s.data_type) + " (" + SauceDataTypeName(s.data_type) + ")");
   Line("file type",
-       std::to_string(s.file_type) + " (" + FileTypeName(s.data_type, s.file_type) + ")");
+       std::to_string(s.file_type) + " (" + SauceFileTypeName(s.data_type, s.file_type) + ")");
   const bool text_art = s.data_type == kSauceDataTypeCharacter && s.file_type <= 2;
   if (text_art || s.data_type == kSauceDataTypeXBin) {
     Line("width", std::to_string(s.tinfo[0]) + " columns");

@@ -1,0 +1,131 @@
+#include "src/issue/subfolder_files.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <system_error>
+
+#include "src/common/ascii.h"
+#include "src/common/bounded_file.h"
+#include "src/issue/archive.h"
+#include "src/issue/rule.h"
+
+namespace emag::issue {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path with '/' between its parts, or "" for one that is empty, absolute or climbs out.
+std::string InsidePath(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\') return "";
+  const std::string normal = NormalPath(path);
+  std::string kept;
+  size_t start = 0;
+  while (start <= normal.size()) {
+    size_t end = normal.find('/', start);
+    if (end == std::string::npos) end = normal.size();
+    const std::string part = normal.substr(start, end - start);
+    if (part == "..") return "";
+    if (!part.empty() && part != ".") kept += (kept.empty() ? "" : "/") + part;
+    start = end + 1;
+  }
+  return kept;
+}
+
+// Whether `path`, with every link along it followed, still lies in `folder`.
+bool StaysIn(const fs::path& folder, const fs::path& path) {
+  std::error_code error;
+  const fs::path canonical_folder = fs::weakly_canonical(folder, error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(path, error);
+  if (error) return false;
+  const fs::path inside = target.lexically_relative(canonical_folder);
+  return !inside.empty() && *inside.begin() != "..";
+}
+
+SubfolderFile ReadOnDisk(const fs::path& folder, const std::string& relative, size_t max_bytes) {
+  SubfolderFile file;
+  const fs::path path = folder / relative;
+  if (!StaysIn(folder, path)) {
+    file.problem = "leads out of the issue's folder; not read";
+    return file;
+  }
+  const common::BoundedFile read = common::ReadBoundedFile(path.string(), max_bytes);
+  switch (read.problem) {
+    case common::BoundedFile::Problem::kNone:
+      file.bytes.emplace(read.content->begin(), read.content->end());
+      return file;
+    case common::BoundedFile::Problem::kNotRegular:
+      file.problem = read.kind + ", not a regular file";
+      return file;
+    case common::BoundedFile::Problem::kTooLarge:
+      file.problem = "larger than " + std::to_string(max_bytes) + " bytes";
+      return file;
+    case common::BoundedFile::Problem::kCannotOpen:
+    case common::BoundedFile::Problem::kCannotRead:
+      break;
+  }
+  file.problem = std::string("cannot be read (") + std::strerror(read.error_number) + ")";
+  return file;
+}
+
+}  // namespace
+
+std::vector<SubfolderFile> ReadSubfolderFiles(const Issue& issue,
+                                              const std::vector<std::string>& paths,
+                                              size_t max_bytes) {
+  std::vector<SubfolderFile> files(paths.size());
+  // The archive's member paths (in lower case) that are wanted, each with the paths it answers.
+  std::map<std::string, std::vector<size_t>> members;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string inside = InsidePath(paths[i]);
+    if (inside.empty()) {
+      files[i].problem = "is not a path inside the issue's folder; not read";
+    } else if (!issue.files) {
+      files[i] = ReadOnDisk(issue.directory, inside, max_bytes);
+    } else {
+      const std::string member = issue.folder.empty() ? inside : issue.folder + "/" + inside;
+      members[common::AsciiLower(member)].push_back(i);
+      files[i].problem = "no such file";
+    }
+  }
+  if (members.empty()) return files;
+  // The first member of a path is the one read, as an archive's reader would find it.
+  std::map<std::string, bool> seen;
+  const auto wanted = [&](const std::string& member) {
+    const std::string key = common::AsciiLower(NormalPath(member));
+    return members.count(key) != 0 && !seen[key];
+  };
+  const auto answer = [&](const std::string& member,
+                          const std::function<void(SubfolderFile&)>& put) {
+    const std::string key = common::AsciiLower(NormalPath(member));
+    seen[key] = true;
+    for (const size_t i : members[key]) put(files[i]);
+  };
+  std::string error;
+  const bool read_through = ForEachArchiveMember(
+      issue.archive, wanted, max_bytes,
+      [&](const std::string& member, const std::vector<uint8_t>& bytes) {
+        answer(member, [&](SubfolderFile& file) {
+          file.bytes = bytes;
+          file.problem.clear();
+        });
+      },
+      [&](const std::string& member, const std::string& reason) {
+        answer(member, [&](SubfolderFile& file) { file.problem = reason; });
+      },
+      error);
+  if (!read_through) {
+    for (auto& [member, indexes] : members) {
+      for (const size_t i : indexes) {
+        if (!files[i].bytes && !seen[member]) {
+          files[i].problem = error.empty() ? "the archive cannot be read on" : error;
+        }
+      }
+    }
+  }
+  return files;
+}
+
+}  // namespace emag::issue
