@@ -3,10 +3,14 @@
 would meet it: every page is well-formed HTML of the elements the site uses, every link and
 picture resolves to a file inside the folder, nothing is fetched from elsewhere, the reader
 link finds the issue's DAT files, and each item page's text is what `emag-dat text` writes
-for its record.
+for its record. With MANIFEST_DIR, the folder of an issue's manifest and its art, the issue is
+built beside its manifest, as `emag-dat issue new` lays one out, and every item page must show
+its source's SAUCE data.
 
 Usage: site_check.py EMAG_DAT ISSUE_DIR
+       site_check.py EMAG_DAT - MANIFEST_DIR
 """
+import shutil
 import html.parser
 import os
 import re
@@ -15,10 +19,10 @@ import sys
 import tempfile
 import urllib.parse
 
-VOID = {"meta", "link", "img"}
-INLINE = {"a", "span", "i", "small", "img"}
+VOID = {"meta", "link", "img", "br"}
+INLINE = {"a", "span", "i", "small", "img", "time", "br"}
 KNOWN = VOID | INLINE | {"html", "head", "title", "body", "header", "main", "nav", "section",
-                         "h1", "h2", "p", "ul", "li", "pre"}
+                         "h1", "h2", "p", "ul", "li", "pre", "dl", "dt", "dd"}
 ENTITIES = {"amp", "lt", "gt", "quot", "middot"}
 ATTRIBUTE = re.compile(r'\s+([a-z][a-z-]*)="([^"<>]*)"')
 
@@ -67,7 +71,8 @@ class StrictPage(html.parser.HTMLParser):
             self.fail(f"a repeated attribute in {raw}")
         parent = self.stack[-1] if self.stack else None
         expected_parent = {"html": None, "head": "html", "body": "html", "li": "ul",
-                           "meta": "head", "link": "head", "title": "head"}
+                           "meta": "head", "link": "head", "title": "head", "dt": "dl",
+                           "dd": "dl"}
         if tag in expected_parent and parent != expected_parent[tag]:
             self.fail(f"<{tag}> inside <{parent}>")
         if parent in INLINE and tag not in INLINE:
@@ -167,8 +172,16 @@ def resolve(site, page, url):
 
 def main():
     emag_dat, issue = sys.argv[1], os.path.abspath(sys.argv[2])
+    manifest_dir = sys.argv[3] if len(sys.argv) > 3 else None
     problems = []
     with tempfile.TemporaryDirectory(prefix="emag-site-test-") as work:
+        if manifest_dir:
+            issue = os.path.join(work, "issue")
+            shutil.copytree(manifest_dir, issue)
+            built = subprocess.run([emag_dat, "issue", "build", os.path.join(issue, "issue.txt")],
+                                   capture_output=True, text=True)
+            if built.returncode != 0:
+                sys.exit(f"emag-dat issue build failed ({built.returncode}): {built.stderr}")
         reader = os.path.join(work, "built-reader")
         os.makedirs(os.path.join(reader, "lib"))
         with open(os.path.join(reader, "index.html"), "w") as f:
@@ -225,6 +238,8 @@ def main():
                     problems.append(f"{name}: emag-dat text failed: {text.stderr}")
                 elif checker.pre_text != text.stdout:
                     problems.append(f"{name}: the page's text is not what emag-dat text writes")
+                if manifest_dir and '<section class="sauce"' not in source:
+                    problems.append(f"{name}: no SAUCE data from its source")
 
         with open(os.path.join(site, "emag.css"), encoding="utf-8") as f:
             if "url(" in f.read():

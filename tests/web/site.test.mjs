@@ -1,7 +1,8 @@
 // The site emag-dat makes of a collection, in the browser: a search that finds an article and
 // leads to its page and on into the reader at that item, and axe-core's WCAG 2 A and AA rules
-// on the index, an issue's page and an item's page (the art's own colours left out of the
-// contrast rule, its text, links and controls not), on a desktop and on a phone's width.
+// on the index by name and newest first, an issue's page and item pages with and without SAUCE
+// data (the art's own colours left out of the contrast rule, its text, links and controls not),
+// on a desktop and on a phone's width.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -40,7 +41,11 @@ before(async () => {
   });
   execFileSync(emagDatBinary,
     ['build', path.join(collection, 'third/int-art.dat'), ...texts, '--force']);
-  // Thirty item pages to a shard: the three issues' pages in three shards of four, the third
+  // A fourth built beside its manifest from the sample's art, whose SAUCE data its pages show.
+  fs.cpSync(path.join(sampleDir, 'ans'), path.join(collection, 'fourth'), {recursive: true});
+  execFileSync(emagDatBinary, ['issue', 'build', path.join(collection, 'fourth/issue.txt')],
+    {stdio: 'pipe'});
+  // Thirty item pages to a shard: the four issues' pages in three of eight shards, the third
   // issue's not in the first, so that its article is found through a merged index.
   execFileSync(emagDatBinary, ['site', collection, '-o', path.join(fixtures, 'out'),
     '--with-reader', site, '--pagefind', pagefind, '--shard-pages', '30']);
@@ -98,9 +103,13 @@ for (const [name, viewport] of [['desktop', {width: 1280, height: 800}],
   ['phone', {width: 390, height: 844}]]) {
   test(`axe-core finds no WCAG 2 A or AA violation, and nothing scrolls sideways (${name})`,
     async () => {
-      for (const address of ['fixtures/index.html', 'fixtures/issues/second/index.html',
-        'fixtures/issues/third/items/int-art-3.html']) {
+      for (const address of ['fixtures/index.html', 'fixtures/newest.html',
+        'fixtures/issues/second/index.html', 'fixtures/issues/third/items/int-art-3.html',
+        'fixtures/issues/fourth/items/int-art-1.html']) {
         const page = await openPage(address, viewport);
+        if (address.includes('/fourth/')) {
+          assert.ok(await page.locator('.sauce dl dt').count() > 0, `${address} shows SAUCE data`);
+        }
         await page.addScriptTag({path: axeScript});
         const violations = await page.evaluate(async () => {
           const tags = {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa']}};

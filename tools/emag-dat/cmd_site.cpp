@@ -21,6 +21,7 @@
 #include "tools/emag-dat/site_collection.h"
 #include "tools/emag-dat/site_files.h"
 #include "tools/emag-dat/site_pages.h"
+#include "tools/emag-dat/site_sauce.h"
 
 namespace emag::dat {
 
@@ -46,6 +47,13 @@ const char kSiteHelp[] =
     "and all are renamed into place at the end, so a run that fails leaves an earlier site\n"
     "as it was. A file that holds the same bytes already is left alone.\n"
     "\n"
+    "An issue that keeps its manifest (issue.txt, as 'emag-dat issue build' reads it) beside\n"
+    "its DAT files, with the art files it names, has each item's SAUCE data on its page: the\n"
+    "title, author, group, date, type, font and comments that the source's SAUCE record sets.\n"
+    "Only that record is read; a source that is missing or lies outside the issue's folder\n"
+    "gives its item none, and a manifest that does not match the DAT files (each file's\n"
+    "records and their titles) is not used at all, with a note on standard error.\n"
+    "\n"
     "  --reader URL       the browser reader's page (with --with-reader: reader/index.html); the\n"
     "                     link adds ?issue= with the issue folder's URL as seen from it\n"
     "  --issue-url URL    that URL, where --reader is not a relative path in the site\n"
@@ -56,10 +64,12 @@ const char kSiteHelp[] =
     "  --force            write into a folder that is not empty\n"
     "\n"
     "COLLECTION is a folder of issues in every form emag opens (folders, archives, packs of\n"
-    "several issues) at any depth. Its site has index.html listing every issue (its frame\n"
-    "file's name, or its folder's or archive's), a folder per issue under issues/ with the\n"
-    "pages above and a download of the issue as it was found, and problems.html naming each\n"
-    "issue that was left out (also said on standard error; the exit status is then 1). The\n"
+    "several issues) at any depth. Its site has index.html listing every issue by name (its\n"
+    "frame file's name, or its folder's or archive's), newest.html listing them newest first\n"
+    "(by the latest SAUCE date of their items; those without one after them), a folder per\n"
+    "issue under issues/ with the pages above and a download of the issue as it was found,\n"
+    "and problems.html naming each issue that was left out (also said on standard error; the\n"
+    "exit status is then 1) and each manifest that was not used (a note only). The\n"
     "search index is made by Pagefind into pagefind/ when it is found, and every page has a\n"
     "search box. DIR/.emag-site records what was written, with a hash of each issue's files:\n"
     "a run into the same DIR remakes only the issues that changed (no --force needed).\n"
@@ -273,9 +283,12 @@ int RunSite(Args& args) {
   if (shard_pages_arg) throw UsageError("--shard-pages is for a collection's site");
   (void)pagefind_arg;
   CheckOutputFolder(dir, force);
-  const Issue issue =
-      LoadIssue(operands[0], operands.size() > 1 ? operands[1] : "", "emag-dat site PATH ISSUE");
+  const Issue issue = LoadIssue(operands[0], operands.size() > 1 ? operands[1] : "",
+                                "emag-dat site PATH ISSUE", issue::build::kManifestName);
   ReportUnreadable(issue);
+  const IssueSauce sauce = ReadIssueSauce(issue);
+  if (!sauce.note.empty()) PrintLine(stderr, "emag-dat site: note: %s", sauce.note.c_str());
+  plan.sauce = &sauce;
   // The reader opens only the six files of an issue; a DAT file of another name gets no link.
   const bool readable =
       std::any_of(issue.sections.begin(), issue.sections.end(),

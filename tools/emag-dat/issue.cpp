@@ -81,7 +81,8 @@ std::vector<fs::path> Issue::Files() const {
   return files;
 }
 
-Issue LoadIssue(const fs::path& path, const std::string& folder, const std::string& how_to_name) {
+Issue LoadIssue(const fs::path& path, const std::string& folder, const std::string& how_to_name,
+                const std::string& also_keep) {
   Issue issue;
   std::error_code ec;
   const bool whole_issue =
@@ -113,6 +114,7 @@ Issue LoadIssue(const fs::path& path, const std::string& folder, const std::stri
   emag::issue::OpenOptions options;
   options.folder = folder;
   options.how_to_name = how_to_name;
+  options.also_keep = also_keep;
   const emag::issue::OpenResult opened = emag::issue::OpenIssue(path, options);
   if (!opened.issue) throw InputError(opened.error);
   const emag::issue::Issue& found = *opened.issue;
@@ -179,6 +181,7 @@ Issue LoadIssue(const fs::path& path, const std::string& folder, const std::stri
         std::string_view(reinterpret_cast<const char*>(frame->data()), frame->size()), read_beside,
         found.name);
   }
+  issue.opened = found;
   return issue;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/issue/build/dat_check.h"
+#include "src/issue/issue.h"
 #include "tools/emag-dat/dat_record.h"
 
 namespace emag::dat {
@@ -41,6 +42,9 @@ struct Issue {
   // The issue's frame.ini and the header picture it names, as the reader finds them beside
   // the DAT files: each file's name and bytes.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> frame_files;
+  // The issue as the issue layer opened it, for reading its other files; none for a single
+  // DAT file.
+  std::optional<emag::issue::Issue> opened;
 
   std::vector<std::filesystem::path> Files() const;  // the files read: DAT files or the archive
 };
@@ -52,8 +56,9 @@ struct Issue {
 // (or an archive's member, PACK.zip:int-art.dat): one section of all its records. Throws
 // InputError when `path` is none of these, or holds none of the six files; a pack's message
 // says to name one of its issues as `how_to_name` does ("emag-dat sheet PATH ISSUE").
+// `also_keep` names a file of an archive's issue folder to keep besides those the reader uses.
 Issue LoadIssue(const std::filesystem::path& path, const std::string& folder = "",
-                const std::string& how_to_name = "");
+                const std::string& how_to_name = "", const std::string& also_keep = "");
 
 // A warning on standard error for each record and file of `issue` that cannot be read.
 void ReportUnreadable(const Issue& issue);

@@ -21,6 +21,7 @@
 #include "tools/emag-dat/content_hash.h"
 #include "tools/emag-dat/files.h"
 #include "tools/emag-dat/site_index.h"
+#include "tools/emag-dat/site_sauce.h"
 #include "tools/emag-dat/site_search.h"
 #include "tools/emag-dat/zip_write.h"
 
@@ -33,6 +34,8 @@ namespace {
 constexpr char kManifestMagic[] = "emag-dat site manifest 1";
 // The manifest's line of the search index's count of shards.
 constexpr char kShardsKey[] = "search-shards";
+// Part of every issue's hash: a change to what the pages show makes every issue again.
+constexpr char kPagesVersion[] = "pages 2";
 
 // What an earlier run wrote: its issues by folder, and its search index's count of shards (0
 // for none).
@@ -83,9 +86,9 @@ std::string IssueHash(const std::string& options, const issue::CollectionEntry& 
   hash.Add(options);
   hash.Add(entry.folder);
   std::error_code ec;
-  const std::vector<fs::path> files = fs::is_directory(entry.path, ec)
-                                          ? FolderFiles(entry.path)
-                                          : std::vector<fs::path>{entry.path};
+  const bool in_folder = fs::is_directory(entry.path, ec);
+  const std::vector<fs::path> files =
+      in_folder ? FolderFiles(entry.path) : std::vector<fs::path>{entry.path};
   for (const fs::path& file : files) {
     hash.Add(file.filename().string());
     try {
@@ -94,6 +97,13 @@ std::string IssueHash(const std::string& options, const issue::CollectionEntry& 
     } catch (const InputError& e) {
       hash.Add(std::string(e.what()));
     }
+  }
+  // A folder's sources lie in its subfolders: their SAUCE data is shown on its pages.
+  if (in_folder) {
+    emag::issue::Issue folder;
+    folder.name = entry.path.string();
+    folder.directory = entry.path;
+    hash.Add(SourceSauceBytes(folder));
   }
   return hash.Hex();
 }
@@ -121,9 +131,9 @@ std::string ManifestText(const std::vector<IssueListing>& issues, int shards) {
     if (!listing.problem.empty()) continue;
     text += Field(listing.slug) + "\t" + listing.hash + "\t" + Field(listing.name) + "\t" +
             Field(listing.where) + "\t" + std::to_string(listing.items) + "\t" +
-            Field(listing.thumb) + "\n";
+            Field(listing.thumb) + "\t" + Field(listing.date) + "\t" + Field(listing.note) + "\n";
   }
-  // A line of two fields, which the issues' lines of six never are.
+  // A line of two fields, which the issues' lines of six or eight never are.
   if (shards > 0) text += std::string(kShardsKey) + "\t" + std::to_string(shards) + "\n";
   return text;
 }
@@ -145,7 +155,8 @@ std::optional<Manifest> ReadManifest(const fs::path& out) {
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::vector<std::string> f = SplitTabs(text.substr(start, end - start));
     if (f.size() == 2 && f[0] == kShardsKey) manifest.shards = std::atoi(f[1].c_str());
-    if (f.size() != 6) continue;
+    // A manifest of an earlier version has no dates or notes.
+    if (f.size() != 6 && f.size() != 8) continue;
     IssueListing listing;
     listing.slug = f[0];
     listing.hash = f[1];
@@ -153,6 +164,10 @@ std::optional<Manifest> ReadManifest(const fs::path& out) {
     listing.where = f[3];
     listing.items = std::atoi(f[4].c_str());
     listing.thumb = f[5];
+    if (f.size() == 8) {
+      listing.date = f[6];
+      listing.note = f[7];
+    }
     manifest.issues[listing.slug] = listing;
   }
   return manifest;
@@ -179,13 +194,16 @@ std::string MenuItemCount(const Issue& issue) {
 
 void BuildIssue(const CollectionRun& run, Work& work) {
   IssueListing& listing = work.listing;
-  const Issue issue = LoadIssue(work.entry.path, work.entry.folder, "");
+  const Issue issue =
+      LoadIssue(work.entry.path, work.entry.folder, "", issue::build::kManifestName);
+  const IssueSauce sauce = ReadIssueSauce(issue);
   SitePlan plan;
   plan.thumb_width = run.thumb_width;
   plan.title = IssueDisplayName(issue, work.entry.path, work.entry.folder);
   plan.site_root = "../../";
   plan.collection_index = "../../index.html";
   plan.search = run.search;
+  plan.sauce = &sauce;
   const bool readable =
       std::any_of(issue.sections.begin(), issue.sections.end(),
                   [](const IssueSection& s) { return s.role != DatRole::kOther; });
@@ -218,6 +236,8 @@ void BuildIssue(const CollectionRun& run, Work& work) {
   PutIssueSite(issue, plan, run.sheet, prefix, site);
   listing.name = plan.title;
   listing.items = std::atoi(MenuItemCount(issue).c_str());
+  listing.date = sauce.LatestDate();
+  listing.note = sauce.note;
   listing.thumb.clear();
   for (const IssueSection& section : issue.sections) {
     if (section.problem.empty() && !section.items.empty() && section.items[0].payload) {
@@ -302,7 +322,7 @@ int RunSiteCollection(const CollectionRun& run) {
       std::to_string(run.thumb_width) + "/" + std::to_string(run.sheet.columns) + "/" +
       std::to_string(run.sheet.four_by_three) + "/" + std::to_string(plan_run.reader) + "/" +
       // The pages' search box loads the shards through pagefind/search.js.
-      (plan_run.search ? "search.js" : "0") + "/" + SiteStyles().substr(0, 0);
+      (plan_run.search ? "search.js" : "0") + "/" + kPagesVersion;
 
   const std::vector<issue::CollectionEntry> entries = issue::ListCollection(run.root);
   std::vector<Work> works(entries.size());
@@ -412,12 +432,18 @@ int RunSiteCollection(const CollectionRun& run) {
   site.Put(kManifestName, ManifestText(listings, shards));
   site.Check(run.out, inputs);
   site.Write(run.out);
-  // A report an earlier run wrote goes once every issue is in.
-  if (before && std::all_of(listings.begin(), listings.end(),
-                            [](const IssueListing& l) { return l.problem.empty(); })) {
+  // A report an earlier run wrote goes once every issue is in and none has a note.
+  if (before && std::all_of(listings.begin(), listings.end(), [](const IssueListing& l) {
+        return l.problem.empty() && l.note.empty();
+      })) {
     fs::remove(run.out / "problems.html", ec);
   }
   if (pagefind) MakeSearchIndex(*pagefind, run.out, search_issues, shards, run.jobs);
+  for (const IssueListing& listing : listings) {
+    if (listing.problem.empty() && !listing.note.empty()) {
+      PrintLine(stderr, "emag-dat site: note: %s: %s", listing.where.c_str(), listing.note.c_str());
+    }
+  }
   bool skipped = false;
   for (const IssueListing& listing : listings) {
     if (listing.problem.empty()) continue;

@@ -11,6 +11,7 @@
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/pipe_text.h"
 #include "tools/emag-dat/sheet.h"
+#include "tools/emag-dat/site_sauce.h"
 
 namespace emag::dat {
 
@@ -79,6 +80,19 @@ h2 small, .meta {
 }
 #search {
   margin: 0 0 16px;
+}
+.sauce dl {
+  display: grid;
+  grid-template-columns: max-content 1fr;
+  gap: 0 1em;
+  margin: 0 0 1rem;
+}
+.sauce dt {
+  color: #777;
+}
+.sauce dd {
+  margin: 0;
+  overflow-wrap: anywhere;
 }
 .issues {
   list-style: none;
@@ -308,6 +322,10 @@ std::string ItemPage(const Issue& issue, const IssueSection& section, const Issu
     page += "<p class=\"note\">This record cannot be read: " + EscapeHtml(item.problem) +
             "</p>\n</main>\n";
     return page + kTail;
+  }
+  if (plan.sauce != nullptr) {
+    if (const Sauce* sauce = plan.sauce->Of(section.file_name, item.record))
+      page += SauceHtml(*sauce);
   }
   const RecordPayload& record = *item.payload;
   // The line break after <pre> is not part of its text, so a first row without text keeps its

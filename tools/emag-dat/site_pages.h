@@ -11,6 +11,8 @@
 
 namespace emag::dat {
 
+class IssueSauce;
+
 // Where each item's files go, and how the pages reach the browser reader.
 struct SitePlan {
   int thumb_width = 240;
@@ -30,6 +32,8 @@ struct SitePlan {
   std::string download_name;
   // Whether the site has a search index (pagefind/ at its top): a search box on every page.
   bool search = false;
+  // The SAUCE data of the issue's records, shown on their pages; null for none.
+  const IssueSauce* sauce = nullptr;
 };
 
 // The start of a page: its title, the style sheet, no icon asked for (a request that would
