@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -291,6 +292,32 @@ TEST_F(Grep, OnATerminalEachRecordsTitleComesOnceBeforeItsMatches) {
             "mag.dat:2:2: caf\u00e9 society\r\n");
   EXPECT_EQ(OnATerminal(dir_, {"grep", "-c", "modem", "mag.dat"}), "mag.dat:1\r\n")
       << "counts have no titles";
+}
+
+TEST_F(Grep, OnSeveralThreadsWritesWhatOneThreadWritesInTheSameOrder) {
+  // Files of different sizes so that the threads finish out of order, a damaged archive among
+  // them, and two operands.
+  for (int n = 0; n < 40; ++n) {
+    std::vector<std::string> rows(static_cast<size_t>(1 + (n * 37) % 200), "filler row");
+    if (n % 3 == 0) rows[rows.size() / 2] = "a modem in file " + std::to_string(n);
+    char name[32];
+    std::snprintf(name, sizeof name, "many/d%02d/f%02d.dat", n / 8, n);
+    dir_.Write(name, DatFile({{"t", TextRows(rows)}, {"u", TextRows({"modem again"})}}));
+  }
+  dir_.Write("many/d02/broken.zip", "PK\x03\x04 not really a zip");
+  for (const char* args : {"modem many mag.dat", "-c modem many", "-l 'modem in' many mag.dat"}) {
+    const ToolRun one = dir_.Run(std::string("grep -j 1 ") + args);
+    for (const char* jobs : {"-j 2", "-j 8", ""}) {
+      const ToolRun several = dir_.Run(std::string("grep ") + jobs + " " + args);
+      EXPECT_EQ(several.out, one.out) << args << " " << jobs;
+      EXPECT_EQ(several.err, one.err) << args << " " << jobs;
+      EXPECT_EQ(several.status, one.status) << args << " " << jobs;
+    }
+    EXPECT_EQ(one.status, 2) << args << ": the damaged archive";
+    EXPECT_NE(one.err.find("broken.zip"), std::string::npos) << args << ": " << one.err;
+  }
+  EXPECT_EQ(dir_.Run("grep -j 0 modem many").status, 2);
+  EXPECT_NE(dir_.Run("grep -j x modem many").err.find("-j takes 1 to 256"), std::string::npos);
 }
 
 }  // namespace

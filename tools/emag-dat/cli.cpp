@@ -1,6 +1,8 @@
 #include "tools/emag-dat/cli.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 
 #include "src/common/ascii.h"
 #include "src/common/visible_text.h"
@@ -82,6 +84,16 @@ std::vector<std::string> Args::Operands(size_t min, size_t max) {
   if (args_.size() < min) throw UsageError("too few arguments");
   if (args_.size() > max) throw UsageError("too many arguments");
   return args_;
+}
+
+int ParseWholeNumber(const std::string& text, long low, long high, const std::string& what) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw UsageError(what + ", not " + common::VisibleText(text));
+  }
+  return static_cast<int>(value);
 }
 
 int ParseRecordNumber(const std::string& text) {

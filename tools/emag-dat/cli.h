@@ -65,6 +65,10 @@ class Args {
 // A record number operand: 1 to 255, as the reader counts them.
 int ParseRecordNumber(const std::string& text);
 
+// A whole number from `low` to `high` written in decimal; else a UsageError saying `what` it
+// is, with the text shown.
+int ParseWholeNumber(const std::string& text, long low, long high, const std::string& what);
+
 // Writes one line to `out`, formatted as printf does, with a line break after it and everything
 // in it shown as common::VisibleText shows it: a name or a value from a file or an argument can
 // never act on the terminal. `format` holds no line break of its own.

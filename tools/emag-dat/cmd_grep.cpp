@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +20,13 @@
 #include "tools/emag-dat/cell_text_find.h"
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/dat_sources.h"
+#include "tools/emag-dat/jobs.h"
 #include "tools/emag-dat/row_pattern.h"
 
 namespace emag::dat {
 
 const char kGrepHelp[] =
-    "usage: emag-dat grep [-i] [-l | -c] [--join] PATTERN PATH...\n"
+    "usage: emag-dat grep [-i] [-l | -c] [--join] [-j N] PATTERN PATH...\n"
     "       emag-dat grep [options] -e PATTERN PATH...\n"
     "\n"
     "Searches the text of every record, as 'emag-dat text' writes it, for PATTERN: an extended\n"
@@ -48,6 +51,8 @@ const char kGrepHelp[] =
     "              end joined by single spaces (empty rows left out); a match is written as\n"
     "              FILE:RECORD:ROW: and the rows it covers, ROW the first of them\n"
     "  -e PATTERN  the pattern, also one that begins with '-'\n"
+    "  -j N        read and search the files on N threads (by default one for every 200\n"
+    "              files, at most 4); the output is the same, in the same order, with any N\n"
     "Short options combine (-ic). Exit status: 0 something matched, 1 nothing did, 2 an\n"
     "error (a bad pattern, a file, archive or member that cannot be read), even when\n"
     "something matched; the search goes on with the rest.\n";
@@ -59,6 +64,14 @@ constexpr int kExitTrouble = 2;
 constexpr size_t kOutBytes = 64 << 10;
 // More literals than this cost more passes over the cells than making all their text does.
 constexpr size_t kMaxLiterals = 4;
+// Unless -j says otherwise, files are read and searched on one thread for every so many of
+// them, up to a few: a thread costs about as much as reading a hundred small files, and
+// reading from the page cache stops gaining beyond a few.
+constexpr size_t kFilesPerJob = 200;
+constexpr size_t kMostDefaultJobs = 4;
+// How far the threads may run ahead of the output: items, and bytes of output held.
+constexpr size_t kWindowPerJob = 4;
+constexpr size_t kHeldBytes = 32 << 20;
 
 struct GrepOptions {
   bool list_files = false;
@@ -138,10 +151,36 @@ std::optional<CellTextFinder> FinderOf(const std::string& pattern_text, const Ro
   return CellTextFinder(sets);
 }
 
+// What the search of one place found, gathered on a thread: its output and its problems in
+// the order they came.
+struct Found {
+  struct Piece {
+    bool problem = false;
+    std::string text;
+  };
+  std::vector<Piece> pieces;
+  bool matched = false;
+  bool trouble = false;
+
+  std::string* Output() {
+    if (pieces.empty() || pieces.back().problem) pieces.push_back({});
+    return &pieces.back().text;
+  }
+  size_t Bytes() const {
+    size_t bytes = 0;
+    for (const Piece& piece : pieces) bytes += piece.text.size();
+    return bytes;
+  }
+};
+
 class Searcher {
  public:
   Searcher(RowPattern& pattern, const GrepOptions& options, std::optional<CellTextFinder> finder)
       : pattern_(pattern), options_(options), finder_(std::move(finder)) {}
+
+  // Where output goes: standard output (nullptr), or `sink`, for output gathered on a thread
+  // and written in order later.
+  void SetSink(Found* sink) { sink_ = sink; }
 
   // The matching rows (records with --join) of one file.
   long SearchFile(const DatSource& source) {
@@ -269,7 +308,11 @@ class Searcher {
     if (out_.size() >= kOutBytes) Flush();
   }
   void Flush() {
-    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    if (sink_) {
+      sink_->Output()->append(out_);
+    } else {
+      std::fwrite(out_.data(), 1, out_.size(), stdout);
+    }
     out_.clear();
   }
 
@@ -283,13 +326,24 @@ class Searcher {
   bool heading_done_ = false;
   std::string prefix_;  // "FILE:RECORD:" of the record searched
   std::string text_, out_;
+  Found* sink_ = nullptr;
   std::vector<Segment> segments_;
+};
+
+// A thread's own pattern (PCRE2's match data is not shared), searcher and read buffer.
+struct Worker {
+  Worker(const RowPattern& model, const std::string& pattern_text, const GrepOptions& options)
+      : pattern(model, RowPattern::ForAnotherThread{}),
+        searcher(pattern, options, FinderOf(pattern_text, pattern, options.join)) {}
+  RowPattern pattern;
+  Searcher searcher;
+  common::ReadBuffer buffer;
 };
 
 }  // namespace
 
 int RunGrep(Args& args) {
-  args.SplitShortFlags("ilc", "e");
+  args.SplitShortFlags("ilc", "ej");
   GrepOptions options;
   const bool ignore_case = args.Flag("-i");
   options.list_files = args.Flag("-l");
@@ -297,30 +351,79 @@ int RunGrep(Args& args) {
   options.join = args.Flag("--join");
   if (options.list_files && options.count) throw UsageError("-l and -c do not go together");
   const std::optional<std::string> given = args.Option("-e");
+  const std::optional<std::string> jobs_arg = args.Option("-j");
   std::vector<std::string> operands = args.Operands(given ? 1 : 2, SIZE_MAX);
   const std::string pattern_text = given ? *given : operands[0];
   if (!given) operands.erase(operands.begin());
   options.headings = !options.list_files && !options.count && ::isatty(STDOUT_FILENO) == 1;
 
-  RowPattern pattern(pattern_text, ignore_case);
-  Searcher searcher(pattern, options, FinderOf(pattern_text, pattern, options.join));
+  // Compiled once, before anything is read, so that its faults come first.
+  const RowPattern pattern(pattern_text, ignore_case);
+  std::vector<DatPlace> places;
+  for (const std::string& path : operands) {
+    std::vector<DatPlace> more = ListDatPlaces(path);
+    places.insert(places.end(), std::make_move_iterator(more.begin()),
+                  std::make_move_iterator(more.end()));
+  }
+  const size_t jobs_wanted =
+      jobs_arg ? static_cast<size_t>(ParseJobs(*jobs_arg))
+               : std::clamp<size_t>(places.size() / kFilesPerJob, 1, kMostDefaultJobs);
+  const int jobs = static_cast<int>(std::min(jobs_wanted, places.size()));
+  std::vector<std::unique_ptr<Worker>> workers(static_cast<size_t>(std::max(jobs, 1)));
   bool matched = false, trouble = false;
-  const auto problem = [&](const std::string& message) {
+  const auto tell = [&](const std::string& message) {
     std::fflush(stdout);
     PrintLine(stderr, "emag-dat grep: %s", message.c_str());
-    trouble = true;
   };
-  for (const std::string& path : operands) {
-    ForEachDatFile(
-        path,
+  // Each place's search; on one thread its output and problems go out at once, on several
+  // they are gathered in `found` and written in the places' order.
+  const auto search = [&](Worker& worker, const DatPlace& place, Found* found) {
+    const auto problem = [&](const std::string& message) {
+      if (found) {
+        found->pieces.push_back({true, message});
+        found->trouble = true;
+      } else {
+        tell(message);
+        trouble = true;
+      }
+    };
+    ReadDatPlace(
+        place, worker.buffer,
         [&](const DatSource& source) {
+          worker.searcher.SetSink(found);
           try {
-            if (searcher.SearchFile(source) > 0) matched = true;
+            if (worker.searcher.SearchFile(source) > 0) (found ? found->matched : matched) = true;
           } catch (const std::exception& e) {
             problem(source.name + ": " + e.what());
           }
         },
         problem);
+  };
+  if (jobs <= 1) {
+    Worker worker(pattern, pattern_text, options);
+    for (const DatPlace& place : places) search(worker, place, nullptr);
+  } else {
+    std::vector<Found> found(places.size());
+    InOrderOnThreads(
+        places.size(), jobs, kWindowPerJob * static_cast<size_t>(jobs), kHeldBytes,
+        [&](int thread, size_t i) {
+          std::unique_ptr<Worker>& worker = workers[static_cast<size_t>(thread)];
+          if (!worker) worker = std::make_unique<Worker>(pattern, pattern_text, options);
+          search(*worker, places[i], &found[i]);
+          return found[i].Bytes();
+        },
+        [&](size_t i) {
+          for (const Found::Piece& piece : found[i].pieces) {
+            if (piece.problem) {
+              tell(piece.text);
+            } else {
+              std::fwrite(piece.text.data(), 1, piece.text.size(), stdout);
+            }
+          }
+          matched = matched || found[i].matched;
+          trouble = trouble || found[i].trouble;
+          found[i] = Found();
+        });
   }
   std::fflush(stdout);
   if (trouble) return kExitTrouble;

@@ -16,6 +16,7 @@
 #include "tools/emag-dat/commands.h"
 #include "tools/emag-dat/files.h"
 #include "tools/emag-dat/issue.h"
+#include "tools/emag-dat/jobs.h"
 #include "tools/emag-dat/render.h"
 #include "tools/emag-dat/sheet.h"
 #include "tools/emag-dat/site_collection.h"

@@ -64,14 +64,14 @@ void ReadArchive(const fs::path& archive, const Visit& visit, const Problem& pro
   if (!whole && !error.empty()) problem(shown + ": " + error);
 }
 
-void WalkFolder(const fs::path& folder, common::ReadBuffer& buffer, const Visit& visit,
-                const Problem& problem) {
+void WalkFolder(const fs::path& folder, std::vector<DatPlace>& places) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   std::vector<fs::directory_entry> entries;
   for (; !ec && it != end; it.increment(ec)) entries.push_back(*it);
   if (ec) {
-    problem(Where(folder) + "cannot be listed: " + ec.message());
+    places.push_back(
+        {DatPlace::Kind::kProblem, folder, Where(folder) + "cannot be listed: " + ec.message()});
     return;
   }
   std::sort(entries.begin(), entries.end(),
@@ -81,13 +81,13 @@ void WalkFolder(const fs::path& folder, common::ReadBuffer& buffer, const Visit&
   for (const fs::directory_entry& entry : entries) {
     if (entry.is_symlink(ec)) continue;
     if (entry.is_directory(ec)) {
-      WalkFolder(entry.path(), buffer, visit, problem);
+      WalkFolder(entry.path(), places);
     } else if (!entry.is_regular_file(ec)) {
       continue;
     } else if (IsDatName(entry.path())) {
-      ReadOne(entry.path(), buffer, visit, problem);
+      places.push_back({DatPlace::Kind::kFile, entry.path(), {}});
     } else if (IsArchiveName(entry.path())) {
-      ReadArchive(entry.path(), visit, problem);
+      places.push_back({DatPlace::Kind::kArchive, entry.path(), {}});
     }
   }
 }
@@ -109,23 +109,44 @@ bool IsArchiveName(const fs::path& name) {
   return last_dot != std::string::npos && EndsWith(lower.substr(0, last_dot), ".tar");
 }
 
-void ForEachDatFile(const fs::path& path, const Visit& visit, const Problem& problem) {
+std::vector<DatPlace> ListDatPlaces(const fs::path& path) {
+  std::vector<DatPlace> places;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  common::ReadBuffer buffer;
   if (fs::is_directory(status)) {
-    WalkFolder(path, buffer, visit, problem);
+    WalkFolder(path, places);
   } else if (fs::is_regular_file(status) && !IsDatName(path) &&
              (IsArchiveName(path) || issue::IsReadableArchive(path) ||
               !issue::UnreadableArchiveFormat(path).empty())) {
     // A DAT file's first byte is its first title's length, 0 to 19, which no archive starts
     // with.
-    ReadArchive(path, visit, problem);
+    places.push_back({DatPlace::Kind::kArchive, path, {}});
   } else {
     // A DAT file whatever its name, or a member of an archive, "PACK.zip:int-art.dat"; what
     // is neither, the reading names.
-    ReadOne(path, buffer, visit, problem);
+    places.push_back({DatPlace::Kind::kFile, path, {}});
   }
+  return places;
+}
+
+void ReadDatPlace(const DatPlace& place, common::ReadBuffer& buffer, const Visit& visit,
+                  const Problem& problem) {
+  switch (place.kind) {
+    case DatPlace::Kind::kFile:
+      ReadOne(place.path, buffer, visit, problem);
+      break;
+    case DatPlace::Kind::kArchive:
+      ReadArchive(place.path, visit, problem);
+      break;
+    case DatPlace::Kind::kProblem:
+      problem(place.problem);
+      break;
+  }
+}
+
+void ForEachDatFile(const fs::path& path, const Visit& visit, const Problem& problem) {
+  common::ReadBuffer buffer;
+  for (const DatPlace& place : ListDatPlaces(path)) ReadDatPlace(place, buffer, visit, problem);
 }
 
 }  // namespace emag::dat

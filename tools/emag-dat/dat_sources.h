@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "src/common/bounded_file.h"
+
 namespace emag::dat {
 
 struct DatSource {
@@ -36,5 +38,20 @@ bool IsArchiveName(const std::filesystem::path& name);
 void ForEachDatFile(const std::filesystem::path& path,
                     const std::function<void(const DatSource&)>& visit,
                     const std::function<void(const std::string&)>& problem);
+
+// The walk of ForEachDatFile in two steps, for a command that reads the files on several
+// threads: first what `path` names, in ForEachDatFile's order, without reading any file (a
+// folder that cannot be listed is a place holding its problem), then each place read on its
+// own, with a buffer of the caller's (one per thread).
+struct DatPlace {
+  enum class Kind { kFile, kArchive, kProblem };
+  Kind kind = Kind::kFile;
+  std::filesystem::path path;
+  std::string problem;  // for kProblem
+};
+std::vector<DatPlace> ListDatPlaces(const std::filesystem::path& path);
+void ReadDatPlace(const DatPlace& place, common::ReadBuffer& buffer,
+                  const std::function<void(const DatSource&)>& visit,
+                  const std::function<void(const std::string&)>& problem);
 
 }  // namespace emag::dat

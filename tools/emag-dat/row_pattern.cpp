@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -215,10 +216,17 @@ bool PatternStaysInLine(std::string_view p) {
   return true;
 }
 
-struct RowPattern::Impl {
+// The compiled pattern, shared by the copies on other threads; each copy has match data of
+// its own.
+struct RowPattern::Code {
+  ~Code() { pcre2_code_free(code); }
   pcre2_code* code = nullptr;
-  pcre2_match_data* match = nullptr;
   bool jit = false;  // compiled to machine code, which is then called without the checks
+};
+
+struct RowPattern::Impl {
+  std::shared_ptr<const Code> code;
+  pcre2_match_data* match = nullptr;
 };
 
 RowPattern::RowPattern(const std::string& pattern, bool ignore_case)
@@ -229,10 +237,11 @@ RowPattern::RowPattern(const std::string& pattern, bool ignore_case)
   if (ignore_case) options |= PCRE2_CASELESS;
   int error = 0;
   PCRE2_SIZE offset = 0;
-  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                              &error, &offset, context);
+  auto code = std::make_shared<Code>();
+  code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                             &error, &offset, context);
   pcre2_compile_context_free(context);
-  if (impl_->code == nullptr) {
+  if (code->code == nullptr) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
     delete impl_;
@@ -240,23 +249,30 @@ RowPattern::RowPattern(const std::string& pattern, bool ignore_case)
                      std::to_string(offset + 1) + ": " + reinterpret_cast<char*>(message));
   }
   // Without the JIT (a machine it does not support) the interpreter gives the same matches.
-  impl_->jit = pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0;
-  impl_->match = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
+  code->jit = pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE) == 0;
+  impl_->match = pcre2_match_data_create_from_pattern(code->code, nullptr);
+  impl_->code = std::move(code);
+}
+
+RowPattern::RowPattern(const RowPattern& other, ForAnotherThread)
+    : impl_(new Impl), stays_in_line_(other.stays_in_line_), ignore_case_(other.ignore_case_) {
+  impl_->code = other.impl_->code;
+  impl_->match = pcre2_match_data_create_from_pattern(impl_->code->code, nullptr);
 }
 
 RowPattern::~RowPattern() {
   pcre2_match_data_free(impl_->match);
-  pcre2_code_free(impl_->code);
   delete impl_;
 }
 
 bool RowPattern::Find(std::string_view subject, size_t start, size_t& begin, size_t& end) {
   // The subject is always valid UTF-8, as pcre2_jit_match takes it to be.
   const auto text = reinterpret_cast<PCRE2_SPTR>(subject.data());
-  const int rc = impl_->jit ? pcre2_jit_match(impl_->code, text, subject.size(), start, 0,
-                                              impl_->match, nullptr)
-                            : pcre2_match(impl_->code, text, subject.size(), start,
-                                          PCRE2_NO_UTF_CHECK, impl_->match, nullptr);
+  const Code& code = *impl_->code;
+  const int rc =
+      code.jit ? pcre2_jit_match(code.code, text, subject.size(), start, 0, impl_->match, nullptr)
+               : pcre2_match(code.code, text, subject.size(), start, PCRE2_NO_UTF_CHECK,
+                             impl_->match, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) {
     PCRE2_UCHAR message[256];

@@ -15,6 +15,9 @@ class RowPattern {
   // Throws UsageError naming the place of a fault in `pattern`.
   RowPattern(const std::string& pattern, bool ignore_case);
   ~RowPattern();
+  // A copy for another thread: the same compiled pattern, shared, with match data of its own.
+  struct ForAnotherThread {};
+  RowPattern(const RowPattern& other, ForAnotherThread);
   RowPattern(const RowPattern&) = delete;
   RowPattern& operator=(const RowPattern&) = delete;
 
@@ -33,6 +36,7 @@ class RowPattern {
   std::vector<std::array<bool, 256>> CellsOf(std::string_view literal) const;
 
  private:
+  struct Code;
   struct Impl;
   Impl* impl_;
   bool stays_in_line_;

@@ -1,15 +1,11 @@
 #include "tools/emag-dat/site_collection.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "src/common/ascii.h"
 #include "src/common/visible_text.h"
@@ -20,6 +16,7 @@
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/content_hash.h"
 #include "tools/emag-dat/files.h"
+#include "tools/emag-dat/jobs.h"
 #include "tools/emag-dat/site_index.h"
 #include "tools/emag-dat/site_sauce.h"
 #include "tools/emag-dat/site_search.h"
@@ -251,31 +248,8 @@ void BuildIssue(const CollectionRun& run, Work& work) {
 
 }  // namespace
 
-namespace {
-
-// A whole number from `low` to `high`; else a UsageError saying `what` it is.
-int ParseRange(const std::string& text, long low, long high, const std::string& what) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    throw UsageError(what + ", not " + common::VisibleText(text));
-  }
-  return static_cast<int>(value);
-}
-
-}  // namespace
-
-int ParseJobs(const std::string& text) {
-  return ParseRange(text, 1, 256, "-j takes 1 to 256 threads");
-}
-
 int ParseShardPages(const std::string& text) {
-  return ParseRange(text, 1, 1000000, "--shard-pages takes 1 to 1000000 pages");
-}
-
-int DefaultJobs() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return ParseWholeNumber(text, 1, 1000000, "--shard-pages takes 1 to 1000000 pages");
 }
 
 std::string IssueDisplayName(const Issue& issue, const fs::path& where, const std::string& folder) {
@@ -354,14 +328,7 @@ int RunSiteCollection(const CollectionRun& run) {
   // The hashes read every issue's files: on the threads too.
   const int jobs = std::max(1, std::min<int>(run.jobs, static_cast<int>(works.size())));
   const auto on_threads = [&](const std::function<void(Work&)>& task) {
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < jobs; ++t) {
-      threads.emplace_back([&] {
-        for (size_t i; (i = next.fetch_add(1)) < works.size();) task(works[i]);
-      });
-    }
-    for (std::thread& thread : threads) thread.join();
+    OnThreads(works.size(), jobs, [&](int, size_t i) { task(works[i]); });
   };
   on_threads([&](Work& work) {
     if (!work.listing.problem.empty()) return;

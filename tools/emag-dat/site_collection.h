@@ -34,12 +34,8 @@ struct CollectionRun {
 // The manifest's name at the top of a collection's site.
 inline constexpr char kManifestName[] = ".emag-site";
 
-// -j's value: 1 to 256.
-int ParseJobs(const std::string& text);
 // --shard-pages's value: 1 to 1000000.
 int ParseShardPages(const std::string& text);
-// The machine's cores (at least 1).
-int DefaultJobs();
 
 // What the pages call the issue found at `where` (`folder` in a pack): its frame file's name,
 // else as the hosts name it.
