@@ -6,19 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include "src/common/visible_text.h"
 #include "tools/emag-dat/cli.h"
 #include "tools/emag-dat/content_hash.h"
 #include "tools/emag-dat/files.h"
+#include "tools/emag-dat/jobs.h"
 #include "tools/emag-dat/site_files.h"
 
 extern char** environ;
@@ -239,17 +238,8 @@ bool MakeSearchIndex(const fs::path& pagefind, const fs::path& out,
   }
 
   // Each Pagefind runs on threads of its own, so a few at once keep the cores busy.
-  const int at_once = std::max(1, std::min<int>(jobs, static_cast<int>(to_make.size())));
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < at_once; ++t) {
-    threads.emplace_back([&] {
-      for (size_t i; (i = next.fetch_add(1)) < to_make.size();) {
-        to_make[i]->made = MakeShard(pagefind, out, *to_make[i]);
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  OnThreads(to_make.size(), jobs,
+            [&](int, size_t i) { to_make[i]->made = MakeShard(pagefind, out, *to_make[i]); });
   if (std::any_of(to_make.begin(), to_make.end(), [](const Shard* s) { return !s->made; })) {
     PrintLine(stderr, "emag-dat site: %s did not make the search index; the search stays as it was",
               common::VisibleText(pagefind.string()).c_str());
