@@ -3,7 +3,10 @@
 DAT files with an int-art.dat of its own, five articles of generated text, the third of which
 holds a phrase found in no other article ("violet WORD harbour", WORD made from the issue's
 number). The issues are laid out as an archive has them: a quarter as folders, a quarter as
-zips of one issue, a quarter in zip packs of ten and a quarter in folder packs of ten.
+zips of one issue, a quarter in zip packs of ten and a quarter in folder packs of ten. One
+issue in five keeps its manifest beside its DAT files, with the sample's ANSI sources, their
+SAUCE records dated by the issue's number, and its articles' text: its pages show the SAUCE
+data, and the index newest first has dates to sort.
 
 Usage: site_archive_gen.py EMAG_DAT SAMPLE_DIR OUT N
        site_archive_gen.py EMAG_DAT SAMPLE_DIR OUT --change I   (rewrites issue I's text)
@@ -47,23 +50,60 @@ def article_text(rng, i, a, changed):
 
 
 def int_art(emag_dat, work, i, changed=False):
+    """int-art.dat of issue i, and its articles' text by the names a manifest gives them."""
     rng = random.Random(i)
     items = []
+    texts = {}
     for a in range(5):
         path = os.path.join(work, f"a{a}.txt")
-        with open(path, "w") as f:
-            f.write(article_text(rng, i, a, changed))
+        texts[f"a{a}.txt"] = article_text(rng, i, a, changed).encode()
+        with open(path, "wb") as f:
+            f.write(texts[f"a{a}.txt"])
         items.append(f"Article {a + 1}={path}")
     out = os.path.join(work, "int-art.dat")
     subprocess.run([emag_dat, "build", out, *items, "--force", "--wrap"], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out, "rb") as f:
-        return f.read()
+        return f.read(), texts
 
 
-def issue_files(sample, art):
+def dated(ans, date):
+    """An ANSI file with its SAUCE record's date field set to `date` (CCYYMMDD)."""
+    record = len(ans) - 128
+    if record < 0 or ans[record:record + 7] != b"SAUCE00":
+        return ans
+    return ans[:record + 82] + date.encode() + ans[record + 90:]
+
+
+def sauce_files(sample, i, texts):
+    """The manifest and sources of issue i: the sample's, the articles its own."""
+    sources = os.path.join(sample, "ans")
+    date = f"{1990 + i % 10:04d}{1 + i // 10 % 12:02d}{1 + i // 120 % 28:02d}"
+    lines = []
+    skip = False
+    with open(os.path.join(sources, "issue.txt")) as f:
+        for line in f:
+            if line.startswith("["):
+                skip = line.strip() == "[int-art.dat]"
+                if skip:
+                    lines.append(line)
+                    lines += [f"Article {a + 1} = a{a}.txt\n" for a in range(5)]
+            if not skip:
+                lines.append(line)
+    files = {"issue.txt": "".join(lines).encode(), **texts}
+    for name in sorted(os.listdir(sources)):
+        if name.endswith(".ans") and name != "header.ans" and not name.startswith("int-art-"):
+            with open(os.path.join(sources, name), "rb") as f:
+                files[name] = dated(f.read(), date)
+    return files
+
+
+def issue_files(sample, i, art):
+    dat, texts = art
     files = {name: open(os.path.join(sample, name), "rb").read() for name in DATS}
-    files["int-art.dat"] = art
+    files["int-art.dat"] = dat
+    if i % 5 == 0:
+        files.update(sauce_files(sample, i, texts))
     return files
 
 
@@ -102,13 +142,13 @@ def main():
             i = int(sys.argv[5])
             if place(out, i)[0] != "folder":
                 sys.exit("only an issue kept as a folder is changed")
-            write(out, i, issue_files(sample, int_art(emag_dat, work, i, changed=True)), {})
+            write(out, i, issue_files(sample, i, int_art(emag_dat, work, i, changed=True)), {})
             return
         n = int(sys.argv[4])
         shutil.rmtree(out, ignore_errors=True)
         packs = {}
         for i in range(n):
-            write(out, i, issue_files(sample, int_art(emag_dat, work, i)), packs)
+            write(out, i, issue_files(sample, i, int_art(emag_dat, work, i)), packs)
         for container, issues in packs.items():
             os.makedirs(os.path.dirname(container), exist_ok=True)
             with zipfile.ZipFile(container, "w", zipfile.ZIP_DEFLATED) as z:

@@ -178,7 +178,7 @@ TEST(SiteSauce, AManifestThatDoesNotDescribeTheDatFilesIsANoteAndUsedForNothing)
       {"a record added",
        "[misc.dat]\n[intrface.dat]\n[int-art.dat]\nfirst = a.ans\n"
        "second = a.ans\n[bbs-pack.dat]\n[top20.dat]\n[about.dat]\n",
-       "int-art.dat holds 1 records, and issue.txt lists 2"},
+       "int-art.dat holds 1 record, and issue.txt lists 2"},
       {"a section missing", "[misc.dat]\n[intrface.dat]\n[int-art.dat]\nfirst = a.ans\n",
        "no [bbs-pack.dat] section"},
   };

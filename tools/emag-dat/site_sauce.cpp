@@ -73,8 +73,10 @@ std::string Mismatch(const Issue& issue, const Manifest& manifest) {
     }
     const DatScan scan = ScanDat(found->bytes.data(), found->bytes.size());
     if (scan.records.size() != listed.items.size()) {
-      return listed.file_name + " holds " + std::to_string(scan.records.size()) + " records, and " +
-             issue::build::kManifestName + " lists " + std::to_string(listed.items.size());
+      const size_t held = scan.records.size();
+      return listed.file_name + " holds " + std::to_string(held) +
+             (held == 1 ? " record, and " : " records, and ") + issue::build::kManifestName +
+             " lists " + std::to_string(listed.items.size());
     }
     for (size_t i = 0; i < listed.items.size(); ++i) {
       if (ToCp437(listed.items[i].title) != scan.records[i].title) {
