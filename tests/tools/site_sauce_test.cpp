@@ -151,8 +151,22 @@ TEST(SiteSauce, SourcesOutsideTheIssueOrUnreadableGiveTheirRecordsNone) {
   fs::remove(dir.path() / "c/mag/art/fifo.ans");
   ASSERT_EQ(::mkfifo((dir.path() / "c/mag/art/fifo.ans").c_str(), 0644), 0);
   fs::remove(dir.path() / "c/mag/art/gone.ans");
-  // The linked folder holds no DAT file, so the collection still has the one issue.
-  // A second folder makes `c` a collection rather than the folder of its one issue.
+  // In archives: an encrypted source gives its record none; an encrypted manifest gives the
+  // issue none, and does not keep it out of the site.
+  const std::vector<Source> zipped = {{"open", "art/open.ans", AnsiSource("open", "Open")},
+                                      {"locked", "art/locked.ans", AnsiSource("locked", "Lock")}};
+  BuildIssue(dir, "src/z/mag", zipped);
+  BuildIssue(dir, "src/y/mag", zipped);
+  const std::string c = (dir.path() / "c").string();
+  ASSERT_EQ(std::system(("cd '" + (dir.path() / "src/z").string() + "' && zip -q -r '" + c +
+                         "/z.zip' mag -x mag/art/locked.ans && zip -q -P secret '" + c +
+                         "/z.zip' mag/art/locked.ans && cd ../y && zip -q -r '" + c +
+                         "/y.zip' mag -x mag/issue.txt && zip -q -P secret '" + c +
+                         "/y.zip' mag/issue.txt")
+                            .c_str()),
+            0);
+  // The linked folder holds no DAT file, so it is no issue of the collection; a second folder
+  // makes `c` a collection rather than the folder of its one issue.
   dir.Write("c/other/int-art.dat", DatFile({{"other", TextRows({"other"})}}));
   const ToolRun run = dir.Run("site c -o out --no-search");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -163,6 +177,10 @@ TEST(SiteSauce, SourcesOutsideTheIssueOrUnreadableGiveTheirRecordsNone) {
                      "class=\"sauce\""))
         << "record " << record;
   }
+  EXPECT_TRUE(Has(dir.Read("out/issues/z-zip/items/int-art-1.html"), "<dd>Open</dd>"));
+  EXPECT_FALSE(Has(dir.Read("out/issues/z-zip/items/int-art-2.html"), "class=\"sauce\""));
+  EXPECT_FALSE(Has(dir.Read("out/issues/y-zip/items/int-art-1.html"), "class=\"sauce\""));
+  EXPECT_TRUE(Has(dir.Read("out/issues/y-zip/items/int-art-1.html"), "open"));
 }
 
 TEST(SiteSauce, AManifestThatDoesNotDescribeTheDatFilesIsANoteAndUsedForNothing) {

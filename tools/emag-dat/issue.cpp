@@ -115,7 +115,13 @@ Issue LoadIssue(const fs::path& path, const std::string& folder, const std::stri
   options.folder = folder;
   options.how_to_name = how_to_name;
   options.also_keep = also_keep;
-  const emag::issue::OpenResult opened = emag::issue::OpenIssue(path, options);
+  emag::issue::OpenResult opened = emag::issue::OpenIssue(path, options);
+  if (!opened.issue && !also_keep.empty()) {
+    // The file kept besides is a help, never a reason to refuse the issue (an encrypted
+    // member of that name, say).
+    options.also_keep.clear();
+    opened = emag::issue::OpenIssue(path, options);
+  }
   if (!opened.issue) throw InputError(opened.error);
   const emag::issue::Issue& found = *opened.issue;
   if (found.files) {
