@@ -15,6 +15,9 @@ namespace emag::dat {
 inline constexpr size_t kSauceBytes = 128;
 inline constexpr size_t kSauceCommentLineBytes = 64;
 inline constexpr size_t kSauceTitleBytes = 35;
+// The most a file's end holds of SAUCE: the 1Ah byte, a comment block of 255 lines and the
+// record. ReadSauce of that many last bytes finds all of it.
+inline constexpr size_t kSauceTailBytes = 1 + 5 + 255 * kSauceCommentLineBytes + kSauceBytes;
 inline constexpr uint8_t kSauceDataTypeCharacter = 1;
 inline constexpr uint8_t kSauceDataTypeBinaryText = 5;
 inline constexpr uint8_t kSauceDataTypeXBin = 6;

@@ -42,8 +42,11 @@ BoundedFile ReadStream(int fd, size_t max_bytes, size_t expected, Buffer& conten
   return BoundedFile();
 }
 
+// Reads the regular file at `path`, of at most `max_bytes`, from `tail_bytes` before its end
+// (from its start for 0 or a shorter file).
 template <typename Buffer>
-BoundedFile ReadFile(const std::string& path, size_t max_bytes, Buffer& content) {
+BoundedFile ReadFile(const std::string& path, size_t max_bytes, Buffer& content,
+                     size_t tail_bytes = 0) {
   // Opening a FIFO without O_NONBLOCK waits for a writer; with it, the look below refuses it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Failure(BoundedFile::Problem::kCannotOpen, errno);
@@ -58,6 +61,13 @@ BoundedFile ReadFile(const std::string& path, size_t max_bytes, Buffer& content)
     // Refused without reading it.
     result = Failure(BoundedFile::Problem::kTooLarge);
     result.size = static_cast<uint64_t>(info.st_size);
+  } else if (tail_bytes > 0 && static_cast<uint64_t>(info.st_size) > tail_bytes) {
+    if (::lseek(fd, info.st_size - static_cast<off_t>(tail_bytes), SEEK_SET) < 0) {
+      result = Failure(BoundedFile::Problem::kCannotRead, errno);
+    } else {
+      // A file that grows meanwhile is refused as too large, as a whole read refuses it.
+      result = ReadStream(fd, tail_bytes, tail_bytes, content);
+    }
   } else {
     result = ReadStream(fd, max_bytes, static_cast<size_t>(info.st_size), content);
   }
@@ -95,6 +105,13 @@ BoundedFile ReadBoundedDescriptor(int fd, size_t max_bytes, size_t expected) {
 BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes) {
   std::string content;
   BoundedFile result = ReadFile(path, max_bytes, content);
+  if (result.problem == BoundedFile::Problem::kNone) result.content = std::move(content);
+  return result;
+}
+
+BoundedFile ReadBoundedFileTail(const std::string& path, size_t max_bytes, size_t tail_bytes) {
+  std::string content;
+  BoundedFile result = ReadFile(path, max_bytes, content, tail_bytes);
   if (result.problem == BoundedFile::Problem::kNone) result.content = std::move(content);
   return result;
 }

@@ -28,6 +28,11 @@ struct BoundedFile {
 // The bytes of the regular file at `path`, of at most `max_bytes`.
 BoundedFile ReadBoundedFile(const std::string& path, size_t max_bytes);
 
+// The last `tail_bytes` bytes of the regular file at `path` (all of a shorter one), with the
+// same refusals as ReadBoundedFile, `max_bytes` bounding the whole file's size: a record kept
+// at a file's end read without the rest of it.
+BoundedFile ReadBoundedFileTail(const std::string& path, size_t max_bytes, size_t tail_bytes);
+
 // Bytes that a command reading many files in turn keeps from one file to the next: the memory
 // grows to the largest of them and is never cleared, so that after the first few a file costs
 // no allocation and no fresh pages.

@@ -1,5 +1,6 @@
 #include "src/issue/subfolder_files.h"
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -44,14 +45,16 @@ bool StaysIn(const fs::path& folder, const fs::path& path) {
   return !inside.empty() && *inside.begin() != "..";
 }
 
-SubfolderFile ReadOnDisk(const fs::path& folder, const std::string& relative, size_t max_bytes) {
+SubfolderFile ReadOnDisk(const fs::path& folder, const std::string& relative, size_t max_bytes,
+                         size_t tail_bytes) {
   SubfolderFile file;
   const fs::path path = folder / relative;
   if (!StaysIn(folder, path)) {
     file.problem = "leads out of the issue's folder; not read";
     return file;
   }
-  const common::BoundedFile read = common::ReadBoundedFile(path.string(), max_bytes);
+  const common::BoundedFile read =
+      common::ReadBoundedFileTail(path.string(), max_bytes, tail_bytes);
   switch (read.problem) {
     case common::BoundedFile::Problem::kNone:
       file.bytes.emplace(read.content->begin(), read.content->end());
@@ -74,7 +77,7 @@ SubfolderFile ReadOnDisk(const fs::path& folder, const std::string& relative, si
 
 std::vector<SubfolderFile> ReadSubfolderFiles(const Issue& issue,
                                               const std::vector<std::string>& paths,
-                                              size_t max_bytes) {
+                                              size_t max_bytes, size_t tail_bytes) {
   std::vector<SubfolderFile> files(paths.size());
   // The archive's member paths (in lower case) that are wanted, each with the paths it answers.
   std::map<std::string, std::vector<size_t>> members;
@@ -83,7 +86,7 @@ std::vector<SubfolderFile> ReadSubfolderFiles(const Issue& issue,
     if (inside.empty()) {
       files[i].problem = "is not a path inside the issue's folder; not read";
     } else if (!issue.files) {
-      files[i] = ReadOnDisk(issue.directory, inside, max_bytes);
+      files[i] = ReadOnDisk(issue.directory, inside, max_bytes, tail_bytes);
     } else {
       const std::string member = issue.folder.empty() ? inside : issue.folder + "/" + inside;
       members[common::AsciiLower(member)].push_back(i);
@@ -107,8 +110,10 @@ std::vector<SubfolderFile> ReadSubfolderFiles(const Issue& issue,
   const bool read_through = ForEachArchiveMember(
       issue.archive, wanted, max_bytes,
       [&](const std::string& member, const std::vector<uint8_t>& bytes) {
+        const size_t skipped =
+            tail_bytes > 0 && bytes.size() > tail_bytes ? bytes.size() - tail_bytes : 0;
         answer(member, [&](SubfolderFile& file) {
-          file.bytes = bytes;
+          file.bytes.emplace(bytes.begin() + static_cast<std::ptrdiff_t>(skipped), bytes.end());
           file.problem.clear();
         });
       },

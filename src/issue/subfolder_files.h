@@ -20,11 +20,12 @@ struct SubfolderFile {
   std::string problem;
 };
 
-// Each of `paths` ('/' between folders, relative to the issue's folder), in their order. On
-// disk a path is matched exactly; in an archive, a member's path in any case, all of them in
-// one pass over it.
+// Each of `paths` ('/' between folders, relative to the issue's folder), in their order, of at
+// most `max_bytes`; with `tail_bytes`, only each file's last bytes (a file on disk is read no
+// further). On disk a path is matched exactly; in an archive, a member's path in any case, all
+// of them in one pass over it.
 std::vector<SubfolderFile> ReadSubfolderFiles(const Issue& issue,
                                               const std::vector<std::string>& paths,
-                                              size_t max_bytes);
+                                              size_t max_bytes, size_t tail_bytes = 0);
 
 }  // namespace emag::issue

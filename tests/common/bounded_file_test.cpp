@@ -50,6 +50,32 @@ TEST(BoundedFile, ReadsRegularFilesUpToTheBoundAndRefusesEverythingElseWithoutBl
   EXPECT_EQ(ReadBoundedFile((dir / "missing").string(), 16).error_number, ENOENT);
 }
 
+TEST(BoundedFile, ATailIsTheFilesLastBytesUnderTheSameRefusals) {
+  testing::TempDir dir("emag-bounded");
+  Write(dir / "long", "head" + std::string(10, '-') + "tail");
+  Write(dir / "short", "tail");
+  Write(dir / "over", std::string(33, 'b'));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    size_t tail;
+    Problem problem;
+    const char* content;
+  } cases[] = {
+      {"long", 4, Problem::kNone, "tail"},
+      {"long", 0, Problem::kNone, "head----------tail"},
+      {"long", 18, Problem::kNone, "head----------tail"},
+      {"short", 16, Problem::kNone, "tail"},
+      {"over", 4, Problem::kTooLarge, ""},
+      {"fifo", 4, Problem::kNotRegular, ""},
+  };
+  for (const auto& c : cases) {
+    const BoundedFile file = ReadBoundedFileTail((dir / c.name).string(), 32, c.tail);
+    EXPECT_EQ(file.problem, c.problem) << c.name << " " << c.tail;
+    EXPECT_EQ(file.content.value_or(""), c.content) << c.name << " " << c.tail;
+  }
+}
+
 TEST(BoundedFile, OneBufferReadsFileAfterFileEachWhole) {
   testing::TempDir dir("emag-bounded");
   Write(dir / "large", std::string(9000, 'L'));  // past the first 4 KB of a buffer

@@ -70,13 +70,16 @@ std::string Unescaped(std::string text) {
 
 TEST(SiteSauce, ItemPagesShowTheSauceOfTheirSourcesInAFolderAndInAnArchive) {
   ToolDir dir;
-  Sauce full = AnsiSauce("Night <City>", 1, false, 0);
+  Sauce full = AnsiSauce("Night <City>", 400, false, 0);
   full.author = "kaz & co";
   full.group = "ACiD";
   full.date = "19960302";
   full.comments = {"the first line", "second", ""};
-  const std::vector<uint8_t> cells = TextRows({"night city"});
-  const AnsiText art = WriteAnsi(cells.data(), 1);
+  // Art longer than the most a SAUCE record and its comments take at a file's end.
+  const std::vector<std::string> rows(400, "night city " + std::string(60, '#'));
+  const std::vector<uint8_t> cells = TextRows(rows);
+  const AnsiText art = WriteAnsi(cells.data(), 400);
+  ASSERT_GT(art.bytes.size(), kSauceTailBytes);
   const std::vector<uint8_t> record = EncodeSauce(full);
   const std::string full_source =
       std::string(art.bytes.begin(), art.bytes.end()) + std::string(record.begin(), record.end());

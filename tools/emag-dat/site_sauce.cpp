@@ -53,8 +53,8 @@ std::vector<std::optional<Sauce>> SourceSauce(const emag::issue::Issue& opened,
     for (const ManifestItem& item : section.items) paths.push_back(item.source);
   }
   std::vector<std::optional<Sauce>> sauce;
-  for (const emag::issue::SubfolderFile& file :
-       emag::issue::ReadSubfolderFiles(opened, paths, emag::issue::build::kMaxSourceBytes)) {
+  for (const emag::issue::SubfolderFile& file : emag::issue::ReadSubfolderFiles(
+           opened, paths, emag::issue::build::kMaxSourceBytes, kSauceTailBytes)) {
     sauce.push_back(file.bytes ? ReadSauce(file.bytes->data(), file.bytes->size()).sauce
                                : std::nullopt);
   }
