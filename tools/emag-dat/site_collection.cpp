@@ -368,7 +368,9 @@ int RunSiteCollection(const CollectionRun& run) {
   for (const Work& work : works) listings.push_back(work.listing);
   // The folders of issues an earlier run made that are gone or failed now.
   if (before) {
-    for (const auto& [slug, old] : *before) {
+    for (const auto& old : *before) {
+      // A name of its own: clang 14 takes no structured binding into a lambda.
+      const std::string& slug = old.first;
       const bool kept = std::any_of(listings.begin(), listings.end(), [&](const IssueListing& l) {
         return l.slug == slug && l.problem.empty();
       });
