@@ -53,12 +53,15 @@ const times = [];
   const browser = await launchBrowser();
   for (let n = 0; n < 5; ++n) {
     const page = await browser.context.newPage();
+    // The page draws through its canvas's OffscreenCanvas where the browser has one.
     await page.addInitScript(() => {
-      const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-        if (window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
-        return put.apply(this, args);
-      };
+      for (const type of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
+        const put = type.prototype.putImageData;
+        type.prototype.putImageData = function (...args) {
+          if (window.firstFrameMs === undefined) window.firstFrameMs = performance.now();
+          return put.apply(this, args);
+        };
+      }
     });
     await page.goto(url);
     await page.waitForFunction(() => window.firstFrameMs !== undefined);

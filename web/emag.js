@@ -235,7 +235,11 @@ class Reader {
     this.frameCanvas.width = kWidth;
     this.frameCanvas.height = kHeight;
     this.frameContext = this.frameCanvas.getContext('2d', {alpha: false});
-    this.imageData = this.frameContext.createImageData(kWidth, kHeight);
+    // The frame on the display: the module's own pixels, viewed where they are in its memory
+    // (frameView()), so that a changed band goes from there to the canvas in one copy.
+    this.frameModule = null;
+    this.frameOffset = 0;
+    this.imageData = new ImageData(kWidth, kHeight);
     this.factor = 0;  // the screen canvas holds the frame repeated this many times each way
     this.buildElement();
     this.api = this.makeApi();
@@ -252,7 +256,12 @@ class Reader {
     this.screen = document.createElement('canvas');
     this.screen.className = 'emag-screen';
     this.screen.setAttribute('aria-hidden', 'true');
-    this.screenContext = this.screen.getContext('2d', {alpha: false});
+    // The canvas hands its drawing to an OffscreenCanvas, drawn on this thread: its frames go
+    // to the browser's compositor as they are, without the page's own painting and compositing
+    // of the canvas at every refresh (which cost as much again as the drawing).
+    this.screenTarget = this.screen.transferControlToOffscreen
+      ? this.screen.transferControlToOffscreen() : this.screen;
+    this.screenContext = this.screenTarget.getContext('2d', {alpha: false});
     this.message = document.createElement('div');
     this.message.className = 'emag-message';
     this.message.setAttribute('role', 'alert');
@@ -634,8 +643,10 @@ class Reader {
   showAddress(shown) {
     const reading = shown.screen === 'viewer';
     const article = shown.article_title || shown.item_title;
-    document.title = reading && article ? `${article} \u2013 ${this.issueName} \u2013 emag`
+    // What is shown changes at every frame while an article scrolls; the title only now and then.
+    const title = reading && article ? `${article} \u2013 ${this.issueName} \u2013 emag`
       : `${this.issueName} \u2013 emag`;
+    if (document.title !== title) document.title = title;
     const address = new URL(location.href);
     address.hash = reading ? `item=${shown.menu}/${shown.item}` : '';
     const text = address.hash ? address.href : address.href.replace(/#$/, '');
@@ -794,16 +805,11 @@ class Reader {
       printErr: (text) => console.warn('emag:', text),
       emagPresent: (rgba, rects) => {
         if (!instance.alive) return;
-        // The frame's image data keeps the whole frame; only the changed rows are copied in.
-        const data = this.imageData.data;
+        this.frameModule = instance.module;
+        this.frameOffset = rgba.byteOffset;
         const changed = [];
         for (let i = 0; i < rects.length; i += 4) {
-          const [x, y, width, height] = rects.subarray(i, i + 4);
-          for (let row = y; row < y + height; ++row) {
-            const start = (row * kWidth + x) * 4;
-            data.set(rgba.subarray(start, start + width * 4), start);
-          }
-          changed.push({x, y, width, height});
+          changed.push({x: rects[i], y: rects[i + 1], width: rects[i + 2], height: rects[i + 3]});
         }
         this.drawScreen(changed);
         if (!this.loading.hidden) this.hideLoading();
@@ -1153,8 +1159,8 @@ class Reader {
       Math.floor(boxHeight * ratio / kHeight)));
     if (factor !== this.factor) {
       this.factor = factor;
-      this.screen.width = kWidth * factor;
-      this.screen.height = kHeight * factor;
+      this.screenTarget.width = kWidth * factor;
+      this.screenTarget.height = kHeight * factor;
       this.screenContext.imageSmoothingEnabled = false;
       this.drawScreen([{x: 0, y: 0, width: kWidth, height: kHeight}]);
     }
@@ -1164,20 +1170,40 @@ class Reader {
   // screen canvas is the frame itself; above, the frame canvas holds it and is scaled from.
   drawScreen(changed) {
     const factor = this.factor;
+    const frame = this.frameView();
     for (const {x, y, width, height} of changed) {
       if (factor === 1) {
-        this.screenContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+        this.screenContext.putImageData(frame, 0, 0, x, y, width, height);
       } else {
-        this.frameContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+        this.frameContext.putImageData(frame, 0, 0, x, y, width, height);
         this.screenContext.drawImage(this.frameCanvas, x, y, width, height, x * factor,
           y * factor, width * factor, height * factor);
       }
     }
   }
 
-  // The canvas that holds the 720x400 frame on the display.
+  // The frame's pixels as image data: a view of the module's memory, made again when the
+  // memory grew (which gives it a new buffer) or another machine draws; blank before the first
+  // frame.
+  frameView() {
+    const module = this.frameModule;
+    const data = this.imageData.data;
+    if (module && (data.buffer !== module.HEAPU8.buffer || data.byteOffset !== this.frameOffset)) {
+      this.imageData = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, this.frameOffset,
+        kWidth * kHeight * 4), kWidth, kHeight);
+    }
+    return this.imageData;
+  }
+
+  // A canvas that holds the 720x400 frame on the display. Above a factor of 1 that is the frame
+  // canvas the screen is scaled from. At 1 it is the screen canvas, whose own picture lags a
+  // frame behind what was drawn when the drawing went to its OffscreenCanvas: the frame canvas
+  // then takes the OffscreenCanvas's pixels, read back as they are now.
   frameSource() {
-    return this.factor === 1 ? this.screen : this.frameCanvas;
+    if (this.factor !== 1) return this.frameCanvas;
+    if (this.screenTarget === this.screen) return this.screen;
+    this.frameContext.putImageData(this.screenContext.getImageData(0, 0, kWidth, kHeight), 0, 0);
+    return this.frameCanvas;
   }
 
   toggleFullscreen() {

@@ -392,32 +392,53 @@ test('enhanced-keys gives the 101-key keyboard\'s words, as the window\'s option
   }
 });
 
-test('on a HiDPI screen the canvas holds the frame at a whole factor of the display\'s pixels',
-  async () => {
-    const cases = [
-      {ratio: 1, viewport: [960, 720], canvas: [720, 400]},
-      {ratio: 2, viewport: [960, 720], canvas: [1440, 800]},
-      {ratio: 3, viewport: [800, 600], canvas: [2160, 1200]},
-      {ratio: 1, viewport: [480, 360], canvas: [720, 400]},
-    ];
-    for (const {ratio, viewport, canvas} of cases) {
-      const page = await browser.context.newPage();
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Emulation.setDeviceMetricsOverride', {width: viewport[0],
-        height: viewport[1], deviceScaleFactor: ratio, mobile: false});
-      await page.goto(new URL('/', base).href);
-      await page.evaluate(() => window.emag.ready);
-      const shown = await page.evaluate(() => {
-        const screen = document.querySelector('canvas.emag-screen');
-        const box = screen.getBoundingClientRect();
-        return {backing: [screen.width, screen.height], box: [box.width, box.height]};
-      });
-      const label = `${ratio}x at ${viewport.join('x')}`;
-      assert.deepEqual(shown.backing, canvas, label);
-      // The monitor's 4:3, as large as the page allows.
-      assert.deepEqual(shown.box, [viewport[0], viewport[0] * 3 / 4], label);
-      const shot = await page.evaluate(() => window.emag.shot());
-      assert.match(shot, /^data:image\/png;base64,/);
-      await page.close();
-    }
-  });
+test('on a HiDPI screen the canvas holds the frame at a whole factor of the display\'s pixels, ' +
+  'each pixel a crisp block', async () => {
+  const cases = [
+    {ratio: 1, viewport: [960, 720], canvas: [720, 400]},
+    {ratio: 2, viewport: [960, 720], canvas: [1440, 800]},
+    {ratio: 3, viewport: [800, 600], canvas: [2160, 1200]},
+    {ratio: 1, viewport: [480, 360], canvas: [720, 400]},
+  ];
+  for (const {ratio, viewport, canvas} of cases) {
+    const page = await browser.context.newPage();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', {width: viewport[0],
+      height: viewport[1], deviceScaleFactor: ratio, mobile: false});
+    await page.goto(new URL('/?issue=/fixtures/quick/', base).href);
+    await page.evaluate(() => window.emag.ready);
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Enter');
+    await untilFrame(page, await page.evaluate(() => window.emag.frame) + kArticleAtRest);
+    // What the screen canvas itself shows (its picture as the compositor has it), against the
+    // frame: each frame pixel the same colour over its whole block of the canvas's pixels.
+    const shown = await page.evaluate(async () => {
+      const screen = document.querySelector('canvas.emag-screen');
+      const box = screen.getBoundingClientRect();
+      const pixels = async (url) => {
+        const image = await createImageBitmap(await (await fetch(url)).blob());
+        const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        context.drawImage(image, 0, 0);
+        return {width: image.width, data: context.getImageData(0, 0, image.width,
+          image.height).data};
+      };
+      const drawn = await pixels(screen.toDataURL());
+      const frame = await pixels(window.emag.shot());
+      const factor = drawn.width / frame.width;
+      let differing = 0;
+      for (let i = 0; i < drawn.data.length; i += 4) {
+        const x = Math.floor((i / 4) % drawn.width / factor);
+        const y = Math.floor((i / 4) / drawn.width / factor);
+        const j = (y * frame.width + x) * 4;
+        for (let k = 0; k < 3; ++k) differing += drawn.data[i + k] !== frame.data[j + k] ? 1 : 0;
+      }
+      return {backing: [screen.width, screen.height], box: [box.width, box.height], differing};
+    });
+    const label = `${ratio}x at ${viewport.join('x')}`;
+    assert.deepEqual(shown.backing, canvas, label);
+    assert.equal(shown.differing, 0, label);
+    // The monitor's 4:3, as large as the page allows.
+    assert.deepEqual(shown.box, [viewport[0], viewport[0] * 3 / 4], label);
+    await page.close();
+  }
+});
