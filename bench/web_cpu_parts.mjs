@@ -1,21 +1,33 @@
-// Where the menu screen's CPU goes: all of headless Chromium's processes over a few seconds on
-// the menu screen, against the empty requestAnimationFrame page, with parts of the page's work
-// taken away or changed in turn; a sketch of the reader in a dedicated worker; and plain pages
-// that only change a small part of a canvas, drawn in different ways (on the page's thread or
-// a worker's OffscreenCanvas, from the refresh or a timer, through a bitmaprenderer).
+// The page's CPU against the floor: all of headless Chromium's processes (no GPU, 960x720) over a
+// few seconds, for the reader and for plain pages that show the same pictures the cheapest way.
+// By default it measures the goals, in ROUNDS rounds (3) that each run every case in turn in a
+// fresh browser, and prints each round, the medians and PASS or FAIL:
+//   - the menu screen: at most 1.2 times the two-band floor page (two 360x26 areas 200 lines
+//     apart changed at every second refresh, what the menus' pulse does);
+//   - an article scrolling at full speed: at most 1.2 times the full-frame floor page (a whole
+//     720x400 frame put into the canvas at every refresh);
+//   - an article at rest: at most 1 % of a core; the empty requestAnimationFrame page for scale.
+// CASES=0,1,2 runs instead those cases of the list below (by their place in it): the parts of
+// the page's work taken away or changed in turn, the ways of drawing tried, a sketch of the
+// reader in a dedicated worker, and small-rectangle pages drawn in different ways (on the page's
+// thread or a worker's OffscreenCanvas, from the refresh or a timer, through a bitmaprenderer).
 // Usage: node bench/web_cpu_parts.mjs   (after scripts/build-web.sh; EMAG_NATIVE_BUILD as for
-// tests/web/run.sh). CASES=0,1,2 runs only those cases (by their place in the list below),
-// SECONDS_PER_CASE sets the time measured, SHOT=PREFIX saves a screenshot of each case's page
-// (PREFIX-ADDRESS.png) to check that it shows what it should.
+// tests/web/run.sh). SECONDS_PER_CASE sets the time measured (8; the scrolling article lasts
+// 20 s), DEVICE_PIXEL_RATIO the display's (1), FLOOR the floor pages' query (how they draw),
+// SHOT=PREFIX saves a screenshot of each case's page (PREFIX-ADDRESS.png) to check that it
+// shows what it should.
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {datNames, launchBrowser, makeTempDir, root, sampleDir, startServer} from
+import {datNames, emagDatBinary, launchBrowser, makeTempDir, root, sampleDir, startServer} from
   '../tests/web/harness.mjs';
 
 import {cpuTicks, processTree, ticksPerSecond} from './browser_cpu.mjs';
 
 const seconds = Number(process.env.SECONDS_PER_CASE || 8);
+// The display's devicePixelRatio (DEVICE_PIXEL_RATIO=2: a HiDPI screen), at 960x720 CSS pixels.
+const ratio = Number(process.env.DEVICE_PIXEL_RATIO || 1);
 const fixtures = makeTempDir('emag-cpu-parts-');
 fs.mkdirSync(path.join(fixtures, 'menus'));
 for (const name of datNames.filter((name) => name !== 'misc.dat')) {
@@ -215,11 +227,62 @@ worker.postMessage({split: /split/.test(location.search),
   directory: new URL('menus/', location.href).href,
   wasm: new URL('/emag-core.wasm', location.href).href}, [offscreen]);
 </script>`);
+// The goals' fixtures. An issue whose first item is an article as long as the reader shows
+// (409 rows), to scroll at full speed for 20 s; its other files are the menus' fixture's.
+fs.mkdirSync(path.join(fixtures, 'long'));
+for (const name of datNames.filter((name) => !['misc.dat', 'int-art.dat'].includes(name))) {
+  fs.copyFileSync(path.join(sampleDir, name), path.join(fixtures, 'long', name));
+}
+{
+  const words = ['alpha', 'beta', 'gamma', 'delta', '=====', '#####', '.oO0Oo.', 'ruler'];
+  const lines = Array.from({length: 409}, (_, n) => `|0${'123456789ABCDEF'[n % 15]}line ${n} ` +
+    Array.from({length: 9}, (_, k) => words[(n * 7 + k * 3) % words.length]).join(' '));
+  fs.writeFileSync(path.join(fixtures, 'long.txt'), lines.join('\n') + '\n');
+  execFileSync(emagDatBinary, ['build', path.join(fixtures, 'long', 'int-art.dat'),
+    `long=${path.join(fixtures, 'long.txt')}`], {stdio: 'ignore'});
+}
+// The floor pages draw as the page does: a canvas of the frame's size, shown in the same box
+// with the same scaling, drawn with one putImageData a changed area. ?offscreen draws through
+// the canvas's OffscreenCanvas (transferControlToOffscreen) on the page's own thread,
+// ?pixelated shows it with image-rendering: pixelated, ?sharp holds the frame repeated twice
+// each way (1440x800), as the page did at a whole factor of 2.
+const floorScript = (draw) => `const query = new URLSearchParams(location.search);
+const shown = document.querySelector('canvas');
+if (query.has('pixelated')) shown.style.imageRendering = 'pixelated';
+const factor = query.has('sharp') ? 2 : 1;
+shown.width = 720 * factor; shown.height = 400 * factor;
+const target = query.has('offscreen') ? shown.transferControlToOffscreen() : shown;
+const c = target.getContext('2d', {alpha: false});
+const images = [0, 1].map((k) => { const image = new ImageData(720 * factor, 400 * factor);
+  for (let i = 0; i < image.data.length; i += 4) { image.data[i] = (i >> 4) % 256;
+    image.data[i + 1] = k * 120; image.data[i + 2] = (i >> 12) % 256; image.data[i + 3] = 255; }
+  return image; });
+const put = (image, x, y, width, height) => c.putImageData(image, 0, 0, x * factor, y * factor,
+  width * factor, height * factor);
+let n = 0;
+function tick() { ++n; ${draw} requestAnimationFrame(tick); }
+requestAnimationFrame(tick);`;
+for (const [name, draw] of [
+  // The menus' pulse: two 360x26 areas 200 lines apart, at every second refresh.
+  ['floor-two-bands', `if (n % 2 === 0) { const image = images[(n >> 1) % 2];
+    put(image, 100, 60, 360, 26); put(image, 100, 260, 360, 26); }`],
+  // An article scrolling at full speed: the whole frame at every refresh.
+  ['floor-full-frame', 'put(images[n % 2], 0, 0, 720, 400);'],
+]) {
+  fs.writeFileSync(path.join(fixtures, `${name}.html`), `<!doctype html>
+<body style="margin:0;background:#000"><canvas style="position:absolute;left:0;top:0;
+width:960px;height:720px"></canvas><script>${floorScript(draw)}</script>`);
+}
 const {server, url} = await startServer(fixtures);
 
 async function measure(address, init, prepare) {
   const browser = await launchBrowser();
   const page = await browser.context.newPage();
+  if (ratio !== 1) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', {width: 960, height: 720,
+      deviceScaleFactor: ratio, mobile: false});
+  }
   if (init) await page.addInitScript(init);
   await page.goto(new URL(address, url).href);
   if (prepare) await prepare(page);
@@ -243,10 +306,19 @@ const menus = async (page) => {
   await page.evaluate(() => window.emag.ready);
   await page.keyboard.press('Space');
 };
+const scrolling = async (page) => {
+  await menus(page);
+  await page.waitForTimeout(1500);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => (window.emag.shown() || {}).screen === 'viewer');
+  for (let n = 0; n < 4; ++n) await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => window.emag.shown().velocity === 4);
+};
 const cases = [
   ['empty rAF page', '/fixtures/empty-raf.html'],
   ['menu screen', '/?issue=/fixtures/menus/', () => {
-    const put = CanvasRenderingContext2D.prototype.putImageData;
+    const type = OffscreenCanvasRenderingContext2D;
+    const put = type.prototype.putImageData;
     // Calls, pixels, and refreshes that drew, a second, from the first frame on.
     const stats = {calls: 0, pixels: 0, drawn: 0, refreshes: 0};
     let first = 0;
@@ -262,7 +334,7 @@ const cases = [
       return Object.fromEntries(Object.entries(stats).map(([key, value]) =>
         [key + '/s', Math.round(value / perSecond)]));
     }});
-    CanvasRenderingContext2D.prototype.putImageData = function (data, x, y, dx, dy, w, h) {
+    type.prototype.putImageData = function (data, x, y, dx, dy, w, h) {
       first ||= performance.now();
       stats.drawn += drew ? 0 : 1;
       drew = true;
@@ -272,8 +344,28 @@ const cases = [
     };
   }, menus],
   ['menu screen, nothing drawn', '/?issue=/fixtures/menus/', () => {
-    CanvasRenderingContext2D.prototype.putImageData = function () {};
+    OffscreenCanvasRenderingContext2D.prototype.putImageData = function () {};
   }, menus],
+  // The ways of drawing the page tried against the one it keeps (its canvas's OffscreenCanvas,
+  // drawn on the page's thread, smoothed by the browser): the canvas drawn itself, and shown
+  // with image-rendering: pixelated.
+  ...[['menu screen', menus], ['article scrolling', scrolling]].flatMap(([name, prepare]) => [
+    [`${name}, the canvas drawn itself`, prepare === menus ? '/?issue=/fixtures/menus/'
+      : '/?issue=/fixtures/long/', () => {
+      delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+    }, prepare],
+    [`${name}, pixelated`, prepare === menus ? '/?issue=/fixtures/menus/'
+      : '/?issue=/fixtures/long/', () => {
+      document.addEventListener('DOMContentLoaded', () => {
+        const style = document.createElement('style');
+        style.textContent = '.emag-screen{image-rendering:pixelated}';
+        document.head.appendChild(style);
+      });
+    }, prepare]]),
+  // The floor pages drawn each way.
+  ...['two-bands', 'full-frame'].flatMap((name) => ['', 'offscreen', 'pixelated',
+    'offscreen&pixelated', 'offscreen&sharp'].map((query) =>
+    [`${name} floor${query ? ', ' + query : ''}`, `/fixtures/floor-${name}.html?${query}`])),
   ['menu screen, canvas not scaled by CSS', '/?issue=/fixtures/menus/', () => {
     document.addEventListener('DOMContentLoaded', () => {
       const style = document.createElement('style');
@@ -327,7 +419,62 @@ const cases = [
     await page.waitForTimeout(1500);
   }],
 ];
+// The goals: the reader against the floor pages, all of them measured in each round, in turn,
+// each in a fresh browser; the medians of the rounds decide.
+// The floors draw as the page does at this ratio: at 2 the page's canvas holds the frame
+// repeated twice each way.
+const floorQuery = process.env.FLOOR ?? (ratio === 2 ? 'offscreen&sharp' : 'offscreen');
+const atRest = cases.find(([name]) => name === 'an article at rest');
+const goalCases = [
+  ['empty', 'empty rAF page', '/fixtures/empty-raf.html'],
+  ['twoBands', 'two-band floor page', `/fixtures/floor-two-bands.html?${floorQuery}`],
+  ['menus', 'menu screen', '/?issue=/fixtures/menus/', null, menus],
+  ['fullFrame', 'full-frame floor page', `/fixtures/floor-full-frame.html?${floorQuery}`],
+  ['scroll', 'article scrolling at full speed', '/?issue=/fixtures/long/', null, scrolling],
+  ['rest', atRest[0], ...atRest.slice(1)],
+];
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
 const only = process.env.CASES ? process.env.CASES.split(',').map(Number) : null;
+if (!only) {
+  const rounds = Number(process.env.ROUNDS || 3);
+  const shares = Object.fromEntries(goalCases.map(([key]) => [key, []]));
+  for (let round = 1; round <= rounds; ++round) {
+    for (const [key, name, address, init, prepare] of goalCases) {
+      const {share, parts} = await measure(address, init, prepare);
+      shares[key].push(share * 100);
+      console.log(`round ${round} ${name.padEnd(32)} ${(share * 100).toFixed(2).padStart(6)} % ` +
+        `of a core  (${parts.join(', ')})`);
+    }
+  }
+  const ratios = (key, floor) => shares[key].map((share, n) => share / shares[floor][n]);
+  const range = (values, digits) => `${Math.min(...values).toFixed(digits)} to ` +
+    `${Math.max(...values).toFixed(digits)}`;
+  console.log(`\nmedians of ${rounds} rounds of ${seconds} s, % of a core (range):`);
+  for (const [key, name] of goalCases) {
+    console.log(`  ${name.padEnd(32)} ${median(shares[key]).toFixed(2).padStart(6)}  ` +
+      `(${range(shares[key], 2)})`);
+  }
+  let failed = false;
+  const goal = (name, value, limit, detail) => {
+    failed ||= value > limit;
+    console.log(`${name.padEnd(44)} ${value.toFixed(2).padStart(6)}  goal <= ${limit}  ` +
+      `${value <= limit ? 'PASS' : 'FAIL'}  (${detail})`);
+  };
+  for (const [key, floor, name] of [['menus', 'twoBands', 'menus / two-band floor'],
+    ['scroll', 'fullFrame', 'scrolling / full-frame floor']]) {
+    const each = ratios(key, floor);
+    goal(name, median(each), 1.2, `rounds ${range(each, 2)}`);
+  }
+  goal('an article at rest, % of a core', median(shares.rest), 1.0,
+    `rounds ${range(shares.rest, 2)}`);
+  server.close();
+  fs.rmSync(fixtures, {recursive: true, force: true});
+  process.exit(failed ? 1 : 0);
+}
 for (const [index, [name, address, init, prepare]] of cases.entries()) {
   if (only && !only.includes(index)) continue;
   const {share, parts, stats} = await measure(address, init, prepare);
