@@ -60,6 +60,7 @@ verdict "$weight <= 60"
 # The phrase of one issue kept in a zip (the 778th, or the last but a few of a smaller run).
 target=$(((issues > 777 ? 777 : issues - 3) / 4 * 4 + 1))
 phrase=$(python3 -c "import sys; sys.path.insert(0, 'bench'); import site_archive_gen as g; print(g.phrase($target))")
-node bench/site_search.mjs "$work/site" "$phrase" "$(printf 'zips-mag%04d-zip/items/int-art-3.html' "$target")" ||
-  status=1
+other=$(python3 -c "import sys; sys.path.insert(0, 'bench'); import site_archive_gen as g; print(g.phrase($target - 4))")
+node bench/site_search.mjs "$work/site" "$phrase" "$(printf 'zips-mag%04d-zip/items/int-art-3.html' "$target")" \
+  "$other" || status=1
 exit $status

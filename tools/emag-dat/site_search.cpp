@@ -114,21 +114,32 @@ bool MakeShard(const fs::path& pagefind, const fs::path& out, Shard& shard) {
 std::string ScriptText(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+  // PagefindUI's own mergeIndex option merges one shard after another; the other shards are
+  // merged here all at once instead, into the module the UI loads from the first shard (a
+  // module is loaded once for its URL), when the box is first used, as the UI loads its own.
   return "// The search box of every page: Pagefind's UI over the shards of the site's index, "
-         "found\n// beside this file; the first shard's program searches them all.\n"
+         "found\n// beside this file. The UI loads the first shard's program when the box is "
+         "first used;\n// the other shards are merged into it then, all at once.\n"
          "(function () {\n  var shards = [" +
          list +
          "];\n"
          "  var here = new URL(\".\", document.currentScript.src).pathname;\n"
-         "  if (!shards.length || !document.getElementById(\"search\")) return;\n"
+         "  var box = document.getElementById(\"search\");\n"
+         "  if (!shards.length || !box) return;\n"
+         "  var primary = here + shards[0] + \"/\";\n"
+         "  var merging = null;\n"
+         "  box.addEventListener(\"focusin\", function () {\n"
+         "    merging = merging || import(primary + \"pagefind.js\").then(function (pagefind) {\n"
+         "      return Promise.all(shards.slice(1).map(function (shard) {\n"
+         "        return pagefind.mergeIndex(here + shard + \"/\");\n"
+         "      }));\n"
+         "    });\n"
+         "  });\n"
          "  new PagefindUI({\n"
          "    element: \"#search\",\n"
+         "    bundlePath: primary,\n"
          "    showImages: false,\n"
          "    showSubResults: false,\n"
-         "    bundlePath: here + shards[0] + \"/\",\n"
-         "    mergeIndex: shards.slice(1).map(function (shard) {\n"
-         "      return {bundlePath: here + shard + \"/\"};\n"
-         "    }),\n"
          "  });\n"
          "})();\n";
 }
