@@ -303,6 +303,10 @@ TEST(SiteCollection, TheSearchIndexIsInShardsAndARerunRemakesOnlyTheShardsThatCh
   EXPECT_EQ(Runs(dir), runs + eight.size());
   EXPECT_EQ(Shards(dir), eight);
 
+  // Without --shard-pages, a collection this small is one shard.
+  EXPECT_EQ(dir.Run("site c -o whole --pagefind bin/pagefind").status, 1);
+  EXPECT_NE(dir.Read("whole/.emag-site").find("\nsearch-shards\t1\n"), std::string::npos);
+
   // Without search, no page asks for Pagefind's files.
   const ToolRun none = dir.Run("site c -o plain --pagefind bin/pagefind --no-search");
   EXPECT_EQ(none.status, 1) << none.err;

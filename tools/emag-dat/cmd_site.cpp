@@ -81,8 +81,9 @@ const char kSiteHelp[] =
     "  --pagefind PATH    the Pagefind program (else pagefind on PATH, or node_modules/.bin\n"
     "                     in a folder above emag-dat)\n"
     "  --no-search        no search index\n"
-    "  --shard-pages N    item pages in each shard of the search index, on average, 1 to\n"
-    "                     1000000 (2500): a rerun indexes again only the shards of issues\n"
+    "  --shard-pages N    item pages in each shard of the search index at most, on\n"
+    "                     average, 1 to 1000000 (the square root of 1000 times the site's\n"
+    "                     item pages); a rerun indexes again only the shards of the issues\n"
     "                     that changed, came or went\n";
 
 namespace {

@@ -26,9 +26,9 @@ struct CollectionRun {
   bool reader = false;      // a reader page in the site, and links into it
   std::string reader_page;  // the built reader page's folder
   int jobs = 1;
-  bool search = true;                    // run Pagefind where it is found
-  std::optional<std::string> pagefind;   // --pagefind PATH
-  int shard_pages = kDefaultShardPages;  // --shard-pages N
+  bool search = true;                   // run Pagefind where it is found
+  std::optional<std::string> pagefind;  // --pagefind PATH
+  int shard_pages = 0;                  // --shard-pages N; 0 for the square root rule
 };
 
 // The manifest's name at the top of a collection's site.

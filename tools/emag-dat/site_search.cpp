@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,8 +187,10 @@ int CountItemPages(const fs::path& out, const std::string& slug) {
 }
 
 int ShardCount(long long pages, int shard_pages, int before) {
+  const double most =
+      shard_pages > 0 ? shard_pages : std::sqrt(kShardPagesScale * static_cast<double>(pages));
   int shards = 1;
-  while (shards < kMaxShards && static_cast<long long>(shards) * shard_pages < pages) shards *= 2;
+  while (shards < kMaxShards && shards * most < static_cast<double>(pages)) shards *= 2;
   const bool power_of_two = before > 0 && (before & (before - 1)) == 0;
   if (power_of_two && before >= shards && before <= 2 * shards && before <= kMaxShards) {
     return before;

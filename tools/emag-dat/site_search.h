@@ -13,9 +13,11 @@
 
 namespace emag::dat {
 
-// Item pages a shard holds at most, unless --shard-pages says otherwise: a rerun after one
-// change indexes one shard, and a search reads a little of each.
-inline constexpr int kDefaultShardPages = 2500;
+// Without --shard-pages, a shard holds on average at most sqrt(kShardPagesScale x the site's
+// item pages): a rerun after one change indexes one shard again and a search reads a little of
+// every shard, so both grow alike with the collection (2,600 pages a shard for 7,000 pages,
+// 5,900 for 35,000).
+inline constexpr double kShardPagesScale = 1000;
 inline constexpr int kMaxShards = 1024;
 
 // The Pagefind program: `named` (--pagefind PATH), else pagefind on PATH, else
@@ -34,9 +36,9 @@ struct SearchIssue {
 int CountItemPages(const std::filesystem::path& out, const std::string& slug);
 
 // How many shards hold `pages` item pages: the smallest power of two that keeps a shard at or
-// under `shard_pages` on average. The count of the run before (`before`, 0 for none) stays
-// while it is at most twice that, so that a collection near a boundary does not make every
-// shard again on each run.
+// under `shard_pages` on average (0: the square root above). The count of the run before (`before`,
+// 0 for none) stays while it is at most twice that, so that a collection near a boundary does not
+// make every shard again on each run.
 int ShardCount(long long pages, int shard_pages, int before);
 
 // The shard of `shards` that holds the issue in issues/`slug`.
