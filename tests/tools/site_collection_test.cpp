@@ -166,10 +166,12 @@ TEST(SiteCollection, TheOutputFolderAndTheOptions) {
 }
 
 // A stand-in for Pagefind: it notes each run's glob in `runs`, and writes into its output
-// folder the glob, an entry file, the UI's files and one file the pages never load.
+// folder the glob, an entry file, the UI's files and one file the pages never load. Its
+// version is what the file `version` says.
 void WritePagefind(const ToolDir& dir, const std::string& name, const std::string& before_end) {
   dir.Write(name,
             "#!/bin/sh\n# --site SITE --glob GLOB --output-path OUT --quiet\n"
+            "if [ \"$1\" = --version ]; then cat version 2>/dev/null || echo 1.0; exit 0; fi\n"
             "echo \"$4\" >> runs\nmkdir -p \"$6\" && echo \"$4\" > \"$6/glob\" || exit 1\n" +
                 before_end +
                 "echo '{}' > \"$6/pagefind-entry.json\" && echo ui > \"$6/pagefind-ui.js\" &&\n"
@@ -302,6 +304,14 @@ TEST(SiteCollection, TheSearchIndexIsInShardsAndARerunRemakesOnlyTheShardsThatCh
   EXPECT_EQ(dir.Run(site).status, 1);
   EXPECT_EQ(Runs(dir), runs + eight.size());
   EXPECT_EQ(Shards(dir), eight);
+
+  // Another Pagefind makes every shard again: the first shard's program searches them all.
+  dir.Write("version", "pagefind 2.0\n");
+  EXPECT_EQ(dir.Run(site).status, 1);
+  EXPECT_EQ(Runs(dir), runs + 2 * eight.size());
+  for (const std::string& shard : Shards(dir)) {
+    EXPECT_EQ(std::find(eight.begin(), eight.end(), shard), eight.end()) << shard;
+  }
 
   // Without --shard-pages, a collection this small is one shard.
   EXPECT_EQ(dir.Run("site c -o whole --pagefind bin/pagefind").status, 1);

@@ -44,27 +44,63 @@ bool IsExecutable(const fs::path& path) {
   return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Pagefind over the item pages that `glob` selects in `site`, its bundle written to `output`.
-bool RunPagefind(const fs::path& pagefind, const fs::path& site, const std::string& glob,
-                 const fs::path& output) {
+// Runs Pagefind with `args`; its standard output goes to `output` (at most 4 KB of it) where
+// one is given, else nowhere.
+bool SpawnPagefind(const fs::path& pagefind, const std::vector<std::string>& args,
+                   std::string* output) {
   const std::string program = pagefind.string();
-  std::vector<std::string> argv_text = {program, "--site",        site.string(),   "--glob",
-                                        glob,    "--output-path", output.string(), "--quiet"};
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  int pipe_fds[2] = {-1, -1};
+  if (output && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (output) {
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (output) {
+    ::close(pipe_fds[1]);
+    char buffer[512];
+    while (failed == 0 && output->size() < 4096) {
+      const ssize_t got = ::read(pipe_fds[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      output->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(pipe_fds[0]);
+  }
   if (failed != 0) return false;
   int status = 0;
   while (::waitpid(pid, &status, 0) != pid) {
     if (errno != EINTR) return false;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Pagefind over the item pages that `glob` selects in `site`, its bundle written to `output`.
+bool RunPagefind(const fs::path& pagefind, const fs::path& site, const std::string& glob,
+                 const fs::path& output) {
+  return SpawnPagefind(
+      pagefind,
+      {"--site", site.string(), "--glob", glob, "--output-path", output.string(), "--quiet"},
+      nullptr);
+}
+
+// What `pagefind --version` says, so that a shard made by another Pagefind is made again (its
+// bundle's files are that version's, and the first shard's program searches them all); empty
+// when it says nothing.
+std::string PagefindVersion(const fs::path& pagefind) {
+  std::string version;
+  if (!SpawnPagefind(pagefind, {"--version"}, &version)) return {};
+  return version;
 }
 
 struct Shard {
@@ -226,6 +262,7 @@ bool MakeSearchIndex(const fs::path& pagefind, const fs::path& out,
   }
   for (const fs::path& path : left_over) fs::remove_all(path, ec);
 
+  const std::string version = PagefindVersion(pagefind);
   std::vector<Shard*> to_make;
   std::vector<std::string> names;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -233,9 +270,10 @@ bool MakeSearchIndex(const fs::path& pagefind, const fs::path& out,
     if (shard.pages == 0) continue;
     std::sort(shard.issues.begin(), shard.issues.end(),
               [](const SearchIssue* a, const SearchIssue* b) { return a->slug < b->slug; });
-    // The name covers everything the shard's pages came from: the count of shards, its place
-    // among them, and each issue's folder and hash.
+    // The name covers everything the shard's bundle came from: Pagefind's version, the count of
+    // shards, its place among them, and each issue's folder and hash.
     ContentHash hash;
+    hash.Add(version);
     hash.Add(std::to_string(all.size()) + "/" + std::to_string(i));
     for (const SearchIssue* issue : shard.issues) {
       hash.Add(issue->slug);
