@@ -1,5 +1,7 @@
 #include "src/host/web/web_host.h"
 
+#include <algorithm>
+
 #include "src/host/common/pointer_keys.h"
 #include "src/pc/timing.h"
 
@@ -15,6 +17,31 @@ void ToRgba(uint32_t* pixels, size_t count) {
   for (uint32_t* p = pixels; p != pixels + count; ++p) {
     *p = 0xFF000000u | (*p >> 16 & 0xFFu) | (*p & 0xFF00u) | (*p & 0xFFu) << 16;
   }
+}
+
+// The rectangle of `lines` lines of the frame's width in which `now` differs from `shown`
+// (empty when nothing does): each line compared from its ends inward.
+PixelRect DifferingRect(const uint32_t* now, const uint32_t* shown, int lines) {
+  constexpr int kWidth = pc::Frame::kWidth;
+  int left = kWidth;
+  int right = 0;
+  int top = lines;
+  int bottom = 0;
+  for (int line = 0; line < lines; ++line) {
+    const uint32_t* a = now + static_cast<size_t>(line) * kWidth;
+    const uint32_t* b = shown + static_cast<size_t>(line) * kWidth;
+    int x = 0;
+    while (x < kWidth && a[x] == b[x]) ++x;
+    if (x == kWidth) continue;
+    int end = kWidth;
+    while (a[end - 1] == b[end - 1]) --end;
+    left = std::min(left, x);
+    right = std::max(right, end);
+    top = std::min(top, line);
+    bottom = line + 1;
+  }
+  if (right <= left) return {};
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -65,15 +92,30 @@ bool WebHost::PresentDue(int64_t /*now_us*/, bool fast_forward) {
 
 void WebHost::Present(const pc::Machine* machine, uint64_t frame_counter, const LineSet& changed) {
   if (machine == nullptr) return;
-  // Only what changed is drawn again, in bands of whole lines: the menus' pulse touches a few
-  // rows of the frame.
+  // Only what changed is drawn again: the bands of lines whose inputs changed. A band of a few
+  // rows is cut to the rectangle of its pixels that differ from those on the page (the menus'
+  // pulse touches a title's few columns and a band of the logo, far apart, and the browser
+  // paints again one rectangle around all that changed); a larger one (an article that
+  // scrolls) is drawn whole, where the comparison would cost more than it saves.
   changed_.clear();
+  constexpr int kWidth = pc::Frame::kWidth;
   for (const LineBand& band : Bands(changed)) {
-    uint32_t* first = pixels_.data() + static_cast<size_t>(band.first) * pc::Frame::kWidth;
+    const int lines = band.end - band.first;
+    const size_t count = static_cast<size_t>(lines) * kWidth;
+    uint32_t* first = pixels_.data() + static_cast<size_t>(band.first) * kWidth;
+    const bool cut = lines <= kCutBandLines;
+    uint32_t* out = cut ? band_.data() : first;
     pc::RenderLines(machine->vga(), machine->memory().text(), frame_counter, band.first, band.end,
-                    first, pc::Frame::kWidth);
-    ToRgba(first, static_cast<size_t>(band.end - band.first) * pc::Frame::kWidth);
-    changed_.push_back({0, band.first, pc::Frame::kWidth, band.end - band.first});
+                    out, kWidth);
+    ToRgba(out, count);
+    if (!cut) {
+      changed_.push_back({0, band.first, kWidth, lines});
+      continue;
+    }
+    const PixelRect rect = DifferingRect(out, first, lines);
+    if (rect.width == 0) continue;
+    std::copy(out, out + count, first);
+    changed_.push_back({rect.x, band.first + rect.y, rect.width, rect.height});
   }
   if (changed_.empty()) return;
   page_.Present(reinterpret_cast<const uint8_t*>(pixels_.data()), changed_);

@@ -133,6 +133,10 @@ class WebHost : public RealTimeHost {
   std::unique_ptr<pc::Machine> machine_;
   // The frame on the page, as R, G, B, A bytes.
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(pc::Frame::kWidth * pc::Frame::kHeight);
+  // The most lines a changed band has to be cut to its pixels that differ: four text rows.
+  static constexpr int kCutBandLines = 64;
+  // A band of that size as it is now, before it is compared with the one on the page.
+  std::vector<uint32_t> band_ = std::vector<uint32_t>(pc::Frame::kWidth * kCutBandLines);
   std::vector<PixelRect> changed_;
   uint64_t frames_shown_ = 0;
 

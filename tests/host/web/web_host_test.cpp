@@ -72,18 +72,46 @@ TEST(WebHost, FramesFollowTheRefreshClockAndOnlyChangedFramesAreDrawn) {
   // a sleep through the picture at rest, which may end past the stop's time or before its
   // frames have run).
   EXPECT_NEAR(static_cast<double>(host.machine()->frame()), 2 * pc::kFramesPerSecond, 3);
-  // The first frame whole; then each change alone, as the row of lines it touched; the blink
-  // phases and the still frames in between are drawn nowhere.
+  // The first frame whole; then each change alone, as the pixels of the cell it touched; the
+  // blink phases and the still frames in between are drawn nowhere.
   ASSERT_EQ(page.presents.size(), 3u);
   EXPECT_EQ(page.presents[0].changed, (std::vector<PixelRect>{{0, 0, 720, 400}}));
-  EXPECT_EQ(page.presents[1].changed, (std::vector<PixelRect>{{0, 0, 720, 16}}));
-  EXPECT_EQ(page.presents[2].changed, (std::vector<PixelRect>{{0, 0, 720, 16}}));
+  EXPECT_EQ(page.presents[1].changed, (std::vector<PixelRect>{{0, 0, 9, 16}}));
+  EXPECT_EQ(page.presents[2].changed, (std::vector<PixelRect>{{9, 0, 9, 16}}));
   EXPECT_EQ(page.presents[1].first_red, 0xAA);  // light grey: the DAC's 2Ah widened
   // A frame goes out at the first refresh after its end on the wall clock, which starts with
   // the first boundary (frame 1): frame 10 ends 10 frame periods later.
   const double end_us = 10 * 1e6 / pc::kFramesPerSecond;
   EXPECT_GE(static_cast<double>(page.presents[1].at_us), end_us);
   EXPECT_LT(static_cast<double>(page.presents[1].at_us), end_us + kRefreshUs);
+}
+
+TEST(WebHost, AChangedBandIsDrawnAsTheRectangleOfItsPixelsThatDiffer) {
+  FakePage page;
+  WebHost host(page, KeyboardKind::kDefault);
+  page.on_wait = [&] {
+    if (host.machine()->frame() >= 40) host.Stop(0);
+  };
+  host.Run({}, StillScreen([](pc::Machine& machine) {
+             auto& text = machine.memory().text();
+             // A blank glyph for a blank one: the row's lines change their inputs, no pixel.
+             if (machine.frame() == 10) text[0] = 0x00;
+             // Underscores at both ends of the top row: one rectangle across, of their lines.
+             if (machine.frame() == 20) text[0] = text[79 * 2] = '_';
+             // Two cells far apart on the bottom row, and one of the row above it.
+             if (machine.frame() == 30) {
+               text[24 * 160 + 4 * 2] = text[24 * 160 + 70 * 2] = text[23 * 160 + 40 * 2] = 0xDB;
+             }
+           }));
+  ASSERT_EQ(page.presents.size(), 3u);
+  ASSERT_EQ(page.presents[1].changed.size(), 1u);
+  const PixelRect under = page.presents[1].changed[0];
+  // The last column's underscore leaves its ninth dot blank, as the VGA does outside C0h-DFh.
+  EXPECT_EQ(under.x, 0);
+  EXPECT_EQ(under.width, 79 * 9 + 8);
+  EXPECT_GT(under.height, 0);
+  EXPECT_LT(under.height, 16);
+  EXPECT_EQ(page.presents[2].changed, (std::vector<PixelRect>{{36, 368, 71 * 9 - 36, 32}}));
 }
 
 TEST(WebHost, AHiddenTabCostsNothingAndCatchesUpOnlyAFewFrames) {
@@ -297,7 +325,7 @@ TEST(WebHost, TheFinalScreenStaysOnThePageWhenTheProgramEnds) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(host.ended());
   ASSERT_FALSE(page.presents.empty());
-  EXPECT_EQ(page.presents.back().changed, (std::vector<PixelRect>{{0, 0, 720, 16}}));
+  EXPECT_EQ(page.presents.back().changed, (std::vector<PixelRect>{{0, 0, 9, 16}}));
   EXPECT_FALSE(host.QueueScript("enter"));
   EXPECT_FALSE(host.script_pending());
 }
