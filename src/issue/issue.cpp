@@ -191,15 +191,19 @@ OpenResult OpenIssue(const fs::path& path, const OpenOptions& options) {
   return OpenArchive(path, options);
 }
 
-bool LinksOutOf(const fs::path& folder, const fs::path& path) {
+bool LeadsOutOf(const fs::path& folder, const fs::path& path) {
   std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(path, error))) return false;
   const fs::path canonical_folder = fs::weakly_canonical(folder, error);
   if (error) return true;
   const fs::path target = fs::weakly_canonical(path, error);
   if (error) return true;
   const fs::path inside = target.lexically_relative(canonical_folder);
   return inside.empty() || *inside.begin() == "..";
+}
+
+bool LinksOutOf(const fs::path& folder, const fs::path& path) {
+  std::error_code error;
+  return fs::is_symlink(fs::symlink_status(path, error)) && LeadsOutOf(folder, path);
 }
 
 std::vector<std::string> LinksOutOfFolder(const fs::path& folder) {

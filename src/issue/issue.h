@@ -81,6 +81,10 @@ std::optional<std::vector<uint8_t>> ReadIssueFile(const Issue& issue, std::strin
                                                   std::string* actual_name = nullptr,
                                                   std::string* reason = nullptr);
 
+// Whether `path`, with every link along it followed, lies outside `folder` (or where it lies
+// cannot be told).
+bool LeadsOutOf(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 // Whether `path`, an entry of `folder`, is a symbolic link that leads out of it (or whose target
 // cannot be told): such an entry is never read as a file of the issue, so that a name the issue
 // uses never brings in a file from elsewhere on the machine.

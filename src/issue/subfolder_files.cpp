@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <system_error>
 
 #include "src/common/ascii.h"
 #include "src/common/bounded_file.h"
@@ -34,22 +33,11 @@ std::string InsidePath(const std::string& path) {
   return kept;
 }
 
-// Whether `path`, with every link along it followed, still lies in `folder`.
-bool StaysIn(const fs::path& folder, const fs::path& path) {
-  std::error_code error;
-  const fs::path canonical_folder = fs::weakly_canonical(folder, error);
-  if (error) return false;
-  const fs::path target = fs::weakly_canonical(path, error);
-  if (error) return false;
-  const fs::path inside = target.lexically_relative(canonical_folder);
-  return !inside.empty() && *inside.begin() != "..";
-}
-
 SubfolderFile ReadOnDisk(const fs::path& folder, const std::string& relative, size_t max_bytes,
                          size_t tail_bytes) {
   SubfolderFile file;
   const fs::path path = folder / relative;
-  if (!StaysIn(folder, path)) {
+  if (LeadsOutOf(folder, path)) {
     file.problem = "leads out of the issue's folder; not read";
     return file;
   }
